@@ -1,0 +1,265 @@
+#include "orb_connection.hpp"
+
+#include "orb_system_exception.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Octets read per step while a message body arrives, so that a peer that
+// announces a huge message but sends little makes us allocate little.
+constexpr size_t kReadChunk = 64 * 1024;
+
+std::string millisText(std::chrono::milliseconds budget) {
+    return std::to_string(budget.count()) + " ms";
+}
+
+}  // namespace
+
+OrbStream ReceivedMessage::stream() const {
+    OrbStream in(bytes, header.littleEndian(), giop::kHeaderSize);
+    for (const auto& [start, base] : segments) in.addAlignmentSegment(start, base);
+    return in;
+}
+
+Connection::Connection(asio::io_context& io, IiopEndpoint endpoint)
+    : io_(io), endpoint_(std::move(endpoint)), socket_(io) {}
+
+Connection::~Connection() { close(); }
+
+std::string Connection::endpointText() const {
+    const bool v6 = endpoint_.host.find(':') != std::string::npos;
+    return (v6 ? "[" + endpoint_.host + "]" : endpoint_.host) + ":" +
+           std::to_string(endpoint_.port);
+}
+
+bool Connection::runUntil(const bool& done, Clock::time_point deadline) {
+    io_.restart();
+    while (!done) {
+        if (deadline == Clock::time_point::max()) {
+            io_.run_one();
+        } else if (io_.run_one_until(deadline) == 0 && !done && Clock::now() >= deadline) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void Connection::close() {
+    if (!socket_.is_open()) return;
+    asio::error_code ignored;
+    socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+    socket_.close(ignored);
+}
+
+void Connection::failTimedOut(std::chrono::milliseconds budget) {
+    close();
+    throwSystemException(SystemExceptionKind::TIMEOUT, 0, CompletionStatus::Maybe,
+                         "no reply from " + endpointText() + " within " + millisText(budget));
+}
+
+void Connection::failBroken(const asio::error_code& error) {
+    close();
+    const bool closed = error == asio::error::eof || error == asio::error::connection_reset ||
+                        error == asio::error::broken_pipe;
+    throwSystemException(SystemExceptionKind::COMM_FAILURE, OrbMinor::kConnectionLost,
+                         CompletionStatus::Maybe,
+                         closed ? "the connection to " + endpointText() + " was closed by the peer"
+                                : "the connection to " + endpointText() +
+                                      " failed: " + error.message());
+}
+
+void Connection::connect(Clock::time_point deadline, std::chrono::milliseconds budget) {
+    asio::ip::tcp::resolver resolver(io_);
+    bool done = false;
+    asio::error_code error;
+    asio::ip::tcp::resolver::results_type endpoints;
+    resolver.async_resolve(endpoint_.host, std::to_string(endpoint_.port),
+                           asio::ip::tcp::resolver::numeric_service,
+                           [&](const asio::error_code& ec, auto results) {
+                               error = ec;
+                               endpoints = std::move(results);
+                               done = true;
+                           });
+    if (!runUntil(done, deadline)) {
+        resolver.cancel();
+        runUntil(done, Clock::time_point::max());
+        throwSystemException(SystemExceptionKind::TRANSIENT, OrbMinor::kConnectFailed,
+                             CompletionStatus::No,
+                             "could not resolve the host name of " + endpointText() + " within " +
+                                 millisText(budget));
+    }
+    if (error) {
+        throwSystemException(SystemExceptionKind::TRANSIENT, OrbMinor::kConnectFailed,
+                             CompletionStatus::No,
+                             "the host name of " + endpointText() +
+                                 " could not be resolved: " + error.message());
+    }
+
+    done = false;
+    asio::async_connect(socket_, endpoints,
+                        [&](const asio::error_code& ec, const asio::ip::tcp::endpoint&) {
+                            error = ec;
+                            done = true;
+                        });
+    if (!runUntil(done, deadline)) {
+        close();
+        runUntil(done, Clock::time_point::max());
+        throwSystemException(SystemExceptionKind::TRANSIENT, OrbMinor::kConnectFailed,
+                             CompletionStatus::No,
+                             "could not connect to " + endpointText() + " within " +
+                                 millisText(budget));
+    }
+    if (error) {
+        close();
+        const std::string why = error == asio::error::connection_refused
+                                    ? "the connection to " + endpointText() + " was refused"
+                                    : "could not connect to " + endpointText() + ": " +
+                                          error.message();
+        throwSystemException(SystemExceptionKind::TRANSIENT, OrbMinor::kConnectFailed,
+                             CompletionStatus::No, why);
+    }
+    asio::error_code ignored;
+    socket_.set_option(asio::ip::tcp::no_delay(true), ignored);
+}
+
+void Connection::send(const std::vector<uint8_t>& message, Clock::time_point deadline,
+                      std::chrono::milliseconds budget) {
+    bool done = false;
+    asio::error_code error;
+    asio::async_write(socket_, asio::buffer(message), [&](const asio::error_code& ec, size_t) {
+        error = ec;
+        done = true;
+    });
+    if (!runUntil(done, deadline)) {
+        close();
+        runUntil(done, Clock::time_point::max());
+        failTimedOut(budget);
+    }
+    if (error) failBroken(error);
+}
+
+void Connection::readExactly(uint8_t* into, size_t count, Clock::time_point deadline,
+                             std::chrono::milliseconds budget) {
+    bool done = false;
+    asio::error_code error;
+    asio::async_read(socket_, asio::buffer(into, count), [&](const asio::error_code& ec, size_t) {
+        error = ec;
+        done = true;
+    });
+    if (!runUntil(done, deadline)) {
+        close();
+        runUntil(done, Clock::time_point::max());
+        failTimedOut(budget);
+    }
+    if (error) failBroken(error);
+}
+
+ReceivedMessage Connection::readOneMessage(Clock::time_point deadline,
+                                           std::chrono::milliseconds budget) {
+    ReceivedMessage message;
+    message.bytes.resize(giop::kHeaderSize);
+    readExactly(message.bytes.data(), giop::kHeaderSize, deadline, budget);
+    try {
+        message.header = giop::parseHeader(message.bytes.data());
+    } catch (...) {
+        close();
+        throw;
+    }
+    size_t got = 0;
+    while (got < message.header.size) {
+        const size_t step = std::min(kReadChunk, message.header.size - got);
+        message.bytes.resize(giop::kHeaderSize + got + step);
+        readExactly(message.bytes.data() + giop::kHeaderSize + got, step, deadline, budget);
+        got += step;
+    }
+    return message;
+}
+
+ReceivedMessage Connection::receive(Clock::time_point deadline, std::chrono::milliseconds budget) {
+    ReceivedMessage message = readOneMessage(deadline, budget);
+    const bool fragmentable =
+        message.header.type == giop::kReply || message.header.type == giop::kLocateReply;
+    bool more = fragmentable && message.header.moreFragments();
+    uint32_t requestId = 0;
+    if (more && message.header.minor >= 2) {
+        OrbStream in = message.stream();
+        requestId = in.readUInt32();
+    }
+    while (more) {
+        ReceivedMessage fragment = readOneMessage(deadline, budget);
+        const giop::MessageHeader& header = fragment.header;
+        if (header.type != giop::kFragment) {
+            if (header.type == giop::kCloseConnection || header.type == giop::kMessageError) {
+                return fragment;  // the peer gave up on the reply
+            }
+            close();
+            throwSystemException(SystemExceptionKind::MARSHAL, 0, CompletionStatus::Maybe,
+                                 "a fragmented reply from " + endpointText() +
+                                     " was interrupted by a message of type " +
+                                     std::to_string(header.type));
+        }
+        if (header.minor != message.header.minor ||
+            header.littleEndian() != message.header.littleEndian()) {
+            close();
+            throwSystemException(SystemExceptionKind::MARSHAL, 0, CompletionStatus::Maybe,
+                                 "a fragment from " + endpointText() +
+                                     " does not match the version or byte order of its reply");
+        }
+        size_t dataStart = giop::kHeaderSize;
+        if (header.minor >= 2) {
+            OrbStream in = fragment.stream();
+            if (in.readUInt32() != requestId) {
+                close();
+                throwSystemException(SystemExceptionKind::MARSHAL, 0, CompletionStatus::Maybe,
+                                     "a fragment from " + endpointText() +
+                                         " belongs to another request");
+            }
+            dataStart += 4;
+        }
+        if (message.bytes.size() + fragment.bytes.size() - dataStart > giop::kMaxMessageSize) {
+            close();
+            throwSystemException(SystemExceptionKind::MARSHAL, OrbMinor::kMessageTooLarge,
+                                 CompletionStatus::Maybe,
+                                 "a fragmented reply from " + endpointText() +
+                                     " grew past the size this ORB accepts");
+        }
+        // Data in a fragment aligns relative to the fragment's own start.
+        const size_t at = message.bytes.size();
+        message.segments.emplace_back(at, at - dataStart);
+        message.bytes.insert(message.bytes.end(), fragment.bytes.begin() + dataStart,
+                             fragment.bytes.end());
+        more = header.moreFragments();
+    }
+    return message;
+}
+
+std::shared_ptr<Connection> ConnectionPool::get(const IiopEndpoint& endpoint,
+                                                Clock::time_point deadline,
+                                                std::chrono::milliseconds budget) {
+    std::lock_guard lock(mutex_);
+    const auto key = std::make_pair(endpoint.host, endpoint.port);
+    auto found = connections_.find(key);
+    if (found != connections_.end()) {
+        if (found->second->isOpen()) return found->second;
+        connections_.erase(found);
+    }
+    auto connection = std::make_shared<Connection>(io_, endpoint);
+    connection->connect(deadline, budget);
+    connections_[key] = connection;
+    return connection;
+}
+
+void ConnectionPool::drop(const std::shared_ptr<Connection>& connection) {
+    std::lock_guard lock(mutex_);
+    connection->close();
+    const auto key = std::make_pair(connection->endpoint().host, connection->endpoint().port);
+    auto found = connections_.find(key);
+    if (found != connections_.end() && found->second == connection) connections_.erase(found);
+}
+
+size_t ConnectionPool::size() const {
+    std::lock_guard lock(mutex_);
+    return connections_.size();
+}

@@ -1,0 +1,134 @@
+// A CDR stream (the Common Data Representation of GIOP), one item per call.
+// Alignment counts from the stream's origin, as GIOP requires; reading
+// honours either byte order, writing uses the machine's own order.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class cOrbObject;
+class OrbCore;
+
+// Code sets for char data, by their OSF registry numbers.
+enum class CharCodeSet : uint32_t { Latin1 = 0x00010001u, Utf8 = 0x05010001u };
+
+class OrbStream {
+public:
+    // An empty stream for writing. origin is the offset in the enclosing
+    // message at which byte 0 will stand, so that alignment is right there.
+    explicit OrbStream(std::shared_ptr<OrbCore> core = nullptr, size_t origin = 0);
+
+    // A stream for reading bytes, positioned at start. Alignment counts
+    // from byte 0 of bytes.
+    OrbStream(std::vector<uint8_t> bytes, bool littleEndian, size_t start = 0,
+              std::shared_ptr<OrbCore> core = nullptr);
+
+    // A writing stream for an encapsulation: its first octet, the byte
+    // order, is already written and alignment counts from it.
+    static OrbStream encapsulation(std::shared_ptr<OrbCore> core = nullptr);
+
+    // Reading. Every failure (data ends early, a length beyond the data,
+    // a string without its zero) raises MARSHAL; text that the code set
+    // cannot hold raises DATA_CONVERSION.
+    bool readBoolean();
+    uint8_t readOctet();
+    int16_t readShort();
+    uint16_t readUShort();
+    int32_t readLong();
+    int32_t readULong();  // a CDR unsigned long, held as signed 32 bits
+    uint32_t readUInt32();
+    int64_t readLongLong();
+    uint64_t readULongLong();
+    std::string readString();  // as UTF-8
+    std::vector<uint8_t> readOctets(size_t count);
+    std::vector<uint8_t> readOctetSeq();
+    // An object reference; a nil reference reads as no object (nullptr).
+    std::shared_ptr<cOrbObject> readObject();
+    // Reads a length-prefixed encapsulation and gives a stream over it,
+    // positioned behind its byte-order octet.
+    OrbStream readEncapsulation();
+
+    // Writing. Nothing of an item is written when it fails.
+    void writeBoolean(bool value);
+    void writeOctet(uint8_t value);
+    void writeShort(int16_t value);
+    void writeUShort(uint16_t value);
+    void writeLong(int32_t value);
+    void writeULong(int32_t value);  // the unsigned 32-bit equivalent goes out
+    void writeUInt32(uint32_t value);
+    void writeLongLong(int64_t value);
+    void writeULongLong(uint64_t value);
+    void writeString(const std::string& utf8);
+    void writeOctets(const uint8_t* data, size_t count);
+    void writeOctetSeq(const std::vector<uint8_t>& data);
+    // No object (nullptr, or an object without a reference) is written as
+    // a nil reference.
+    void writeObject(const std::shared_ptr<cOrbObject>& object);
+    // Writes enc (made with encapsulation()) as a length-prefixed octet run.
+    void writeEncapsulation(const OrbStream& enc);
+
+    // Raises MARSHAL when count elements of at least minBytesEach octets
+    // cannot be present in the rest of the stream. A negative count passes.
+    void checkCount(int32_t count, size_t minBytesEach) const;
+
+    // Moves to the next multiple of n (1, 2, 4 or 8) counted from the
+    // origin; reading checks that the padding is present.
+    void align(size_t n);
+
+    const std::vector<uint8_t>& bytes() const { return bytes_; }
+    size_t position() const { return pos_; }
+    size_t remaining() const { return bytes_.size() > pos_ ? bytes_.size() - pos_ : 0; }
+    bool littleEndian() const { return littleEndian_; }
+    size_t origin() const { return origin_; }
+
+    // The written bytes as they would be with byte 0 at newOrigin instead
+    // of at origin(): alignment padding is recomputed.
+    std::vector<uint8_t> bytesAlignedAt(size_t newOrigin) const;
+
+    // Reading a reassembled fragmented message: from position start on,
+    // alignment counts from base instead of from byte 0.
+    void addAlignmentSegment(size_t start, size_t base);
+
+    // Code set of char data; ISO-8859-1 unless set otherwise.
+    void setCharCodeSet(CharCodeSet codeSet) { codeSet_ = codeSet; }
+    CharCodeSet charCodeSet() const { return codeSet_; }
+
+    // True once a string with a character outside US-ASCII was written.
+    bool wroteNonAscii() const { return wroteNonAscii_; }
+
+    // The ORB that object references read from this stream belong to.
+    const std::shared_ptr<OrbCore>& core() const { return core_; }
+    void setCore(std::shared_ptr<OrbCore> core) { core_ = std::move(core); }
+
+private:
+    struct AlignMark {
+        size_t position;  // where the padding starts
+        size_t padding;   // octets of padding written
+        size_t alignment;
+    };
+    struct Segment {
+        size_t start;
+        size_t base;
+    };
+
+    void need(size_t count, const char* what) const;
+    size_t alignmentBaseAt(size_t position) const;
+    template <typename T>
+    T readRaw(const char* what);
+    template <typename T>
+    void writeRaw(T value);
+
+    std::shared_ptr<OrbCore> core_;
+    std::vector<uint8_t> bytes_;
+    size_t pos_ = 0;
+    size_t origin_ = 0;
+    bool littleEndian_;
+    bool reading_ = false;
+    bool wroteNonAscii_ = false;
+    CharCodeSet codeSet_ = CharCodeSet::Latin1;
+    std::vector<AlignMark> marks_;
+    std::vector<Segment> segments_;
+};
