@@ -259,6 +259,13 @@ void ConnectionPool::drop(const std::shared_ptr<Connection>& connection) {
     if (found != connections_.end() && found->second == connection) connections_.erase(found);
 }
 
+std::optional<CharCodeSet> ConnectionPool::settledCodeSet(const IiopEndpoint& endpoint) const {
+    std::lock_guard lock(mutex_);
+    const auto found = connections_.find(std::make_pair(endpoint.host, endpoint.port));
+    if (found == connections_.end() || !found->second->isOpen()) return std::nullopt;
+    return found->second->charCodeSet;
+}
+
 size_t ConnectionPool::size() const {
     std::lock_guard lock(mutex_);
     return connections_.size();

@@ -76,6 +76,8 @@ public:
     // The open connection to endpoint, or a new one.
     std::shared_ptr<Connection> get(const IiopEndpoint& endpoint, Clock::time_point deadline,
                                     std::chrono::milliseconds budget);
+    // The char code set that the open connection to endpoint settled on.
+    std::optional<CharCodeSet> settledCodeSet(const IiopEndpoint& endpoint) const;
     // Forgets a connection that failed or was closed by the peer.
     void drop(const std::shared_ptr<Connection>& connection);
     size_t size() const;

@@ -36,7 +36,7 @@ public:
     // A copy of this error, of its own dynamic type, ready to be rethrown.
     virtual std::exception_ptr copy() const;
 
-    // "source: description (number)", for logs and uncaught errors.
+    // "source: description", for logs and uncaught errors.
     const char* what() const noexcept override;
 
 private:

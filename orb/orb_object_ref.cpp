@@ -1,5 +1,6 @@
 #include "orb_object_ref.hpp"
 
+#include "orb_connection.hpp"
 #include "orb_core.hpp"
 #include "orb_globals.hpp"
 #include "orb_interfaces.hpp"
@@ -62,8 +63,14 @@ std::shared_ptr<OrbRequest> OrbObjectRef::createRequest(const std::string& opera
             const InvocationTarget target = currentTarget(deadline);
             const bool giop11 =
                 !target.addresses.empty() && target.addresses.front().minor >= 1;
-            if (giop11 && (target.offersUtf8 ||
-                           settings.fallbackCharCodeSet == CharCodeSet::Utf8)) {
+            const auto settled =
+                target.addresses.empty()
+                    ? std::nullopt
+                    : core_->connections().settledCodeSet(target.addresses.front().endpoint);
+            if (settled) {
+                codeSet = *settled;
+            } else if (giop11 && (target.offersUtf8 ||
+                                  settings.fallbackCharCodeSet == CharCodeSet::Utf8)) {
                 codeSet = CharCodeSet::Utf8;
             }
         }

@@ -72,12 +72,15 @@ public:
     ScriptedReply& withRequestId(uint32_t requestId);
     // Service contexts in the reply header.
     ScriptedReply& withServiceContext(uint32_t id, std::vector<uint8_t> data);
+    // The socket closes once the answer is sent.
+    ScriptedReply& thenClose();
 
     // The bytes to send for request (one or more GIOP messages).
     std::vector<uint8_t> render(const RecordedRequest& request) const;
 
     enum class Kind { Reply, Raw, CloseConnection, MessageError, Drop, Silence };
     Kind kind() const { return kind_; }
+    bool closesAfter() const { return closeAfter_; }
     std::chrono::milliseconds delay() const { return delay_; }
 
 private:
@@ -89,6 +92,7 @@ private:
     size_t chunk_ = 0;
     std::optional<uint32_t> requestId_;
     std::vector<std::pair<uint32_t, std::vector<uint8_t>>> contexts_;
+    bool closeAfter_ = false;
 };
 
 class ScriptedGiopServer {

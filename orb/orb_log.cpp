@@ -1,0 +1,85 @@
+// The log file: timestamped lines and hex dumps, appended and flushed at
+// once so that the log is complete even when the program dies.
+#include "orb_log.hpp"
+
+#include "orb_system_exception.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+void OrbLog::start(const std::string& path, const std::string& firstLine) {
+    std::lock_guard lock(mutex_);
+    if (out_.is_open()) {
+        out_.close();
+    }
+    out_.clear();
+    out_.open(path, std::ios::out | std::ios::app);
+    if (!out_.is_open()) {
+        out_.clear();
+        throwSystemException(SystemExceptionKind::PERSIST_STORE, 0, CompletionStatus::No,
+                             "cannot open the log file \"" + path + "\" for appending");
+    }
+    path_ = path;
+    out_ << orbTimestamp() << ' ' << firstLine << '\n';
+    out_.flush();
+}
+
+bool OrbLog::active() const {
+    std::lock_guard lock(mutex_);
+    return out_.is_open();
+}
+
+void OrbLog::line(const std::string& text) {
+    std::lock_guard lock(mutex_);
+    if (!out_.is_open()) {
+        return;
+    }
+    out_ << orbTimestamp() << ' ' << text << '\n';
+    out_.flush();
+}
+
+void OrbLog::hexDump(const std::string& title, const uint8_t* data, size_t size) {
+    std::lock_guard lock(mutex_);
+    if (!out_.is_open()) {
+        return;
+    }
+    out_ << orbTimestamp() << ' ' << title << '\n';
+    constexpr size_t kPerLine = 16;
+    for (size_t offset = 0; offset < size; offset += kPerLine) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "  %04zX  ", offset);
+        std::string text = buffer;
+        std::string printable;
+        for (size_t i = 0; i < kPerLine; ++i) {
+            if (offset + i < size) {
+                const uint8_t octet = data[offset + i];
+                std::snprintf(buffer, sizeof buffer, "%02X", static_cast<unsigned>(octet));
+                text += buffer;
+                printable += (octet >= 0x20 && octet < 0x7F) ? static_cast<char>(octet) : '.';
+            } else {
+                text += "  ";  // keeps the text column of a short last line in place
+            }
+            if (i + 1 < kPerLine) {
+                text += ' ';
+            }
+        }
+        out_ << text << "  " << printable << '\n';
+    }
+    out_.flush();
+}
+
+std::string orbTimestamp() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            now.time_since_epoch()) %
+                        1000;
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d.%03d",
+                  local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                  local.tm_min, local.tm_sec, static_cast<int>(millis.count()));
+    return buffer;
+}

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building and testing Quorvel needs,
+# only those that are missing. Quiet when there is nothing to do; a second
+# run installs nothing.
+set -euo pipefail
+
+packages=(
+    # Build and tests
+    build-essential cmake ninja-build pkg-config
+    libgtest-dev libgmock-dev googletest libasio-dev libbenchmark-dev
+    # The peer name server and its tools (nameclt, catior)
+    omniorb-nameserver omniorb
+    # The console and its tests under a virtual display
+    qt6-base-dev qt6-base-dev-tools libgl-dev xvfb xauth
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+    if [[ "$status" != "install ok installed" ]]; then
+        missing+=("$package")
+    fi
+done
+
+if [[ ${#missing[@]} -eq 0 ]]; then
+    exit 0
+fi
+
+sudo=()
+if [[ $(id -u) -ne 0 ]]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+        echo "install-deps: missing packages (${missing[*]}) and no sudo to install them as $(id -un)" >&2
+        exit 1
+    fi
+    sudo=(sudo)
+fi
+
+echo "install-deps: installing ${missing[*]}"
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if ! "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update >"$log" 2>&1; then
+    cat "$log" >&2
+    echo "install-deps: apt-get update failed" >&2
+    exit 1
+fi
+if ! "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+        apt-get install -y --no-install-recommends "${missing[@]}" >"$log" 2>&1; then
+    cat "$log" >&2
+    echo "install-deps: apt-get install failed for: ${missing[*]}" >&2
+    exit 1
+fi

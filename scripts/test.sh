@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs every test. QUORVEL_SANITIZE=1
+# builds with the address and undefined-behaviour sanitizers in build-asan.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+
+build=build
+options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+if [[ "${QUORVEL_SANITIZE:-0}" == "1" ]]; then
+    build=build-asan
+    options+=(-DQUORVEL_SANITIZE=ON)
+fi
+
+cmake -S . -B "$build" -G Ninja "${options[@]}" >/dev/null
+cmake --build "$build"
+# The omniNames tests each start their own server on a free port, so they
+# run in parallel too.
+status=0
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" || status=$?
+exit "$status"

@@ -1,0 +1,553 @@
+// Requests on the wire, against the scripted GIOP server: what goes out,
+// byte for byte, and how every kind of reply and failure is handled.
+#include "scripted_giop_server.hpp"
+
+#include "orb_core.hpp"
+#include "orb_error.hpp"
+#include "orb_interfaces.hpp"
+#include "orb_ior.hpp"
+#include "orb_object_ref.hpp"
+#include "orb_request.hpp"
+#include "orb_system_exception.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::shared_ptr<OrbCore> makeCore(std::chrono::milliseconds deadline = 5000ms) {
+    OrbSettings settings;
+    settings.deadline = deadline;
+    return OrbCore::create(settings);
+}
+
+std::shared_ptr<OrbObjectRef> refFor(const std::shared_ptr<OrbCore>& core, const std::string& text) {
+    auto object = core->stringToObject(text);
+    EXPECT_NE(object, nullptr);
+    return object->getObjRef();
+}
+
+// An IOR for key at the server, IIOP 1.minor, optionally offering UTF-8.
+std::string iorAt(const ScriptedGiopServer& server, const std::string& key, uint8_t minor = 2,
+                  bool offerUtf8 = false, const std::string& typeId = "IDL:Test:1.0") {
+    IiopProfile profile;
+    profile.major = 1;
+    profile.minor = minor;
+    profile.endpoint = {server.host(), server.port()};
+    profile.objectKey.assign(key.begin(), key.end());
+    if (offerUtf8) {
+        OrbStream codeSets = OrbStream::encapsulation();
+        codeSets.writeUInt32(static_cast<uint32_t>(CharCodeSet::Latin1));
+        codeSets.writeUInt32(1);
+        codeSets.writeUInt32(static_cast<uint32_t>(CharCodeSet::Utf8));
+        codeSets.writeUInt32(0x00010109);
+        codeSets.writeUInt32(0);
+        profile.components.push_back({kTagCodeSets, codeSets.bytes()});
+    }
+    Ior ior;
+    ior.typeId = typeId;
+    ior.profiles.push_back(encodeIiopProfile(profile));
+    return iorToString(ior);
+}
+
+template <typename Exception = OrbSystemException, typename Body>
+Exception expectThrows(Body&& body) {
+    try {
+        body();
+    } catch (const Exception& error) {
+        return error;
+    }
+    ADD_FAILURE() << "no exception of the expected type";
+    throw std::runtime_error("no exception");
+}
+
+uint32_t hostOrder32(const uint8_t* p) {
+    uint32_t value;
+    std::memcpy(&value, p, 4);
+    return value;
+}
+
+}  // namespace
+
+// The request header of each GIOP version, and the body where it lands.
+TEST(GiopRequest, HeaderFieldsAndBodyForEachVersion) {
+    ScriptedGiopServer server;
+    auto core = makeCore();
+    for (const std::string version : {"1.0", "1.1", "1.2"}) {
+        SCOPED_TRACE(version);
+        auto ref = refFor(core, server.corbaloc("Key" + version, version));
+        auto request = ref->createRequest("resolve", 0);
+        OrbStream& args = request->argStream();
+        args.writeOctet(7);  // misaligns what follows, so relocation shows
+        args.writeULong(2);
+        args.writeString("Hello");
+        args.writeLongLong(-5);
+        EXPECT_FALSE(request->invoke(true));
+    }
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        const RecordedRequest& r = requests[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(r.major, 1);
+        EXPECT_EQ(r.minor, i);
+        EXPECT_EQ(r.operation, "resolve");
+        EXPECT_EQ(r.key(), "Key1." + std::to_string(i));
+        EXPECT_TRUE(r.responseExpected);
+        EXPECT_EQ(r.requestId, i + 1) << "ids increase on the one connection";
+        EXPECT_EQ(r.connection, 0);
+        EXPECT_TRUE(r.serviceContexts.empty()) << "corbaloc offers no code sets";
+        if (i == 2) {
+            EXPECT_EQ(r.bodyOffset % 8, 0u);
+            EXPECT_EQ(r.responseFlags, 3);
+            EXPECT_EQ(r.addressingDisposition, 0);
+        }
+        OrbStream body = r.bodyStream();
+        EXPECT_EQ(body.readOctet(), 7);
+        EXPECT_EQ(body.readULong(), 2);
+        EXPECT_EQ(body.readString(), "Hello");
+        EXPECT_EQ(body.readLongLong(), -5);
+        EXPECT_EQ(body.remaining(), 0u);
+    }
+    // GIOP 1.2: the body is exactly octet, pad, ulong, string, pad, long long.
+    const std::vector<uint8_t> body = requests[2].body();
+    ASSERT_EQ(body.size(), 32u);
+    EXPECT_EQ(body[0], 7);
+    EXPECT_EQ(hostOrder32(&body[4]), 2u);
+    EXPECT_EQ(hostOrder32(&body[8]), 6u);
+    EXPECT_EQ(std::string(body.begin() + 12, body.begin() + 18), std::string("Hello\0", 6));
+    EXPECT_EQ(body[0] | body[1] | body[2] | body[3] | body[18] | body[19], 7);
+}
+
+// Header lengths that differ in every residue modulo 8 still carry the
+// body with the alignment of its own message.
+TEST(GiopRequest, BodyAlignmentFollowsTheHeaderLength) {
+    ScriptedGiopServer server;
+    auto core = makeCore();
+    for (size_t keyLength = 1; keyLength <= 8; ++keyLength) {
+        for (const std::string version : {"1.0", "1.1"}) {
+            auto ref = refFor(core, server.corbaloc(std::string(keyLength, 'k'), version));
+            auto request = ref->createRequest("op", 0);
+            request->argStream().writeOctet(1);
+            request->argStream().writeLongLong(0x0102030405060708);
+            request->invoke(false);
+        }
+    }
+    for (const RecordedRequest& r : server.requests()) {
+        OrbStream body = r.bodyStream();
+        EXPECT_EQ(body.readOctet(), 1);
+        EXPECT_EQ(body.readLongLong(), 0x0102030405060708) << r.key() << " 1." << int(r.minor);
+    }
+}
+
+TEST(GiopRequest, OperationsWithoutArgumentsSendAnEmptyBody) {
+    ScriptedGiopServer server;
+    auto core = makeCore();
+    for (const std::string version : {"1.0", "1.2"}) {
+        refFor(core, server.corbaloc("k", version))->createRequest("destroy", 0)->invoke(true);
+    }
+    for (const RecordedRequest& r : server.requests()) {
+        EXPECT_TRUE(r.body().empty());
+        EXPECT_EQ(r.message.size(), r.bodyOffset);
+    }
+}
+
+TEST(GiopReply, NoExceptionBodyIsReadFromTheReplyStream) {
+    ScriptedGiopServer server;
+    server.enqueue(ScriptedReply::noException([](OrbStream& out) {
+        out.writeBoolean(true);
+        out.writeString("result");
+    }));
+    auto request = refFor(makeCore(), server.corbaloc("k"))->createRequest("op", 0);
+    EXPECT_FALSE(request->invoke(true));
+    EXPECT_TRUE(request->replyStream().readBoolean());
+    EXPECT_EQ(request->replyStream().readString(), "result");
+}
+
+TEST(GiopReply, UserExceptionStandsAtItsRepositoryId) {
+    ScriptedGiopServer server;
+    const std::string id = "IDL:omg.org/CosNaming/NamingContext/NotFound:1.0";
+    for (int i = 0; i < 2; ++i) {
+        server.enqueue(ScriptedReply::userException(id, [](OrbStream& out) { out.writeULong(1); }));
+    }
+    auto ref = refFor(makeCore(), server.corbaloc("k", "1.1"));
+    auto declared = ref->createRequest("resolve", 0);
+    ASSERT_TRUE(declared->invoke(true));
+    EXPECT_EQ(declared->replyStream().readString(), id);
+    EXPECT_EQ(declared->replyStream().readULong(), 1);
+
+    // Where the operation declares none, the same reply is an error.
+    auto undeclared = ref->createRequest("list", 0);
+    const auto error = expectThrows([&] { undeclared->invoke(false); });
+    EXPECT_EQ(error.kind(), SystemExceptionKind::UNKNOWN);
+    EXPECT_EQ(error.minor(), OrbMinor::kUnlistedUserException);
+    EXPECT_NE(error.description().find(id), std::string::npos);
+    EXPECT_EQ(error.source(), "invoke");
+}
+
+TEST(GiopReply, SystemExceptionsKeepKindMinorAndCompletion) {
+    struct Case {
+        std::string id;
+        uint32_t minor;
+        uint32_t completed;
+        SystemExceptionKind kind;
+        CompletionStatus status;
+    };
+    const Case cases[] = {
+        {"IDL:omg.org/CORBA/OBJECT_NOT_EXIST:1.0", 0x4f4d0001, 1,
+         SystemExceptionKind::OBJECT_NOT_EXIST, CompletionStatus::No},
+        {"IDL:omg.org/CORBA/TRANSIENT:1.0", 0x41540002, 2, SystemExceptionKind::TRANSIENT,
+         CompletionStatus::Maybe},
+        {"IDL:omg.org/CORBA/BAD_OPERATION:1.0", 0, 0, SystemExceptionKind::BAD_OPERATION,
+         CompletionStatus::Yes},
+        {"IDL:vendor/NOT_STANDARD:1.0", 5, 1, SystemExceptionKind::UNKNOWN,
+         CompletionStatus::No},
+    };
+    ScriptedGiopServer server;
+    auto ref = refFor(makeCore(), server.corbaloc("k"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        server.enqueue(ScriptedReply::systemException(c.id, c.minor, c.completed));
+        const auto error = expectThrows([&] { ref->createRequest("op", 0)->invoke(true); });
+        EXPECT_EQ(error.kind(), c.kind);
+        EXPECT_EQ(error.repositoryId(), c.id);
+        EXPECT_EQ(error.minor(), c.minor);
+        EXPECT_EQ(error.completed(), c.status);
+        EXPECT_EQ(error.number(),
+                  static_cast<int32_t>(0x80040000u | static_cast<uint32_t>(c.kind)));
+        EXPECT_NE(error.description().find(c.id), std::string::npos);
+    }
+}
+
+// A LOCATION_FORWARD re-sends the request to the new reference, and later
+// requests go there directly; a permanent one behaves the same.
+TEST(GiopReply, LocationForwardResendsAndIsRemembered) {
+    for (const bool permanent : {false, true}) {
+        SCOPED_TRACE(permanent);
+        ScriptedGiopServer front;
+        ScriptedGiopServer back;
+        front.enqueue(ScriptedReply::locationForward(iorAt(back, "real", 2), permanent));
+        back.setHandler([](const RecordedRequest&) {
+            return ScriptedReply::noException([](OrbStream& out) { out.writeULong(42); });
+        });
+        auto ref = refFor(makeCore(), front.corbaloc("NameService", "1.0"));
+        for (int call = 0; call < 2; ++call) {
+            auto request = ref->createRequest("op", 0);
+            request->argStream().writeString("arg");
+            request->invoke(true);
+            EXPECT_EQ(request->replyStream().readULong(), 42);
+        }
+        ASSERT_EQ(front.requests().size(), 1u);
+        const auto arrived = back.requests();
+        ASSERT_EQ(arrived.size(), 2u);
+        for (const RecordedRequest& r : arrived) {
+            EXPECT_EQ(r.key(), "real");
+            EXPECT_EQ(r.minor, 2) << "the forwarded reference speaks GIOP 1.2";
+            EXPECT_EQ(r.bodyStream().readString(), "arg");
+        }
+        EXPECT_EQ(ref->corbalocAddress(),
+                  ":1.2@" + back.host() + ":" + std::to_string(back.port()));
+        EXPECT_EQ(ref->corbalocKey(), "real");
+    }
+}
+
+TEST(GiopReply, ForwardLoopEndsAfterEightHops) {
+    ScriptedGiopServer server;
+    const std::string self = iorAt(server, "loop", 2);
+    server.setHandler([&](const RecordedRequest&) { return ScriptedReply::locationForward(self); });
+    auto ref = refFor(makeCore(), server.corbaloc("start"));
+    const auto error = expectThrows([&] { ref->createRequest("op", 0)->invoke(true); });
+    EXPECT_EQ(error.kind(), SystemExceptionKind::TRANSIENT);
+    EXPECT_EQ(error.minor(), OrbMinor::kTooManyForwards);
+    EXPECT_EQ(server.requests().size(), 9u);
+}
+
+TEST(GiopReply, NeedsAddressingModeResendsWithTheAskedForTarget) {
+    struct Case {
+        int16_t disposition;
+    };
+    for (const int16_t disposition : {int16_t{1}, int16_t{2}}) {
+        SCOPED_TRACE(disposition);
+        ScriptedGiopServer server;
+        server.enqueue(ScriptedReply::needsAddressingMode(disposition));
+        auto ref = refFor(makeCore(), iorAt(server, "addressed", 2));
+        auto request = ref->createRequest("op", 0);
+        request->argStream().writeULong(9);
+        request->invoke(true);
+        const auto requests = server.requests();
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_EQ(requests[0].addressingDisposition, 0);
+        EXPECT_EQ(requests[1].addressingDisposition, disposition);
+        EXPECT_EQ(requests[1].key(), "addressed");
+        EXPECT_EQ(requests[1].bodyStream().readULong(), 9);
+    }
+}
+
+// Fragmented replies are reassembled, in GIOP 1.1 and 1.2.
+TEST(GiopReply, FragmentedRepliesAreReassembled) {
+    for (const std::string version : {"1.1", "1.2"}) {
+        for (const size_t chunk : {size_t{8}, size_t{64}, size_t{1000}}) {
+            SCOPED_TRACE(version + " chunk " + std::to_string(chunk));
+            ScriptedGiopServer server;
+            server.enqueue(ScriptedReply::noException([](OrbStream& out) {
+                out.writeULong(300);
+                for (int i = 0; i < 300; ++i) {
+                    out.writeString("name" + std::to_string(i));
+                    out.writeOctet(static_cast<uint8_t>(i));
+                    out.writeLongLong(i * 1000003LL);
+                }
+            }).fragmented(chunk));
+            auto request = refFor(makeCore(), server.corbaloc("k", version))->createRequest("list", 0);
+            request->invoke(false);
+            OrbStream& reply = request->replyStream();
+            ASSERT_EQ(reply.readULong(), 300);
+            for (int i = 0; i < 300; ++i) {
+                ASSERT_EQ(reply.readString(), "name" + std::to_string(i));
+                ASSERT_EQ(reply.readOctet(), static_cast<uint8_t>(i));
+                ASSERT_EQ(reply.readLongLong(), i * 1000003LL);
+            }
+            EXPECT_EQ(reply.remaining(), 0u);
+        }
+    }
+}
+
+// Broken or hostile replies end in MARSHAL, never in a crash or a hang.
+TEST(GiopReply, MalformedRepliesRaiseMarshal) {
+    auto header = [](uint32_t size, const char* magic = "GIOP") {
+        std::vector<uint8_t> bytes(magic, magic + 4);
+        bytes.insert(bytes.end(), {1, 2, 0, 1});  // 1.2, big-endian, Reply
+        for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(uint8_t(size >> shift));
+        return bytes;
+    };
+    std::vector<uint8_t> truncatedHeader = header(8);
+    truncatedHeader.insert(truncatedHeader.end(), {0, 0, 0, 1, 0, 0, 0, 0});  // id 1, status 0
+    std::vector<uint8_t> hugeString = header(20);
+    hugeString.insert(hugeString.end(), {0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0,  // no contexts
+                                         0xff, 0xff, 0xff, 0xf0, 'a', 'b', 'c', 0});
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool failsInInvoke;
+    };
+    const Case cases[] = {
+        {"wrong magic", header(0, "JUNK"), true},
+        {"oversized message", header(0xfffffff0u), true},
+        {"reply header cut short", truncatedHeader, true},
+        {"string longer than the message", hugeString, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedGiopServer server;
+        server.enqueue(ScriptedReply::raw(c.bytes));
+        auto request = refFor(makeCore(), server.corbaloc("k"))->createRequest("op", 0);
+        const auto error = expectThrows([&] {
+            request->invoke(false);
+            request->replyStream().readString();
+        });
+        EXPECT_EQ(error.kind(), SystemExceptionKind::MARSHAL);
+        EXPECT_EQ(error.source() == "invoke", c.failsInInvoke) << error.what();
+    }
+}
+
+TEST(GiopTransport, ServerThatNeverAnswersTimesOutAndDropsTheConnection) {
+    ScriptedGiopServer server;
+    server.enqueue(ScriptedReply::silence());
+    auto ref = refFor(makeCore(300ms), server.corbaloc("k"));
+    const auto error = expectThrows([&] { ref->createRequest("op", 0)->invoke(true); });
+    EXPECT_EQ(error.kind(), SystemExceptionKind::TIMEOUT);
+    EXPECT_NE(error.description().find(server.host() + ":" + std::to_string(server.port())),
+              std::string::npos);
+    EXPECT_NE(error.description().find("300 ms"), std::string::npos);
+    ref->createRequest("op", 0)->invoke(true);
+    EXPECT_EQ(server.connectionCount(), 2) << "a timed-out connection is not reused";
+}
+
+TEST(GiopTransport, RefusedConnectionRaisesTransient) {
+    uint16_t port;
+    {
+        ScriptedGiopServer closed;
+        port = closed.port();
+    }
+    auto ref = refFor(makeCore(), "corbaloc::127.0.0.1:" + std::to_string(port) + "/k");
+    const auto error = expectThrows([&] { ref->createRequest("op", 0)->invoke(true); });
+    EXPECT_EQ(error.kind(), SystemExceptionKind::TRANSIENT);
+    EXPECT_EQ(error.completed(), CompletionStatus::No);
+    EXPECT_NE(error.description().find("127.0.0.1:" + std::to_string(port)), std::string::npos);
+}
+
+TEST(GiopTransport, SecondAddressIsTriedWhenTheFirstRefuses) {
+    uint16_t deadPort;
+    {
+        ScriptedGiopServer closed;
+        deadPort = closed.port();
+    }
+    ScriptedGiopServer server;
+    auto ref = refFor(makeCore(), "corbaloc::127.0.0.1:" + std::to_string(deadPort) + ",:1.1@" +
+                                      server.host() + ":" + std::to_string(server.port()) + "/k");
+    ref->createRequest("op", 0)->invoke(true);
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].minor, 1);
+    EXPECT_EQ(ref->corbalocAddress(), ":1.1@127.0.0.1:" + std::to_string(server.port()));
+}
+
+TEST(GiopTransport, ClosedConnectionsAndMessageErrors) {
+    struct Case {
+        const char* what;
+        std::vector<ScriptedReply> script;
+        bool succeeds;
+        int connections;
+    };
+    const Case cases[] = {
+        {"dropped", {ScriptedReply::drop()}, false, 1},
+        {"message error", {ScriptedReply::messageError()}, false, 1},
+        {"close connection, then answer",
+         {ScriptedReply::closeConnection(), ScriptedReply::noException()}, true, 2},
+        {"close connection twice",
+         {ScriptedReply::closeConnection(), ScriptedReply::closeConnection()}, false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedGiopServer server;
+        for (const ScriptedReply& reply : c.script) server.enqueue(reply);
+        auto request = refFor(makeCore(), server.corbaloc("k"))->createRequest("op", 0);
+        if (c.succeeds) {
+            EXPECT_FALSE(request->invoke(true));
+        } else {
+            const auto error = expectThrows([&] { request->invoke(true); });
+            EXPECT_EQ(error.kind(), SystemExceptionKind::COMM_FAILURE);
+        }
+        EXPECT_EQ(server.connectionCount(), c.connections);
+    }
+}
+
+TEST(GiopTransport, ReplyToAnotherRequestIdIsSkipped) {
+    ScriptedGiopServer server;
+    server.setHandler([](const RecordedRequest& request) {
+        std::vector<uint8_t> bytes =
+            ScriptedReply::noException([](OrbStream& out) { out.writeULong(1); })
+                .withRequestId(request.requestId + 100)
+                .render(request);
+        const auto right =
+            ScriptedReply::noException([](OrbStream& out) { out.writeULong(2); }).render(request);
+        bytes.insert(bytes.end(), right.begin(), right.end());
+        return ScriptedReply::raw(bytes);
+    });
+    auto request = refFor(makeCore(), server.corbaloc("k"))->createRequest("op", 0);
+    request->invoke(true);
+    EXPECT_EQ(request->replyStream().readULong(), 2);
+}
+
+// Char data: ISO-8859-1 by default, UTF-8 with a CodeSets context when the
+// reference offers it; nothing is sent when the text does not fit.
+TEST(GiopCodeSets, CharDataFollowsWhatTheReferenceOffers) {
+    struct Case {
+        const char* what;
+        bool offerUtf8;
+        std::vector<uint8_t> wire;  // the string's octets, zero included
+    };
+    const Case cases[] = {
+        {"ISO-8859-1", false, {'G', 'r', 0xfc, 0xdf, 'e', 0}},
+        {"UTF-8", true, {'G', 'r', 0xc3, 0xbc, 0xc3, 0x9f, 'e', 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedGiopServer server;
+        server.setHandler([](const RecordedRequest&) {
+            return ScriptedReply::noException([](OrbStream& out) { out.writeString("ok"); });
+        });
+        auto ref = refFor(makeCore(), iorAt(server, "k", 2, c.offerUtf8));
+        for (int call = 0; call < 2; ++call) {
+            auto request = ref->createRequest("op", 0);
+            request->argStream().writeString("Grüße");
+            request->invoke(true);
+        }
+        const auto requests = server.requests();
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_EQ(requests[0].hasServiceContext(1), c.offerUtf8);
+        EXPECT_FALSE(requests[1].hasServiceContext(1)) << "negotiated once per connection";
+        for (const RecordedRequest& r : requests) {
+            const auto body = r.body();
+            ASSERT_EQ(body.size(), 4 + c.wire.size());
+            EXPECT_EQ(hostOrder32(body.data()), c.wire.size());
+            EXPECT_EQ(std::vector<uint8_t>(body.begin() + 4, body.end()), c.wire);
+        }
+    }
+}
+
+TEST(GiopCodeSets, TextOutsideTheCodeSetIsRefusedBeforeSending) {
+    ScriptedGiopServer server;
+    auto request = refFor(makeCore(), server.corbaloc("k", "1.2"))->createRequest("op", 0);
+    const auto error = expectThrows([&] { request->argStream().writeString("Ωmega"); });
+    EXPECT_EQ(error.kind(), SystemExceptionKind::DATA_CONVERSION);
+    EXPECT_NE(error.description().find("U+03A9"), std::string::npos);
+    EXPECT_EQ(request->argStream().bytes().size(), 0u);
+    EXPECT_EQ(server.requests().size(), 0u);
+}
+
+TEST(CheckType, AsksTheObjectOnlyWhenTheTypeIdDiffers) {
+    ScriptedGiopServer server;
+    const std::string wanted = "IDL:omg.org/CosNaming/NamingContext:1.0";
+    auto core = makeCore();
+
+    refFor(core, iorAt(server, "k", 2, false, wanted))->checkType(wanted, true, 0);
+    refFor(core, server.corbaloc("k"))->checkType(wanted, false, 0);
+    EXPECT_EQ(server.requests().size(), 0u);
+
+    server.enqueue(ScriptedReply::noException([](OrbStream& out) { out.writeBoolean(true); }));
+    refFor(core, server.corbaloc("k"))->checkType(wanted, true, 0);
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].operation, "_is_a");
+    EXPECT_EQ(server.requests()[0].bodyStream().readString(), wanted);
+
+    server.enqueue(ScriptedReply::noException([](OrbStream& out) { out.writeBoolean(false); }));
+    const auto error =
+        expectThrows([&] { refFor(core, iorAt(server, "k"))->checkType(wanted, true, 0); });
+    EXPECT_EQ(error.kind(), SystemExceptionKind::BAD_PARAM);
+    EXPECT_NE(error.description().find(wanted), std::string::npos);
+    EXPECT_EQ(error.source(), "checkType");
+}
+
+// corbaname: nothing goes out for the URL; the first request resolves the
+// name on the naming context, then goes to what it names.
+TEST(Corbaname, FirstRequestResolvesTheNameOnTheContext) {
+    ScriptedGiopServer server;
+    const std::string target = iorAt(server, "target", 2);
+    server.setHandler([&](const RecordedRequest& request) {
+        if (request.operation == "resolve_str") {
+            return ScriptedReply::noException(
+                [&](OrbStream& out) { writeIor(out, iorFromString(target)); });
+        }
+        return ScriptedReply::noException();
+    });
+    auto core = makeCore();
+    auto object = core->stringToObject("corbaname::" + server.host() + ":" +
+                                       std::to_string(server.port()) + "#a%2Fb/c");
+    EXPECT_EQ(server.requests().size(), 0u);
+    object->getObjRef()->createRequest("op", 0)->invoke(true);
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].operation, "resolve_str");
+    EXPECT_EQ(requests[0].key(), "NameService");
+    EXPECT_EQ(requests[0].bodyStream().readString(), "a/b/c");
+    EXPECT_EQ(requests[1].operation, "op");
+    EXPECT_EQ(requests[1].key(), "target");
+}
+
+TEST(ObjectReferences, WrittenAndReadBackThroughStreams) {
+    ScriptedGiopServer server;
+    auto core = makeCore();
+    auto object = core->stringToObject(iorAt(server, "k", 2, true, "IDL:Thing:1.0"));
+    OrbStream out(core);
+    out.writeObject(object);
+    out.writeObject(nullptr);
+    OrbStream in(out.bytes(), out.littleEndian(), 0, core);
+    auto back = in.readObject();
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->getId(), "IDL:Thing:1.0");
+    EXPECT_EQ(back->getObjRef()->toString(), object->getObjRef()->toString());
+    EXPECT_EQ(in.readObject(), nullptr) << "a nil reference reads as no object";
+    EXPECT_EQ(core->stringToObject(iorToString(Ior{})), nullptr);
+}

@@ -1,0 +1,141 @@
+// The ORB against a real omniNames started on a loopback port.
+#include "omninames_server.hpp"
+
+#include "orb_core.hpp"
+#include "orb_error.hpp"
+#include "orb_globals.hpp"
+#include "orb_interfaces.hpp"
+#include "orb_object_ref.hpp"
+#include "orb_request.hpp"
+#include "orb_system_exception.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* const kNamingContext = "IDL:omg.org/CosNaming/NamingContext:1.0";
+
+class OrbAgainstOmniNames : public OmniNamesTest {
+protected:
+    std::shared_ptr<OrbCore> core_ =
+        OrbGlobals::instance().initOrb("", "", "0", 258, "", "", "", 10000);
+
+    std::shared_ptr<OrbObjectRef> root(const std::string& version, const std::string& key = "NameService") {
+        return core_->stringToObject(omniNames().corbaloc(key, version))->getObjRef();
+    }
+
+    // bind_new_context(name) on the root; gives the new context's IOR.
+    std::shared_ptr<cOrbObject> bindNewContext(const std::string& id) {
+        auto request = root("1.2")->createRequest("bind_new_context", 0);
+        OrbStream& args = request->argStream();
+        args.writeULong(1);
+        args.writeString(id);
+        args.writeString("");
+        EXPECT_FALSE(request->invoke(true));
+        return request->replyStream().readObject();
+    }
+};
+
+TEST_F(OrbAgainstOmniNames, RootContextPassesCheckTypeThroughIsAInEveryVersion) {
+    for (const std::string version : {"1.0", "1.1", "1.2"}) {
+        SCOPED_TRACE(version);
+        auto ref = root(version);
+        EXPECT_EQ(ref->typeId(), "") << "a corbaloc reference carries no type id";
+        EXPECT_NO_THROW(ref->checkType(kNamingContext, true, 0));
+        const auto error = [&] {
+            try {
+                ref->checkType("IDL:omg.org/CosNaming/BindingIterator:1.0", true, 0);
+            } catch (const OrbSystemException& e) {
+                return e;
+            }
+            throw std::runtime_error("a naming context passed as binding iterator");
+        }();
+        EXPECT_EQ(error.kind(), SystemExceptionKind::BAD_PARAM);
+    }
+}
+
+TEST_F(OrbAgainstOmniNames, UnknownObjectKeyRaisesTheRetryError) {
+    OrbGlobals& globals = OrbGlobals::instance();
+    for (const std::string version : {"1.0", "1.2"}) {
+        SCOPED_TRACE(version);
+        bool recognised = false;
+        int32_t number = 0;
+        try {
+            root(version, "NoSuchKey")->checkType(kNamingContext, true, 0);
+        } catch (...) {
+            globals.saveError();
+            number = globals.pendingErrorNumber();
+            recognised = globals.isSavedSystemError() &&
+                         number == static_cast<int32_t>(globals.retryErrorCode() | 0x80040000);
+            globals.dropSavedError();
+        }
+        EXPECT_TRUE(recognised) << std::hex << number;
+    }
+}
+
+// A sub-context's IOR has a binary object key; its corbaloc form must name
+// the same object.
+TEST_F(OrbAgainstOmniNames, CorbalocOfABinaryKeyReachesTheSameObject) {
+    auto context = bindNewContext("binary-key");
+    ASSERT_NE(context, nullptr);
+    auto ref = context->getObjRef();
+    EXPECT_EQ(context->getId(), "IDL:omg.org/CosNaming/NamingContextExt:1.0");
+    const std::string url = "corbaloc:" + ref->corbalocAddress() + "/" + ref->corbalocKey();
+    EXPECT_NE(ref->corbalocKey().find('%'), std::string::npos) << url;
+
+    auto again = core_->stringToObject(url)->getObjRef();
+    auto request = again->createRequest("to_string", 0);
+    OrbStream& args = request->argStream();
+    args.writeULong(1);
+    args.writeString("x");
+    args.writeString("y");
+    ASSERT_FALSE(request->invoke(true));
+    EXPECT_EQ(request->replyStream().readString(), "x.y");
+    EXPECT_NO_THROW(again->checkType(kNamingContext, true, 0));
+}
+
+// Latin-1 names round-trip, whether the reference negotiates UTF-8 (the
+// IOR offers it) or not (corbaloc).
+TEST_F(OrbAgainstOmniNames, LatinOneNamesRoundTrip) {
+    auto viaIor = bindNewContext("Grüße");
+    ASSERT_NE(viaIor, nullptr);
+    for (const auto& ref : {viaIor->getObjRef(), root("1.1"), root("1.0")}) {
+        auto request = ref->createRequest("to_name", 0);
+        request->argStream().writeString("Grüße.Ärger/ñ");
+        ASSERT_FALSE(request->invoke(true));
+        OrbStream& reply = request->replyStream();
+        ASSERT_EQ(reply.readULong(), 2);
+        EXPECT_EQ(reply.readString(), "Grüße");
+        EXPECT_EQ(reply.readString(), "Ärger");
+        EXPECT_EQ(reply.readString(), "ñ");
+        EXPECT_EQ(reply.readString(), "");
+    }
+    // The context was bound under its Latin-1 name.
+    auto request = root("1.0")->createRequest("resolve_str", 0);
+    request->argStream().writeString("Grüße");
+    ASSERT_FALSE(request->invoke(true));
+    EXPECT_NE(request->replyStream().readObject(), nullptr);
+}
+
+TEST_F(OrbAgainstOmniNames, UserExceptionReplyStandsAtItsId) {
+    auto request = root("1.2")->createRequest("resolve", 0);
+    OrbStream& args = request->argStream();
+    args.writeULong(1);
+    args.writeString("not-bound");
+    args.writeString("");
+    ASSERT_TRUE(request->invoke(true));
+    OrbStream& reply = request->replyStream();
+    EXPECT_EQ(reply.readString(), "IDL:omg.org/CosNaming/NamingContext/NotFound:1.0");
+    EXPECT_EQ(reply.readULong(), 0) << "why: missing node";
+    EXPECT_EQ(reply.readULong(), 1) << "rest_of_name has the one component";
+}
+
+TEST_F(OrbAgainstOmniNames, CorbanameResolvesOnFirstRequest) {
+    bindNewContext("named");
+    auto object = core_->stringToObject("corbaname::127.0.0.1:" +
+                                        std::to_string(omniNames().port()) + "#named");
+    EXPECT_NO_THROW(object->getObjRef()->checkType(kNamingContext, true, 0));
+    EXPECT_EQ(object->getId(), "IDL:omg.org/CosNaming/NamingContextExt:1.0");
+}
+
+}  // namespace
