@@ -314,6 +314,27 @@ TEST(GiopReply, FragmentedRepliesAreReassembled) {
     }
 }
 
+// In GIOP 1.1 the data of a fragment aligns relative to the fragment
+// itself, not to its place in the whole reply.
+TEST(GiopReply, Giop11FragmentDataAlignsWithinItsFragment) {
+    const std::vector<uint8_t> reply = {
+        'G', 'I', 'O', 'P', 1, 1, 0x02, 1, 0, 0, 0, 17,  // Reply, big-endian, more follows
+        0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0,              // no contexts, id 1, NO_EXCEPTION
+        0, 0, 0, 2, 5,                                   // ulong 2, octet 5; ends at 29
+        'G', 'I', 'O', 'P', 1, 1, 0x00, 7, 0, 0, 0, 4,  // the last Fragment
+        0, 0, 0, 7,                                      // ulong 7 at fragment offset 12
+    };
+    ScriptedGiopServer server;
+    server.enqueue(ScriptedReply::raw(reply));
+    auto request = refFor(makeCore(), server.corbaloc("k", "1.1"))->createRequest("op", 0);
+    request->invoke(false);
+    OrbStream& in = request->replyStream();
+    EXPECT_EQ(in.readULong(), 2);
+    EXPECT_EQ(in.readOctet(), 5);
+    EXPECT_EQ(in.readULong(), 7);
+    EXPECT_EQ(in.remaining(), 0u);
+}
+
 // Broken or hostile replies end in MARSHAL, never in a crash or a hang.
 TEST(GiopReply, MalformedRepliesRaiseMarshal) {
     auto header = [](uint32_t size, const char* magic = "GIOP") {
