@@ -1,54 +1,25 @@
 // CDR streams on bytes: primitives in both byte orders, alignment from the
 // origin and from segments, relocation, strings, octet sequences,
 // encapsulations and the checks against lengths read from the wire.
+#include "byte_helpers.hpp"
+#include "expect_error.hpp"
+
 #include "orb_stream.hpp"
 #include "orb_system_exception.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-constexpr bool kHostLittle = std::endian::native == std::endian::little;
-
-template <typename F>
-std::optional<OrbSystemException> systemExceptionOf(F&& f) {
-    try {
-        f();
-    } catch (const OrbSystemException& e) {
-        return e;
-    }
-    return std::nullopt;
-}
-
 Bytes reversed(Bytes bytes) {
     std::reverse(bytes.begin(), bytes.end());
     return bytes;
-}
-
-Bytes concat(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-// A 32-bit value as the host writes it.
-Bytes hostUInt32(uint32_t value) {
-    Bytes big = {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
-                 static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
-    return kHostLittle ? reversed(big) : big;
-}
-
-Bytes bytesOf(const std::string& text) {
-    return Bytes(text.begin(), text.end());
 }
 
 // ---------------------------------------------------------------------------
@@ -96,7 +67,7 @@ const std::vector<PrimitiveCase>& primitiveCases() {
 Bytes withLeadingOctet(const Bytes& value) {
     Bytes bytes = {0x5A};
     bytes.insert(bytes.end(), value.size() > 1 ? value.size() - 1 : 0, 0x00);
-    return concat(bytes, value);
+    return join({bytes, value});
 }
 
 TEST(CdrStreamPrimitives, ReadBothByteOrdersAfterPadding) {
@@ -158,7 +129,7 @@ TEST(CdrStreamPrimitives, TruncatedReadsRaiseMarshalNamingTheReader) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reader);
         OrbStream in(c.bytes, false);
-        const auto error = systemExceptionOf([&] { c.read(in); });
+        const auto error = errorOf([&] { c.read(in); });
         ASSERT_TRUE(error);
         EXPECT_EQ(error->kind(), SystemExceptionKind::MARSHAL);
         EXPECT_EQ(error->minor(), OrbMinor::kTruncated);
@@ -214,7 +185,7 @@ TEST(CdrStreamAlignment, ExplicitAlignPadsWithZeroOctets) {
 TEST(CdrStreamAlignment, ReadingPaddingPastTheEndRaisesMarshal) {
     OrbStream in(Bytes{0x01, 0x00}, false);
     in.readOctet();
-    const auto error = systemExceptionOf([&] { in.align(4); });
+    const auto error = errorOf([&] { in.align(4); });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), SystemExceptionKind::MARSHAL);
     EXPECT_EQ(in.position(), 1u);
@@ -256,19 +227,19 @@ TEST(CdrStreamRelocation, PaddingIsRecomputedForTheNewOrigin) {
     OrbStream atZero(nullptr, 0);
     atZero.writeOctet(0xAA);
     atZero.writeULong(0x01020304);
-    ASSERT_EQ(atZero.bytes(), concat({0xAA, 0, 0, 0}, value));
+    ASSERT_EQ(atZero.bytes(), join({{0xAA, 0, 0, 0}, value}));
 
     EXPECT_EQ(atZero.bytesAlignedAt(4), atZero.bytes());
-    EXPECT_EQ(atZero.bytesAlignedAt(1), concat({0xAA, 0, 0}, value));
-    EXPECT_EQ(atZero.bytesAlignedAt(3), concat({0xAA}, value));
+    EXPECT_EQ(atZero.bytesAlignedAt(1), join({{0xAA, 0, 0}, value}));
+    EXPECT_EQ(atZero.bytesAlignedAt(3), join({{0xAA}, value}));
     EXPECT_EQ(atZero.bytesAlignedAt(8), atZero.bytes());
 
     // Written with no padding at origin 3; at 0 the ulong needs three octets.
     OrbStream atThree(nullptr, 3);
     atThree.writeOctet(0xAA);
     atThree.writeULong(0x01020304);
-    ASSERT_EQ(atThree.bytes(), concat({0xAA}, value));
-    EXPECT_EQ(atThree.bytesAlignedAt(0), concat({0xAA, 0, 0, 0}, value));
+    ASSERT_EQ(atThree.bytes(), join({{0xAA}, value}));
+    EXPECT_EQ(atThree.bytesAlignedAt(0), join({{0xAA, 0, 0, 0}, value}));
 }
 
 TEST(CdrStreamRelocation, EveryMarkMovesAndTheBodyReadsBackAtTheNewOrigin) {
@@ -282,8 +253,7 @@ TEST(CdrStreamRelocation, EveryMarkMovesAndTheBodyReadsBackAtTheNewOrigin) {
     EXPECT_EQ(moved.size(), 1u + 3 + 8 + 2 + 2 + 4 + 3);
 
     // Read back as it stands behind a 4-octet header.
-    Bytes message = {0xEE, 0xEE, 0xEE, 0xEE};
-    message = concat(message, moved);
+    const Bytes message = join({{0xEE, 0xEE, 0xEE, 0xEE}, moved});
     OrbStream in(message, kHostLittle, 4);
     EXPECT_EQ(in.readOctet(), 0xAA);
     EXPECT_EQ(in.readULongLong(), 0x1122334455667788u);
@@ -299,8 +269,8 @@ TEST(CdrStreamStrings, WrittenAsLengthCharsAndZero) {
     OrbStream out;
     out.writeString("abc");
     out.writeString("");
-    const Bytes expected = concat(concat(hostUInt32(4), bytesOf(std::string("abc\0", 4))),
-                                  concat(hostUInt32(1), Bytes{0x00}));
+    const Bytes expected =
+        join({hostUInt32(4), bytesOf(std::string("abc\0", 4)), hostUInt32(1), {0x00}});
     EXPECT_EQ(out.bytes(), expected);
     EXPECT_FALSE(out.wroteNonAscii());
 }
@@ -335,7 +305,7 @@ TEST(CdrStreamStrings, MalformedStringsRaiseMarshal) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OrbStream in(bytesOf(c.wire), false);
-        const auto error = systemExceptionOf([&] { in.readString(); });
+        const auto error = errorOf([&] { in.readString(); });
         ASSERT_TRUE(error);
         EXPECT_EQ(error->kind(), SystemExceptionKind::MARSHAL);
         EXPECT_EQ(error->minor(), c.minor);
@@ -351,14 +321,14 @@ TEST(CdrStreamOctets, SequenceRoundTripAndBadLength) {
     OrbStream out;
     out.writeOctet(0x01);
     out.writeOctetSeq({0xDE, 0xAD, 0xBE});
-    EXPECT_EQ(out.bytes(), concat(concat({0x01, 0, 0, 0}, hostUInt32(3)), {0xDE, 0xAD, 0xBE}));
+    EXPECT_EQ(out.bytes(), join({{0x01, 0, 0, 0}, hostUInt32(3), {0xDE, 0xAD, 0xBE}}));
 
     OrbStream in(out.bytes(), kHostLittle);
     in.readOctet();
     EXPECT_EQ(in.readOctetSeq(), (Bytes{0xDE, 0xAD, 0xBE}));
 
     OrbStream bad(Bytes{0x7F, 0xFF, 0xFF, 0xFF, 0x01}, false);
-    const auto error = systemExceptionOf([&] { bad.readOctetSeq(); });
+    const auto error = errorOf([&] { bad.readOctetSeq(); });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), SystemExceptionKind::MARSHAL);
     EXPECT_EQ(error->minor(), OrbMinor::kBadLengthOnWire);
@@ -375,9 +345,7 @@ TEST(CdrStreamEncapsulation, BigEndianInsideLittleEndian) {
         0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x02,  // longlong 0x102
         0x00, 0x00, 0x00, 0x02, 'x', 0x00,               // string "x"
     };
-    Bytes outer = {static_cast<uint8_t>(enc.size()), 0, 0, 0};
-    outer = concat(outer, enc);
-    outer.push_back(0x77);
+    const Bytes outer = join({{static_cast<uint8_t>(enc.size()), 0, 0, 0}, enc, {0x77}});
 
     OrbStream in(outer, true);
     in.setCharCodeSet(CharCodeSet::Utf8);
@@ -404,7 +372,7 @@ TEST(CdrStreamEncapsulation, WrittenAndReadBack) {
     OrbStream out;
     out.writeOctet(0x07);
     out.writeEncapsulation(enc);
-    EXPECT_EQ(out.bytes(), concat(concat({0x07, 0, 0, 0}, hostUInt32(14)), enc.bytes()));
+    EXPECT_EQ(out.bytes(), join({{0x07, 0, 0, 0}, hostUInt32(14), enc.bytes()}));
 
     OrbStream in(out.bytes(), kHostLittle);
     in.readOctet();
@@ -428,7 +396,7 @@ TEST(CdrStreamEncapsulation, MalformedEncapsulationsRaiseMarshal) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OrbStream in(c.bytes, false);
-        const auto error = systemExceptionOf([&] { in.readEncapsulation(); });
+        const auto error = errorOf([&] { in.readEncapsulation(); });
         ASSERT_TRUE(error);
         EXPECT_EQ(error->kind(), SystemExceptionKind::MARSHAL);
         EXPECT_EQ(in.position(), 0u);
@@ -459,7 +427,7 @@ TEST(CdrStreamCheckCount, AgainstTheRemainingOctets) {
     OrbStream in(Bytes(12, 0), false, 4);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.count) + " x " + std::to_string(c.minBytesEach));
-        const auto error = systemExceptionOf([&] { in.checkCount(c.count, c.minBytesEach); });
+        const auto error = errorOf([&] { in.checkCount(c.count, c.minBytesEach); });
         EXPECT_EQ(!error.has_value(), c.fits);
         if (error) {
             EXPECT_EQ(error->kind(), SystemExceptionKind::MARSHAL);

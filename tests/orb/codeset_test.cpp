@@ -1,41 +1,17 @@
 // Char code sets: ISO-8859-1 and UTF-8 on the wire, conversion failures and
 // the rejection of malformed UTF-8.
+#include "byte_helpers.hpp"
+#include "expect_error.hpp"
+
 #include "orb_codeset.hpp"
 #include "orb_stream.hpp"
 #include "orb_system_exception.hpp"
 
 #include <gtest/gtest.h>
 
-#include <bit>
-#include <cstdint>
-#include <optional>
 #include <string>
-#include <vector>
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-constexpr bool kHostLittle = std::endian::native == std::endian::little;
-
-template <typename F>
-std::optional<OrbSystemException> systemExceptionOf(F&& f) {
-    try {
-        f();
-    } catch (const OrbSystemException& e) {
-        return e;
-    }
-    return std::nullopt;
-}
-
-Bytes hostLength(uint8_t length) {
-    return kHostLittle ? Bytes{length, 0, 0, 0} : Bytes{0, 0, 0, length};
-}
-
-Bytes concat(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 const std::string kGruesse = "Gr\xC3\xBC\xC3\x9F" "e";  // "Grüße" in UTF-8
 
@@ -45,7 +21,7 @@ TEST(CharCodeSetLatin1, GermanTextGoesOutAsSingleOctets) {
     OrbStream out;
     ASSERT_EQ(out.charCodeSet(), CharCodeSet::Latin1);
     out.writeString(kGruesse);
-    EXPECT_EQ(out.bytes(), concat(hostLength(6), {0x47, 0x72, 0xFC, 0xDF, 0x65, 0x00}));
+    EXPECT_EQ(out.bytes(), join({hostUInt32(6), {0x47, 0x72, 0xFC, 0xDF, 0x65, 0x00}}));
     EXPECT_TRUE(out.wroteNonAscii());
 
     OrbStream in(Bytes{0, 0, 0, 6, 0x47, 0x72, 0xFC, 0xDF, 0x65, 0x00}, false);
@@ -78,7 +54,7 @@ TEST(CharCodeSetLatin1, CharactersOutsideRaiseDataConversionAndWriteNothing) {
         SCOPED_TRACE(c.named);
         OrbStream out;
         out.writeOctet(0x01);
-        const auto error = systemExceptionOf([&] { out.writeString(c.text); });
+        const auto error = errorOf([&] { out.writeString(c.text); });
         ASSERT_TRUE(error);
         EXPECT_EQ(error->kind(), SystemExceptionKind::DATA_CONVERSION);
         EXPECT_EQ(error->minor(), OrbMinor::kCharNotInCodeSet);
@@ -95,7 +71,7 @@ TEST(CharCodeSetUtf8, PassesAnyCharacterBothWays) {
     OrbStream out;
     out.setCharCodeSet(CharCodeSet::Utf8);
     out.writeString("\xE2\x82\xAC");  // euro sign
-    EXPECT_EQ(out.bytes(), concat(hostLength(4), {0xE2, 0x82, 0xAC, 0x00}));
+    EXPECT_EQ(out.bytes(), join({hostUInt32(4), {0xE2, 0x82, 0xAC, 0x00}}));
     EXPECT_TRUE(out.wroteNonAscii());
 
     OrbStream in(Bytes{0, 0, 0, 5, 0xF0, 0x9D, 0x84, 0x9E, 0x00}, false);
@@ -124,12 +100,12 @@ TEST(CharCodeSetUtf8, MalformedUtf8RaisesDataConversion) {
         for (const CharCodeSet codeSet : {CharCodeSet::Latin1, CharCodeSet::Utf8}) {
             OrbStream out;
             out.setCharCodeSet(codeSet);
-            const auto error = systemExceptionOf([&] { out.writeString(c.text); });
+            const auto error = errorOf([&] { out.writeString(c.text); });
             ASSERT_TRUE(error);
             EXPECT_EQ(error->kind(), SystemExceptionKind::DATA_CONVERSION);
             EXPECT_TRUE(out.bytes().empty());
         }
-        const auto received = systemExceptionOf([&] { decodeChars(c.text, CharCodeSet::Utf8); });
+        const auto received = errorOf([&] { decodeChars(c.text, CharCodeSet::Utf8); });
         ASSERT_TRUE(received);
         EXPECT_EQ(received->kind(), SystemExceptionKind::DATA_CONVERSION);
     }

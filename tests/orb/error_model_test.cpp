@@ -1,6 +1,9 @@
 // The error model: joining of labels and posts, reraise and the conversion
 // of other C++ exceptions, user exceptions, saved errors, showError, the
 // system exception texts and the log.
+#include "expect_error.hpp"
+#include "file_text.hpp"
+
 #include "orb_error.hpp"
 #include "orb_globals.hpp"
 #include "orb_interfaces.hpp"
@@ -15,7 +18,6 @@
 #include <fstream>
 #include <memory>
 #include <new>
-#include <optional>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
@@ -59,37 +61,18 @@ struct Outcome {
 // Runs f, which must raise an OrbError, and records what arrived.
 template <typename F>
 Outcome outcomeOf(F&& f) {
-    try {
-        f();
-    } catch (const OrbError& e) {
-        Outcome outcome{e.number(), e.source(), e.description()};
-        outcome.systemException = dynamic_cast<const OrbSystemException*>(&e) != nullptr;
-        outcome.userException = dynamic_cast<const OrbUserException*>(&e) != nullptr;
-        return outcome;
-    }
-    ADD_FAILURE() << "no OrbError was raised";
-    return {};
-}
-
-template <typename F>
-std::optional<OrbSystemException> systemExceptionOf(F&& f) {
-    try {
-        f();
-    } catch (const OrbSystemException& e) {
-        return e;
-    }
-    return std::nullopt;
+    const auto outcome = errorOf<OrbError>(std::forward<F>(f), [](const OrbError& e) {
+        Outcome arrived{e.number(), e.source(), e.description()};
+        arrived.systemException = dynamic_cast<const OrbSystemException*>(&e) != nullptr;
+        arrived.userException = dynamic_cast<const OrbUserException*>(&e) != nullptr;
+        return arrived;
+    });
+    EXPECT_TRUE(outcome.has_value()) << "no OrbError was raised";
+    return outcome.value_or(Outcome{});
 }
 
 OrbGlobals& globals() {
     return OrbGlobals::instance();
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 std::vector<std::string> linesOf(const std::string& text) {
@@ -170,20 +153,19 @@ TEST(ErrorModelReraise, SystemExceptionKeepsNumberAndType) {
 }
 
 TEST(ErrorModelReraise, SystemExceptionStaysCatchableWithItsFields) {
-    try {
+    const auto error = errorOf([] {
         try {
             throwSystemException(SystemExceptionKind::COMM_FAILURE, 5, CompletionStatus::Maybe,
                                  "");
         } catch (...) {
             globals().reraise("label", "");
         }
-        FAIL() << "reraise returned";
-    } catch (const OrbSystemException& e) {
-        EXPECT_EQ(e.kind(), SystemExceptionKind::COMM_FAILURE);
-        EXPECT_EQ(e.minor(), 5u);
-        EXPECT_EQ(e.completed(), CompletionStatus::Maybe);
-        EXPECT_EQ(e.source(), "label");
-    }
+    });
+    ASSERT_TRUE(error) << "reraise returned";
+    EXPECT_EQ(error->kind(), SystemExceptionKind::COMM_FAILURE);
+    EXPECT_EQ(error->minor(), 5u);
+    EXPECT_EQ(error->completed(), CompletionStatus::Maybe);
+    EXPECT_EQ(error->source(), "label");
 }
 
 TEST(ErrorModelReraise, OtherExceptionsGetTheirOwnNumbers) {
@@ -225,7 +207,7 @@ TEST(ErrorModelReraise, OtherExceptionsGetTheirOwnNumbers) {
 }
 
 TEST(ErrorModelReraise, WithoutPendingErrorRaisesInternal) {
-    const auto error = systemExceptionOf([] { globals().reraise("label", ""); });
+    const auto error = errorOf([] { globals().reraise("label", ""); });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), SystemExceptionKind::INTERNAL);
     EXPECT_EQ(error->source(), "label");
@@ -236,20 +218,19 @@ TEST(ErrorModelReraise, WithoutPendingErrorRaisesInternal) {
 
 TEST(ErrorModelUserException, LabelsGoToTheExceptionObject) {
     auto exception = std::make_shared<TestUserException>();
-    try {
+    const auto error = errorOf<OrbUserException>([&] {
         try {
             globals().raiseUserException(exception);
         } catch (...) {
             globals().reraise("resolve", "name a/b");
         }
-        FAIL() << "reraise returned";
-    } catch (const OrbUserException& e) {
-        EXPECT_EQ(e.number(), OrbErrorNumber::kUserException);
-        EXPECT_EQ(e.exception(), exception);
-        EXPECT_EQ(e.source(), "resolve");
-        EXPECT_EQ(e.description(), "Failed, name a/b");
-        EXPECT_STREQ(e.what(), "resolve: Failed, name a/b");
-    }
+    });
+    ASSERT_TRUE(error) << "reraise returned";
+    EXPECT_EQ(error->number(), OrbErrorNumber::kUserException);
+    EXPECT_EQ(error->exception(), exception);
+    EXPECT_EQ(error->source(), "resolve");
+    EXPECT_EQ(error->description(), "Failed, name a/b");
+    EXPECT_STREQ(error->what(), "resolve: Failed, name a/b");
     EXPECT_EQ(exception->addInfosCalls, 1);
     EXPECT_EQ(exception->Source(), "resolve");
 }
@@ -257,15 +238,13 @@ TEST(ErrorModelUserException, LabelsGoToTheExceptionObject) {
 TEST(ErrorModelUserException, CopySharesTheExceptionObject) {
     auto exception = std::make_shared<TestUserException>();
     const OrbUserException original(exception);
-    try {
-        std::rethrow_exception(original.copy());
-    } catch (const OrbUserException& e) {
-        EXPECT_EQ(e.exception(), exception);
-    }
+    const auto copy = errorOf<OrbUserException>([&] { std::rethrow_exception(original.copy()); });
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->exception(), exception);
 }
 
 TEST(ErrorModelUserException, NoExceptionObjectRaisesInternal) {
-    const auto error = systemExceptionOf([] { globals().raiseUserException(nullptr); });
+    const auto error = errorOf([] { globals().raiseUserException(nullptr); });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), SystemExceptionKind::INTERNAL);
 }
@@ -303,7 +282,7 @@ TEST(ErrorModelRaise, SystemExceptionRaisers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (const auto& [completed, status] : completions) {
-            const auto error = systemExceptionOf(
+            const auto error = errorOf(
                 [&] { (globals().*c.raise)(completed, globals().minorBoundExceeded(), "5 > 3"); });
             ASSERT_TRUE(error);
             EXPECT_EQ(error->kind(), c.kind);
@@ -344,17 +323,14 @@ TEST_F(ErrorModelSaved, RestoreGivesBackTheFirstErrorUnchanged) {
     } catch (...) {
         EXPECT_EQ(globals().pendingErrorNumber(), 1);
     }
-    try {
-        globals().restoreError();
-        FAIL() << "restoreError returned";
-    } catch (const OrbSystemException& e) {
-        EXPECT_EQ(e.kind(), SystemExceptionKind::OBJECT_NOT_EXIST);
-        EXPECT_EQ(e.minor(), kOmgVmcid | 2);
-        EXPECT_EQ(e.source(), "");
-    }
+    const auto restored = errorOf([] { globals().restoreError(); });
+    ASSERT_TRUE(restored) << "restoreError returned";
+    EXPECT_EQ(restored->kind(), SystemExceptionKind::OBJECT_NOT_EXIST);
+    EXPECT_EQ(restored->minor(), kOmgVmcid | 2);
+    EXPECT_EQ(restored->source(), "");
     // The save has ended.
     EXPECT_FALSE(globals().isSavedSystemError());
-    const auto again = systemExceptionOf([] { globals().restoreError(); });
+    const auto again = errorOf([] { globals().restoreError(); });
     ASSERT_TRUE(again);
     EXPECT_EQ(again->kind(), SystemExceptionKind::INTERNAL);
 }
@@ -368,7 +344,7 @@ TEST_F(ErrorModelSaved, DropEndsTheSave) {
     ASSERT_TRUE(globals().isSavedSystemError());
     globals().dropSavedError();
     EXPECT_FALSE(globals().isSavedSystemError());
-    const auto error = systemExceptionOf([] { globals().restoreError(); });
+    const auto error = errorOf([] { globals().restoreError(); });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), SystemExceptionKind::INTERNAL);
 }
@@ -458,7 +434,7 @@ TEST_F(ErrorModelShow, PresentsThePendingErrorAndReturns) {
               "CORBA System Exception: [IDL:omg.org/CORBA/TRANSIENT:1.0], minor code "
               "0x54560002, completed NO");
 
-    const std::string log = readFile(logPath);
+    const std::string log = fileText(logPath);
     EXPECT_NE(log.find(" ERROR 0x80040012 cmdList: getNCs: CORBA System Exception: "
                        "[IDL:omg.org/CORBA/TRANSIENT:1.0], minor code 0x54560002, completed NO\n"),
               std::string::npos)
@@ -573,13 +549,11 @@ TEST(ErrorModelSystemException, CopyKeepsTheDynamicType) {
     OrbSystemException original(SystemExceptionKind::NO_PERMISSION, 3, CompletionStatus::Yes);
     original.addInfos("label", "");
     const OrbError& asBase = original;
-    try {
-        std::rethrow_exception(asBase.copy());
-    } catch (const OrbSystemException& e) {
-        EXPECT_EQ(e.kind(), SystemExceptionKind::NO_PERMISSION);
-        EXPECT_EQ(e.minor(), 3u);
-        EXPECT_EQ(e.source(), "label");
-    }
+    const auto copy = errorOf([&] { std::rethrow_exception(asBase.copy()); });
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->kind(), SystemExceptionKind::NO_PERMISSION);
+    EXPECT_EQ(copy->minor(), 3u);
+    EXPECT_EQ(copy->source(), "label");
 }
 
 // ---------------------------------------------------------------------------
@@ -600,7 +574,7 @@ TEST(ErrorModelLog, LinesAndHexDumpsWithTimestamps) {
     log.hexDump("Sent 22 octets", reinterpret_cast<const uint8_t*>(message.data()),
                 message.size());
 
-    const std::vector<std::string> lines = linesOf(readFile(path));
+    const std::vector<std::string> lines = linesOf(fileText(path));
     ASSERT_EQ(lines.size(), 5u);
     const std::string prefixed[] = {"Quorvel started", "Request resolve", "Sent 22 octets"};
     for (size_t i = 0; i < 3; ++i) {
@@ -617,13 +591,13 @@ TEST(ErrorModelLog, LinesAndHexDumpsWithTimestamps) {
     // A second start appends.
     OrbLog again;
     again.start(path, "second run");
-    EXPECT_EQ(linesOf(readFile(path)).size(), 6u);
+    EXPECT_EQ(linesOf(fileText(path)).size(), 6u);
 }
 
 TEST(ErrorModelLog, UnopenableFileRaisesPersistStore) {
     OrbLog log;
     const std::string path = "/nonexistent-quorvel-dir/orb.log";
-    const auto error = systemExceptionOf([&] { log.start(path, "x"); });
+    const auto error = errorOf([&] { log.start(path, "x"); });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), SystemExceptionKind::PERSIST_STORE);
     EXPECT_EQ(error->completed(), CompletionStatus::No);

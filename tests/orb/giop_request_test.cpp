@@ -1,5 +1,6 @@
 // Requests on the wire, against the scripted GIOP server: what goes out,
 // byte for byte, and how every kind of reply and failure is handled.
+#include "expect_error.hpp"
 #include "scripted_giop_server.hpp"
 
 #include "orb_core.hpp"
@@ -51,17 +52,6 @@ std::string iorAt(const ScriptedGiopServer& server, const std::string& key, uint
     ior.typeId = typeId;
     ior.profiles.push_back(encodeIiopProfile(profile));
     return iorToString(ior);
-}
-
-template <typename Exception = OrbSystemException, typename Body>
-Exception expectThrows(Body&& body) {
-    try {
-        body();
-    } catch (const Exception& error) {
-        return error;
-    }
-    ADD_FAILURE() << "no exception of the expected type";
-    throw std::runtime_error("no exception");
 }
 
 uint32_t hostOrder32(const uint8_t* p) {
@@ -181,11 +171,12 @@ TEST(GiopReply, UserExceptionStandsAtItsRepositoryId) {
 
     // Where the operation declares none, the same reply is an error.
     auto undeclared = ref->createRequest("list", 0);
-    const auto error = expectThrows([&] { undeclared->invoke(false); });
-    EXPECT_EQ(error.kind(), SystemExceptionKind::UNKNOWN);
-    EXPECT_EQ(error.minor(), OrbMinor::kUnlistedUserException);
-    EXPECT_NE(error.description().find(id), std::string::npos);
-    EXPECT_EQ(error.source(), "invoke");
+    const auto error = errorOf([&] { undeclared->invoke(false); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), SystemExceptionKind::UNKNOWN);
+    EXPECT_EQ(error->minor(), OrbMinor::kUnlistedUserException);
+    EXPECT_NE(error->description().find(id), std::string::npos);
+    EXPECT_EQ(error->source(), "invoke");
 }
 
 TEST(GiopReply, SystemExceptionsKeepKindMinorAndCompletion) {
@@ -211,14 +202,15 @@ TEST(GiopReply, SystemExceptionsKeepKindMinorAndCompletion) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         server.enqueue(ScriptedReply::systemException(c.id, c.minor, c.completed));
-        const auto error = expectThrows([&] { ref->createRequest("op", 0)->invoke(true); });
-        EXPECT_EQ(error.kind(), c.kind);
-        EXPECT_EQ(error.repositoryId(), c.id);
-        EXPECT_EQ(error.minor(), c.minor);
-        EXPECT_EQ(error.completed(), c.status);
-        EXPECT_EQ(error.number(),
+        const auto error = errorOf([&] { ref->createRequest("op", 0)->invoke(true); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), c.kind);
+        EXPECT_EQ(error->repositoryId(), c.id);
+        EXPECT_EQ(error->minor(), c.minor);
+        EXPECT_EQ(error->completed(), c.status);
+        EXPECT_EQ(error->number(),
                   static_cast<int32_t>(0x80040000u | static_cast<uint32_t>(c.kind)));
-        EXPECT_NE(error.description().find(c.id), std::string::npos);
+        EXPECT_NE(error->description().find(c.id), std::string::npos);
     }
 }
 
@@ -259,16 +251,14 @@ TEST(GiopReply, ForwardLoopEndsAfterEightHops) {
     const std::string self = iorAt(server, "loop", 2);
     server.setHandler([&](const RecordedRequest&) { return ScriptedReply::locationForward(self); });
     auto ref = refFor(makeCore(), server.corbaloc("start"));
-    const auto error = expectThrows([&] { ref->createRequest("op", 0)->invoke(true); });
-    EXPECT_EQ(error.kind(), SystemExceptionKind::TRANSIENT);
-    EXPECT_EQ(error.minor(), OrbMinor::kTooManyForwards);
+    const auto error = errorOf([&] { ref->createRequest("op", 0)->invoke(true); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), SystemExceptionKind::TRANSIENT);
+    EXPECT_EQ(error->minor(), OrbMinor::kTooManyForwards);
     EXPECT_EQ(server.requests().size(), 9u);
 }
 
 TEST(GiopReply, NeedsAddressingModeResendsWithTheAskedForTarget) {
-    struct Case {
-        int16_t disposition;
-    };
     for (const int16_t disposition : {int16_t{1}, int16_t{2}}) {
         SCOPED_TRACE(disposition);
         ScriptedGiopServer server;
@@ -364,12 +354,13 @@ TEST(GiopReply, MalformedRepliesRaiseMarshal) {
         ScriptedGiopServer server;
         server.enqueue(ScriptedReply::raw(c.bytes));
         auto request = refFor(makeCore(), server.corbaloc("k"))->createRequest("op", 0);
-        const auto error = expectThrows([&] {
+        const auto error = errorOf([&] {
             request->invoke(false);
             request->replyStream().readString();
         });
-        EXPECT_EQ(error.kind(), SystemExceptionKind::MARSHAL);
-        EXPECT_EQ(error.source() == "invoke", c.failsInInvoke) << error.what();
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), SystemExceptionKind::MARSHAL);
+        EXPECT_EQ(error->source() == "invoke", c.failsInInvoke) << error->what();
     }
 }
 
@@ -377,11 +368,12 @@ TEST(GiopTransport, ServerThatNeverAnswersTimesOutAndDropsTheConnection) {
     ScriptedGiopServer server;
     server.enqueue(ScriptedReply::silence());
     auto ref = refFor(makeCore(300ms), server.corbaloc("k"));
-    const auto error = expectThrows([&] { ref->createRequest("op", 0)->invoke(true); });
-    EXPECT_EQ(error.kind(), SystemExceptionKind::TIMEOUT);
-    EXPECT_NE(error.description().find(server.host() + ":" + std::to_string(server.port())),
+    const auto error = errorOf([&] { ref->createRequest("op", 0)->invoke(true); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), SystemExceptionKind::TIMEOUT);
+    EXPECT_NE(error->description().find(server.host() + ":" + std::to_string(server.port())),
               std::string::npos);
-    EXPECT_NE(error.description().find("300 ms"), std::string::npos);
+    EXPECT_NE(error->description().find("300 ms"), std::string::npos);
     ref->createRequest("op", 0)->invoke(true);
     EXPECT_EQ(server.connectionCount(), 2) << "a timed-out connection is not reused";
 }
@@ -393,10 +385,11 @@ TEST(GiopTransport, RefusedConnectionRaisesTransient) {
         port = closed.port();
     }
     auto ref = refFor(makeCore(), "corbaloc::127.0.0.1:" + std::to_string(port) + "/k");
-    const auto error = expectThrows([&] { ref->createRequest("op", 0)->invoke(true); });
-    EXPECT_EQ(error.kind(), SystemExceptionKind::TRANSIENT);
-    EXPECT_EQ(error.completed(), CompletionStatus::No);
-    EXPECT_NE(error.description().find("127.0.0.1:" + std::to_string(port)), std::string::npos);
+    const auto error = errorOf([&] { ref->createRequest("op", 0)->invoke(true); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), SystemExceptionKind::TRANSIENT);
+    EXPECT_EQ(error->completed(), CompletionStatus::No);
+    EXPECT_NE(error->description().find("127.0.0.1:" + std::to_string(port)), std::string::npos);
 }
 
 TEST(GiopTransport, SecondAddressIsTriedWhenTheFirstRefuses) {
@@ -437,8 +430,9 @@ TEST(GiopTransport, ClosedConnectionsAndMessageErrors) {
         if (c.succeeds) {
             EXPECT_FALSE(request->invoke(true));
         } else {
-            const auto error = expectThrows([&] { request->invoke(true); });
-            EXPECT_EQ(error.kind(), SystemExceptionKind::COMM_FAILURE);
+            const auto error = errorOf([&] { request->invoke(true); });
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->kind(), SystemExceptionKind::COMM_FAILURE);
         }
         EXPECT_EQ(server.connectionCount(), c.connections);
     }
@@ -501,9 +495,10 @@ TEST(GiopCodeSets, CharDataFollowsWhatTheReferenceOffers) {
 TEST(GiopCodeSets, TextOutsideTheCodeSetIsRefusedBeforeSending) {
     ScriptedGiopServer server;
     auto request = refFor(makeCore(), server.corbaloc("k", "1.2"))->createRequest("op", 0);
-    const auto error = expectThrows([&] { request->argStream().writeString("Ωmega"); });
-    EXPECT_EQ(error.kind(), SystemExceptionKind::DATA_CONVERSION);
-    EXPECT_NE(error.description().find("U+03A9"), std::string::npos);
+    const auto error = errorOf([&] { request->argStream().writeString("Ωmega"); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), SystemExceptionKind::DATA_CONVERSION);
+    EXPECT_NE(error->description().find("U+03A9"), std::string::npos);
     EXPECT_EQ(request->argStream().bytes().size(), 0u);
     EXPECT_EQ(server.requests().size(), 0u);
 }
@@ -525,10 +520,11 @@ TEST(CheckType, AsksTheObjectOnlyWhenTheTypeIdDiffers) {
 
     server.enqueue(ScriptedReply::noException([](OrbStream& out) { out.writeBoolean(false); }));
     const auto error =
-        expectThrows([&] { refFor(core, iorAt(server, "k"))->checkType(wanted, true, 0); });
-    EXPECT_EQ(error.kind(), SystemExceptionKind::BAD_PARAM);
-    EXPECT_NE(error.description().find(wanted), std::string::npos);
-    EXPECT_EQ(error.source(), "checkType");
+        errorOf([&] { refFor(core, iorAt(server, "k"))->checkType(wanted, true, 0); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), SystemExceptionKind::BAD_PARAM);
+    EXPECT_NE(error->description().find(wanted), std::string::npos);
+    EXPECT_EQ(error->source(), "checkType");
 }
 
 // corbaname: nothing goes out for the URL; the first request resolves the

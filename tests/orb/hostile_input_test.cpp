@@ -1,6 +1,8 @@
 // Damaged input from a peer ends in an error of the library, never in a
 // crash, a hang or a huge allocation: every cut and many random changes of
 // real references and replies.
+#include "byte_helpers.hpp"
+#include "expect_error.hpp"
 #include "scripted_giop_server.hpp"
 
 #include "orb_core.hpp"
@@ -25,14 +27,6 @@ const std::string kOmniNamesRoot =
     "00010000000100010001000000010001050901010001000000090101000354544108000000aa8d346b0100"
     "094c";
 
-std::vector<uint8_t> octetsOf(const std::string& iorText) {
-    std::vector<uint8_t> octets;
-    for (size_t i = 4; i + 1 < iorText.size(); i += 2) {
-        octets.push_back(static_cast<uint8_t>(std::stoi(iorText.substr(i, 2), nullptr, 16)));
-    }
-    return octets;
-}
-
 std::string textOf(const std::vector<uint8_t>& octets) {
     static const char* digits = "0123456789abcdef";
     std::string text = "IOR:";
@@ -55,14 +49,14 @@ void useReference(const std::string& text) {
 }  // namespace
 
 TEST(HostileInput, CutAndChangedReferencesRaiseOrbErrors) {
-    const std::vector<uint8_t> octets = octetsOf(kOmniNamesRoot);
+    const std::vector<uint8_t> octets = fromHex(kOmniNamesRoot.substr(4));  // behind "IOR:"
     ASSERT_NO_THROW(useReference(kOmniNamesRoot));
     int failures = 0;
     for (size_t length = 0; length < octets.size(); ++length) {
-        try {
-            useReference(textOf({octets.begin(), octets.begin() + length}));
-        } catch (const OrbSystemException& error) {
-            EXPECT_EQ(error.kind(), SystemExceptionKind::BAD_PARAM);
+        const auto error =
+            errorOf([&] { useReference(textOf({octets.begin(), octets.begin() + length})); });
+        if (error) {
+            EXPECT_EQ(error->kind(), SystemExceptionKind::BAD_PARAM);
             ++failures;
         }
     }
@@ -105,18 +99,16 @@ TEST(HostileInput, EveryCutOfAReplyFailsCleanly) {
         auto core = OrbCore::create(settings);  // a fresh connection, so request id 1
         auto ref = core->stringToObject(server.corbaloc("k"))->getObjRef();
         auto call = ref->createRequest("op", 0);
-        try {
+        const auto error = errorOf([&] {
             call->invoke(false);
             OrbStream& in = call->replyStream();
             in.readULong();
             in.readString();
             in.readString();
-            ADD_FAILURE() << "a cut reply was read whole";
-        } catch (const OrbSystemException& error) {
-            const auto kind = error.kind();
-            EXPECT_TRUE(kind == SystemExceptionKind::MARSHAL ||
-                        kind == SystemExceptionKind::COMM_FAILURE)
-                << error.what();
-        }
+        });
+        ASSERT_TRUE(error) << "a cut reply was read whole";
+        EXPECT_TRUE(error->kind() == SystemExceptionKind::MARSHAL ||
+                    error->kind() == SystemExceptionKind::COMM_FAILURE)
+            << error->what();
     }
 }

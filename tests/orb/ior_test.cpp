@@ -1,6 +1,9 @@
 // IORs: the "IOR:" text, the CDR form, IIOP profile bodies and the
 // components that the library reads, checked on real omniNames references
 // and on hand-made bytes.
+#include "byte_helpers.hpp"
+#include "expect_error.hpp"
+
 #include "orb_ior.hpp"
 #include "orb_system_exception.hpp"
 
@@ -65,31 +68,13 @@ std::string lower(std::string text) {
     return text;
 }
 
-std::vector<uint8_t> bytesOf(const std::string& text) {
-    return std::vector<uint8_t>(text.begin(), text.end());
-}
-
-std::vector<uint8_t> fromHex(const std::string& hex) {
-    std::vector<uint8_t> out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-        out.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    }
-    return out;
-}
-
-// Runs f, which must raise the given system exception; returns its
-// description for further checks.
-std::string expectSystemException(const std::function<void()>& f, SystemExceptionKind kind,
-                                  CompletionStatus completed) {
-    try {
-        f();
-    } catch (const OrbSystemException& e) {
-        EXPECT_EQ(e.kind(), kind) << e.description();
-        EXPECT_EQ(e.completed(), completed) << e.description();
-        return e.description();
-    }
-    ADD_FAILURE() << "no exception raised";
-    return {};
+// Runs f, which must raise the given system exception.
+void expectSystemException(const std::function<void()>& f, SystemExceptionKind kind,
+                           CompletionStatus completed) {
+    const auto error = errorOf(f);
+    ASSERT_TRUE(error) << "no exception raised";
+    EXPECT_EQ(error->kind(), kind) << error->description();
+    EXPECT_EQ(error->completed(), completed) << error->description();
 }
 
 TEST(IorText, OmniNamesReferencesDecode) {
@@ -219,15 +204,12 @@ TEST(IorText, MalformedTextRaisesBadParam) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        try {
-            iorFromString(c.text);
-            ADD_FAILURE() << "accepted";
-        } catch (const OrbSystemException& e) {
-            EXPECT_EQ(e.kind(), SystemExceptionKind::BAD_PARAM);
-            EXPECT_EQ(e.minor(), OrbMinor::kBadUrl);
-            EXPECT_EQ(e.completed(), CompletionStatus::No);
-            EXPECT_NE(e.description().find(c.says), std::string::npos) << e.description();
-        }
+        const auto error = errorOf([&] { iorFromString(c.text); });
+        ASSERT_TRUE(error) << "accepted";
+        EXPECT_EQ(error->kind(), SystemExceptionKind::BAD_PARAM);
+        EXPECT_EQ(error->minor(), OrbMinor::kBadUrl);
+        EXPECT_EQ(error->completed(), CompletionStatus::No);
+        EXPECT_NE(error->description().find(c.says), std::string::npos) << error->description();
     }
 }
 

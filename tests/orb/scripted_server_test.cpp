@@ -1,6 +1,7 @@
 // The scripted GIOP server itself, checked against GIOP bytes written by
 // hand and sent over a plain socket: what it records of a request, the
 // exact bytes of its replies, and where it splits a reply into fragments.
+#include "byte_helpers.hpp"
 #include "scripted_giop_server.hpp"
 
 #include <asio.hpp>
@@ -10,7 +11,6 @@
 #include <sys/socket.h>
 
 #include <algorithm>
-#include <bit>
 #include <chrono>
 #include <cstring>
 #include <initializer_list>
@@ -20,10 +20,8 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
 using namespace std::chrono_literals;
 
-constexpr bool kNativeLittle = std::endian::native == std::endian::little;
 constexpr auto kIoTimeout = 5s;
 
 // GIOP bytes written field by field, in a chosen byte order, with padding
@@ -82,12 +80,6 @@ private:
     bool little_;
     Bytes bytes_;
 };
-
-Bytes join(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
 
 // A plain client socket; every read is bounded in time.
 class Client {
@@ -187,7 +179,7 @@ std::vector<WireCase> wireCases() {
     cases.push_back({"Giop10BigEndian",
                      request10,
                      {{0, false, 5, true, "Key1", "resolve", {1}, "pp", 62, {0, 0, 1, 2, 3, 4}}},
-                     Wire(kNativeLittle).header(0, 1).u32(0).u32(5).u32(0).message()});
+                     Wire(kHostLittle).header(0, 1).u32(0).u32(5).u32(0).message()});
 
     // GIOP 1.1, little-endian: a oneway request, then one that wants its
     // answer; only the second is answered.
@@ -199,7 +191,7 @@ std::vector<WireCase> wireCases() {
                      join({request11(20, false, "ping"), request11(21, true, "pong")}),
                      {{1, true, 20, false, "K", "ping", {}, "", 48, {}},
                       {1, true, 21, true, "K", "pong", {}, "", 48, {}}},
-                     Wire(kNativeLittle).header(1, 1).u32(0).u32(21).u32(0).message()});
+                     Wire(kHostLittle).header(1, 1).u32(0).u32(21).u32(0).message()});
 
     // GIOP 1.2, little-endian, key addressing, the request in two
     // fragments cut at offset 40; the body is aligned to 8 (at 64).
@@ -214,7 +206,7 @@ std::vector<WireCase> wireCases() {
                      join({first.message(), fragment.message()}),
                      {{2, true, 9, true, "Obj", "list", {5}, "", 64,
                        {0x44, 0x33, 0x22, 0x11, 0x88, 0x77, 0x66, 0x55}}},
-                     Wire(kNativeLittle).header(2, 1).u32(9).u32(0).u32(0).message()});
+                     Wire(kHostLittle).header(2, 1).u32(9).u32(0).u32(0).message()});
 
     // GIOP 1.2, big-endian, profile addressing, no body: the key comes
     // from the profile, and no padding is wanted behind the header.
@@ -227,13 +219,13 @@ std::vector<WireCase> wireCases() {
     cases.push_back({"Giop12ProfileAddrNoBody",
                      byProfile.message(),
                      {{2, false, 12, true, "Prof", "get", {0x4F4D0000}, "", end, {}}},
-                     Wire(kNativeLittle).header(2, 1).u32(12).u32(0).u32(0).message()});
+                     Wire(kHostLittle).header(2, 1).u32(12).u32(0).u32(0).message()});
 
     // A LocateRequest 1.2 is answered OBJECT_HERE.
     cases.push_back({"Giop12LocateRequest",
                      Wire(false).header(2, 3).u32(11).u16(0).seq("Loc").message(),
                      {{2, false, 11, true, "Loc", "", {}, "", 27, {}}},
-                     Wire(kNativeLittle).header(2, 4).u32(11).u32(1).message()});
+                     Wire(kHostLittle).header(2, 4).u32(11).u32(1).message()});
     return cases;
 }
 
@@ -306,22 +298,22 @@ std::vector<RenderCase> renderCases() {
         {"Giop12SystemExceptionWithContext", 2,
          ScriptedReply::systemException(transient, 0x4F4D0002, 1)
              .withServiceContext(0x10, {'a', 'b', 'c'}),
-         Wire(kNativeLittle).header(2, 1).u32(7).u32(2).u32(1).u32(0x10).seq("abc").align(8)
+         Wire(kHostLittle).header(2, 1).u32(7).u32(2).u32(1).u32(0x10).seq("abc").align(8)
              .str(transient).u32(0x4F4D0002).u32(1).message()});
     cases.push_back({"Giop10UserExceptionOtherRequestId", 0,
                      ScriptedReply::userException("IDL:Test/Oops:1.0",
                                                   [](OrbStream& out) { out.writeUInt32(99); })
                          .withRequestId(8),
-                     Wire(kNativeLittle).header(0, 1).u32(0).u32(8).u32(1).str("IDL:Test/Oops:1.0")
+                     Wire(kHostLittle).header(0, 1).u32(0).u32(8).u32(1).str("IDL:Test/Oops:1.0")
                          .u32(99).message()});
     cases.push_back({"Giop12NoBodyNoPadding", 2,
                      ScriptedReply::noException().withServiceContext(1, {9}),
-                     Wire(kNativeLittle).header(2, 1).u32(7).u32(0).u32(1).u32(1).seq("\x09")
+                     Wire(kHostLittle).header(2, 1).u32(7).u32(0).u32(1).u32(1).seq("\x09")
                          .message()});
     cases.push_back({"Giop11NeedsAddressingMode", 1, ScriptedReply::needsAddressingMode(2),
-                     Wire(kNativeLittle).header(1, 1).u32(0).u32(7).u32(5).u16(2).message()});
+                     Wire(kHostLittle).header(1, 1).u32(0).u32(7).u32(5).u16(2).message()});
     cases.push_back({"Giop12CloseConnection", 2, ScriptedReply::closeConnection(),
-                     Wire(kNativeLittle).header(2, 5).message()});
+                     Wire(kHostLittle).header(2, 5).message()});
     return cases;
 }
 

@@ -1,4 +1,7 @@
 // corbaloc and corbaname URLs and the %-escaping of object keys.
+#include "byte_helpers.hpp"
+#include "expect_error.hpp"
+
 #include "orb_system_exception.hpp"
 #include "orb_url.hpp"
 
@@ -10,10 +13,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<uint8_t> bytesOf(const std::string& text) {
-    return std::vector<uint8_t>(text.begin(), text.end());
-}
 
 void expectSameAddresses(const std::vector<CorbalocAddress>& actual,
                          const std::vector<CorbalocAddress>& expected) {
@@ -30,17 +29,14 @@ void expectSameAddresses(const std::vector<CorbalocAddress>& actual,
 // f must raise BAD_PARAM for a bad URL, with a description holding every
 // one of the given texts.
 void expectBadUrl(const std::function<void()>& f, const std::vector<std::string>& says) {
-    try {
-        f();
-        ADD_FAILURE() << "accepted";
-    } catch (const OrbSystemException& e) {
-        EXPECT_EQ(e.kind(), SystemExceptionKind::BAD_PARAM);
-        EXPECT_EQ(e.minor(), OrbMinor::kBadUrl);
-        EXPECT_EQ(e.completed(), CompletionStatus::No);
-        for (const std::string& text : says) {
-            EXPECT_NE(e.description().find(text), std::string::npos)
-                << "\"" << text << "\" not in: " << e.description();
-        }
+    const auto error = errorOf(f);
+    ASSERT_TRUE(error) << "accepted";
+    EXPECT_EQ(error->kind(), SystemExceptionKind::BAD_PARAM);
+    EXPECT_EQ(error->minor(), OrbMinor::kBadUrl);
+    EXPECT_EQ(error->completed(), CompletionStatus::No);
+    for (const std::string& text : says) {
+        EXPECT_NE(error->description().find(text), std::string::npos)
+            << "\"" << text << "\" not in: " << error->description();
     }
 }
 

@@ -1,4 +1,5 @@
 // The ORB against a real omniNames started on a loopback port.
+#include "expect_error.hpp"
 #include "omninames_server.hpp"
 
 #include "orb_core.hpp"
@@ -42,15 +43,10 @@ TEST_F(OrbAgainstOmniNames, RootContextPassesCheckTypeThroughIsAInEveryVersion) 
         auto ref = root(version);
         EXPECT_EQ(ref->typeId(), "") << "a corbaloc reference carries no type id";
         EXPECT_NO_THROW(ref->checkType(kNamingContext, true, 0));
-        const auto error = [&] {
-            try {
-                ref->checkType("IDL:omg.org/CosNaming/BindingIterator:1.0", true, 0);
-            } catch (const OrbSystemException& e) {
-                return e;
-            }
-            throw std::runtime_error("a naming context passed as binding iterator");
-        }();
-        EXPECT_EQ(error.kind(), SystemExceptionKind::BAD_PARAM);
+        const auto error = errorOf(
+            [&] { ref->checkType("IDL:omg.org/CosNaming/BindingIterator:1.0", true, 0); });
+        ASSERT_TRUE(error) << "a naming context passed as binding iterator";
+        EXPECT_EQ(error->kind(), SystemExceptionKind::BAD_PARAM);
     }
 }
 

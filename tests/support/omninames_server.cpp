@@ -3,6 +3,10 @@
 // name server behind.
 #include "omninames_server.hpp"
 
+#include "byte_helpers.hpp"
+
+#include "orb_url.hpp"
+
 #include <asio.hpp>
 
 #include <fcntl.h>
@@ -11,7 +15,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -85,25 +88,6 @@ std::string makeDataDir() {
 bool executable(const std::string& path) {
     return !path.empty() && ::access(path.c_str(), X_OK) == 0 &&
            !std::filesystem::is_directory(path);
-}
-
-// A key as it stands in a corbaloc URL: octets outside the URL's plain
-// characters as %XX.
-std::string escapedKey(const std::string& key) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    static const std::string kPlain = ";/:?@&=+$,-_.!~*'()";
-    std::string text;
-    for (const char c : key) {
-        const auto octet = static_cast<unsigned char>(c);
-        if ((octet < 0x80 && std::isalnum(octet)) || kPlain.find(c) != std::string::npos) {
-            text += c;
-        } else {
-            text += '%';
-            text += kHex[octet >> 4];
-            text += kHex[octet & 0x0F];
-        }
-    }
-    return text;
 }
 
 }  // namespace
@@ -240,7 +224,8 @@ void OmniNamesServer::stop() {
 
 std::string OmniNamesServer::corbaloc(const std::string& key, const std::string& version) const {
     const std::string prefix = version == "1.0" ? "" : version + "@";
-    return "corbaloc::" + prefix + host() + ":" + std::to_string(port_) + "/" + escapedKey(key);
+    return "corbaloc::" + prefix + host() + ":" + std::to_string(port_) + "/" +
+           escapeUrlOctets(bytesOf(key));
 }
 
 std::unique_ptr<OmniNamesServer> OmniNamesTest::server_;

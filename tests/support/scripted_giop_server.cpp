@@ -4,8 +4,12 @@
 // the script asks for fragments.
 #include "scripted_giop_server.hpp"
 
+#include "byte_helpers.hpp"
+
+#include "giop_message.hpp"
 #include "orb_error.hpp"
 #include "orb_ior.hpp"
+#include "orb_url.hpp"
 
 #include <asio.hpp>
 #include <gtest/gtest.h>
@@ -13,33 +17,15 @@
 #include <sys/socket.h>
 
 #include <algorithm>
-#include <bit>
-#include <cctype>
 #include <cstring>
 #include <deque>
 #include <iostream>
 
 namespace {
 
-constexpr size_t kHeaderSize = 12;
-constexpr uint8_t kFlagLittleEndian = 0x01;
-constexpr uint8_t kFlagMoreFragments = 0x02;
-constexpr bool kNativeLittleEndian = std::endian::native == std::endian::little;
-// Larger messages are not buffered; the connection is closed instead.
-constexpr uint32_t kMaxMessageSize = 256u * 1024u * 1024u;
+// Message bodies are read in steps of this size.
 constexpr size_t kReadChunk = 64 * 1024;
-
-enum MessageType : uint8_t {
-    kRequest = 0,
-    kReply = 1,
-    kCancelRequest = 2,
-    kLocateRequest = 3,
-    kLocateReply = 4,
-    kCloseConnection = 5,
-    kMessageError = 6,
-    kFragment = 7,
-};
-
+// The LocateReply status that the server always answers.
 constexpr uint32_t kObjectHere = 1;
 
 uint32_t swapped32(uint32_t value) {
@@ -50,14 +36,14 @@ uint32_t swapped32(uint32_t value) {
 uint32_t readSize(const uint8_t* header) {
     uint32_t size = 0;
     std::memcpy(&size, header + 8, sizeof size);
-    const bool little = (header[6] & kFlagLittleEndian) != 0;
-    return little == kNativeLittleEndian ? size : swapped32(size);
+    const bool little = (header[6] & giop::kFlagLittleEndian) != 0;
+    return little == kHostLittle ? size : swapped32(size);
 }
 
 void patchSize(std::vector<uint8_t>& message) {
-    uint32_t size = static_cast<uint32_t>(message.size() - kHeaderSize);
-    const bool little = (message[6] & kFlagLittleEndian) != 0;
-    if (little != kNativeLittleEndian) size = swapped32(size);
+    uint32_t size = static_cast<uint32_t>(message.size() - giop::kHeaderSize);
+    const bool little = (message[6] & giop::kFlagLittleEndian) != 0;
+    if (little != kHostLittle) size = swapped32(size);
     std::memcpy(message.data() + 8, &size, sizeof size);
 }
 
@@ -66,7 +52,7 @@ void writeHeader(OrbStream& out, uint8_t minor, uint8_t type) {
     for (char c : {'G', 'I', 'O', 'P'}) out.writeOctet(static_cast<uint8_t>(c));
     out.writeOctet(1);
     out.writeOctet(minor);
-    out.writeOctet(kNativeLittleEndian ? kFlagLittleEndian : 0);
+    out.writeOctet(kHostLittle ? giop::kFlagLittleEndian : 0);
     out.writeOctet(type);
     out.writeUInt32(0);
 }
@@ -93,27 +79,27 @@ size_t partSize(size_t limit, size_t residue) {
 std::vector<uint8_t> splitIntoFragments(const std::vector<uint8_t>& message, size_t chunk,
                                         uint32_t requestId) {
     const uint8_t minor = message[5];
-    const size_t dataSize = message.size() - kHeaderSize;
+    const size_t dataSize = message.size() - giop::kHeaderSize;
     // GIOP 1.2: 12 + first part, and 16 + each fragment's part, multiples
     // of 8. GIOP 1.1: every part but the last a multiple of 8.
     const size_t firstPart = partSize(chunk, minor >= 2 ? 4 : 0);
     const size_t fragmentPart = partSize(chunk, 0);
     if (dataSize <= firstPart) return message;
 
-    std::vector<uint8_t> out(message.begin(),
-                             message.begin() + static_cast<std::ptrdiff_t>(kHeaderSize + firstPart));
-    out[6] |= kFlagMoreFragments;
+    const auto firstEnd = static_cast<std::ptrdiff_t>(giop::kHeaderSize + firstPart);
+    std::vector<uint8_t> out(message.begin(), message.begin() + firstEnd);
+    out[6] |= giop::kFlagMoreFragments;
     patchSize(out);
-    size_t at = kHeaderSize + firstPart;
+    size_t at = giop::kHeaderSize + firstPart;
     while (at < message.size()) {
         const size_t part = std::min(fragmentPart, message.size() - at);
         const bool more = at + part < message.size();
         OrbStream fragment;
-        writeHeader(fragment, minor, kFragment);
+        writeHeader(fragment, minor, giop::kFragment);
         if (minor >= 2) fragment.writeUInt32(requestId);
         fragment.writeOctets(message.data() + at, part);
         std::vector<uint8_t> bytes = fragment.bytes();
-        if (more) bytes[6] |= kFlagMoreFragments;
+        if (more) bytes[6] |= giop::kFlagMoreFragments;
         patchSize(bytes);
         out.insert(out.end(), bytes.begin(), bytes.end());
         at += part;
@@ -137,17 +123,17 @@ std::vector<std::pair<uint32_t, std::vector<uint8_t>>> readServiceContexts(OrbSt
 void readTargetAddress(OrbStream& in, RecordedRequest& request) {
     request.addressingDisposition = in.readShort();
     switch (request.addressingDisposition) {
-    case 0:
+    case giop::kKeyAddr:
         request.objectKey = in.readOctetSeq();
         break;
-    case 1: {
+    case giop::kProfileAddr: {
         TaggedProfile profile;
         profile.tag = in.readUInt32();
         profile.data = in.readOctetSeq();
         if (profile.tag == kTagInternetIop) request.objectKey = decodeIiopProfile(profile).objectKey;
         break;
     }
-    case 2: {
+    case giop::kReferenceAddr: {
         const uint32_t index = in.readUInt32();
         const Ior ior = readIor(in);
         if (index < ior.profiles.size() && ior.profiles[index].tag == kTagInternetIop) {
@@ -164,7 +150,7 @@ void readTargetAddress(OrbStream& in, RecordedRequest& request) {
 // first to the end, so that a header that fails to parse leaves an empty body.
 void parseRequest(RecordedRequest& request) {
     request.bodyOffset = request.message.size();
-    OrbStream in(request.message, request.littleEndian, kHeaderSize);
+    OrbStream in(request.message, request.littleEndian, giop::kHeaderSize);
     if (request.minor <= 1) {
         request.serviceContexts = readServiceContexts(in);
         request.requestId = in.readUInt32();
@@ -191,7 +177,7 @@ void parseRequest(RecordedRequest& request) {
 void parseLocateRequest(RecordedRequest& request) {
     request.bodyOffset = request.message.size();
     request.responseExpected = true;
-    OrbStream in(request.message, request.littleEndian, kHeaderSize);
+    OrbStream in(request.message, request.littleEndian, giop::kHeaderSize);
     request.requestId = in.readUInt32();
     if (request.minor <= 1) {
         request.objectKey = in.readOctetSeq();
@@ -199,23 +185,6 @@ void parseLocateRequest(RecordedRequest& request) {
         readTargetAddress(in, request);
     }
     request.bodyOffset = in.position();
-}
-
-std::string escapedKey(const std::string& key) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    static const std::string kPlain = ";/:?@&=+$,-_.!~*'()";
-    std::string text;
-    for (const char c : key) {
-        const auto octet = static_cast<unsigned char>(c);
-        if ((octet < 0x80 && std::isalnum(octet)) || kPlain.find(c) != std::string::npos) {
-            text += c;
-        } else {
-            text += '%';
-            text += kHex[octet >> 4];
-            text += kHex[octet & 0x0F];
-        }
-    }
-    return text;
 }
 
 }  // namespace
@@ -242,19 +211,20 @@ bool RecordedRequest::hasServiceContext(uint32_t id) const {
 // ScriptedReply
 
 ScriptedReply ScriptedReply::noException(BodyWriter body) {
-    return withStatus(0, std::move(body));
+    return withStatus(giop::kNoException, std::move(body));
 }
 
 ScriptedReply ScriptedReply::userException(const std::string& repositoryId, BodyWriter members) {
-    return withStatus(1, [repositoryId, members = std::move(members)](OrbStream& out) {
-        out.writeString(repositoryId);
-        if (members) members(out);
-    });
+    return withStatus(giop::kUserException,
+                      [repositoryId, members = std::move(members)](OrbStream& out) {
+                          out.writeString(repositoryId);
+                          if (members) members(out);
+                      });
 }
 
 ScriptedReply ScriptedReply::systemException(const std::string& repositoryId, uint32_t minor,
                                              uint32_t completed) {
-    return withStatus(2, [repositoryId, minor, completed](OrbStream& out) {
+    return withStatus(giop::kSystemException, [repositoryId, minor, completed](OrbStream& out) {
         out.writeString(repositoryId);
         out.writeUInt32(minor);
         out.writeUInt32(completed);
@@ -264,49 +234,36 @@ ScriptedReply ScriptedReply::systemException(const std::string& repositoryId, ui
 ScriptedReply ScriptedReply::locationForward(const std::string& iorText, bool permanent) {
     // Parsed here, so that a bad text fails in the test that wrote it.
     const Ior ior = iorFromString(iorText);
-    return withStatus(permanent ? 4 : 3, [ior](OrbStream& out) { writeIor(out, ior); });
+    return withStatus(permanent ? giop::kLocationForwardPerm : giop::kLocationForward,
+                      [ior](OrbStream& out) { writeIor(out, ior); });
 }
 
 ScriptedReply ScriptedReply::needsAddressingMode(int16_t disposition) {
-    return withStatus(5, [disposition](OrbStream& out) { out.writeShort(disposition); });
+    return withStatus(giop::kNeedsAddressingMode,
+                      [disposition](OrbStream& out) { out.writeShort(disposition); });
 }
 
 ScriptedReply ScriptedReply::withStatus(uint32_t replyStatus, BodyWriter body) {
-    ScriptedReply reply;
-    reply.kind_ = Kind::Reply;
+    ScriptedReply reply = ofKind(Kind::Reply);
     reply.status_ = replyStatus;
     reply.body_ = std::move(body);
     return reply;
 }
 
 ScriptedReply ScriptedReply::raw(std::vector<uint8_t> bytes) {
-    ScriptedReply reply;
-    reply.kind_ = Kind::Raw;
+    ScriptedReply reply = ofKind(Kind::Raw);
     reply.raw_ = std::move(bytes);
     return reply;
 }
 
-ScriptedReply ScriptedReply::closeConnection() {
-    ScriptedReply reply;
-    reply.kind_ = Kind::CloseConnection;
-    return reply;
-}
+ScriptedReply ScriptedReply::closeConnection() { return ofKind(Kind::CloseConnection); }
+ScriptedReply ScriptedReply::messageError() { return ofKind(Kind::MessageError); }
+ScriptedReply ScriptedReply::drop() { return ofKind(Kind::Drop); }
+ScriptedReply ScriptedReply::silence() { return ofKind(Kind::Silence); }
 
-ScriptedReply ScriptedReply::messageError() {
+ScriptedReply ScriptedReply::ofKind(Kind kind) {
     ScriptedReply reply;
-    reply.kind_ = Kind::MessageError;
-    return reply;
-}
-
-ScriptedReply ScriptedReply::drop() {
-    ScriptedReply reply;
-    reply.kind_ = Kind::Drop;
-    return reply;
-}
-
-ScriptedReply ScriptedReply::silence() {
-    ScriptedReply reply;
-    reply.kind_ = Kind::Silence;
+    reply.kind_ = kind;
     return reply;
 }
 
@@ -338,8 +295,8 @@ ScriptedReply& ScriptedReply::withServiceContext(uint32_t id, std::vector<uint8_
 std::vector<uint8_t> ScriptedReply::render(const RecordedRequest& request) const {
     switch (kind_) {
     case Kind::Raw: return raw_;
-    case Kind::CloseConnection: return emptyMessage(request.minor, kCloseConnection);
-    case Kind::MessageError: return emptyMessage(request.minor, kMessageError);
+    case Kind::CloseConnection: return emptyMessage(request.minor, giop::kCloseConnection);
+    case Kind::MessageError: return emptyMessage(request.minor, giop::kMessageError);
     case Kind::Drop:
     case Kind::Silence: return {};
     case Kind::Reply: break;
@@ -354,7 +311,7 @@ std::vector<uint8_t> ScriptedReply::render(const RecordedRequest& request) const
         }
     };
     OrbStream out;
-    writeHeader(out, request.minor, kReply);
+    writeHeader(out, request.minor, giop::kReply);
     if (request.minor <= 1) {
         writeContexts(out);
         out.writeUInt32(requestId);
@@ -451,14 +408,15 @@ bool ScriptedGiopServer::Impl::readExactly(Connection& connection, uint8_t* data
 
 bool ScriptedGiopServer::Impl::readBody(Connection& connection, std::vector<uint8_t>& message) {
     const uint32_t size = readSize(message.data());
-    if (size > kMaxMessageSize) return false;
+    // Larger messages are not buffered; the connection is closed instead.
+    if (size > giop::kMaxMessageSize) return false;
     // Grows step by step, so that a peer announcing much but sending little
     // costs little.
     size_t got = 0;
     while (got < size) {
         const size_t step = std::min<size_t>(kReadChunk, size - got);
-        message.resize(kHeaderSize + got + step);
-        if (!readExactly(connection, message.data() + kHeaderSize + got, step)) return false;
+        message.resize(giop::kHeaderSize + got + step);
+        if (!readExactly(connection, message.data() + giop::kHeaderSize + got, step)) return false;
         got += step;
     }
     return true;
@@ -471,30 +429,30 @@ std::optional<std::vector<uint8_t>> ScriptedGiopServer::Impl::readMessage(
         message = std::move(*pending);
         pending.reset();
     } else {
-        message.resize(kHeaderSize);
-        if (!readExactly(connection, message.data(), kHeaderSize)) return std::nullopt;
+        message.resize(giop::kHeaderSize);
+        if (!readExactly(connection, message.data(), giop::kHeaderSize)) return std::nullopt;
         if (std::memcmp(message.data(), "GIOP", 4) != 0) return message;  // recorded, then closed
         if (!readBody(connection, message)) return std::nullopt;
     }
     const uint8_t minor = message[5];
-    bool more = minor >= 1 && (message[6] & kFlagMoreFragments) != 0 &&
-                (message[7] == kRequest || message[7] == kLocateRequest);
+    bool more = minor >= 1 && (message[6] & giop::kFlagMoreFragments) != 0 &&
+                (message[7] == giop::kRequest || message[7] == giop::kLocateRequest);
     while (more) {
-        std::vector<uint8_t> next(kHeaderSize);
-        if (!readExactly(connection, next.data(), kHeaderSize)) break;
+        std::vector<uint8_t> next(giop::kHeaderSize);
+        if (!readExactly(connection, next.data(), giop::kHeaderSize)) break;
         if (std::memcmp(next.data(), "GIOP", 4) != 0 || !readBody(connection, next)) break;
-        if (next[7] != kFragment) {
+        if (next[7] != giop::kFragment) {
             // Another message cut the fragmented one short: both are
             // recorded, the cut one as far as it came.
             pending = std::move(next);
             break;
         }
-        const size_t dataStart = kHeaderSize + (next[5] >= 2 ? 4 : 0);
+        const size_t dataStart = giop::kHeaderSize + (next[5] >= 2 ? 4 : 0);
         if (next.size() > dataStart) {
             message.insert(message.end(), next.begin() + static_cast<std::ptrdiff_t>(dataStart),
                            next.end());
         }
-        more = (next[6] & kFlagMoreFragments) != 0;
+        more = (next[6] & giop::kFlagMoreFragments) != 0;
     }
     patchSize(message);
     return message;
@@ -573,7 +531,7 @@ void ScriptedGiopServer::Impl::serve(const std::shared_ptr<Connection>& connecti
             RecordedRequest request;
             request.connection = connection->index;
             request.message = std::move(*message);
-            request.bodyOffset = kHeaderSize;
+            request.bodyOffset = giop::kHeaderSize;
             if (std::memcmp(request.message.data(), "GIOP", 4) != 0) {
                 record(request);
                 break;
@@ -581,13 +539,13 @@ void ScriptedGiopServer::Impl::serve(const std::shared_ptr<Connection>& connecti
             request.major = request.message[4];
             request.minor = request.message[5];
             request.flags = request.message[6];
-            request.littleEndian = (request.flags & kFlagLittleEndian) != 0;
+            request.littleEndian = (request.flags & giop::kFlagLittleEndian) != 0;
             const uint8_t type = request.message[7];
 
-            if (type == kCancelRequest) continue;
-            if (type == kRequest || type == kLocateRequest) {
+            if (type == giop::kCancelRequest) continue;
+            if (type == giop::kRequest || type == giop::kLocateRequest) {
                 try {
-                    if (type == kRequest) {
+                    if (type == giop::kRequest) {
                         parseRequest(request);
                     } else {
                         parseLocateRequest(request);
@@ -595,24 +553,24 @@ void ScriptedGiopServer::Impl::serve(const std::shared_ptr<Connection>& connecti
                 } catch (const OrbError& error) {
                     // Recorded as far as it parsed; the test is told.
                     ADD_FAILURE() << "ScriptedGiopServer: a malformed "
-                                  << (type == kRequest ? "Request" : "LocateRequest")
+                                  << (type == giop::kRequest ? "Request" : "LocateRequest")
                                   << " header: " << error.what();
                 }
             }
             record(request);
 
-            if (type == kRequest) {
+            if (type == giop::kRequest) {
                 if (!request.responseExpected) continue;
                 if (!answer(*connection, request, nextReply(request))) break;
-            } else if (type == kLocateRequest) {
+            } else if (type == giop::kLocateRequest) {
                 OrbStream out;
-                writeHeader(out, request.minor, kLocateReply);
+                writeHeader(out, request.minor, giop::kLocateReply);
                 out.writeUInt32(request.requestId);
                 out.writeUInt32(kObjectHere);
                 std::vector<uint8_t> reply = out.bytes();
                 patchSize(reply);
                 if (!send(*connection, reply)) break;
-            } else if (type == kCloseConnection) {
+            } else if (type == giop::kCloseConnection) {
                 break;
             }
         }
@@ -663,7 +621,8 @@ ScriptedGiopServer::~ScriptedGiopServer() {
 std::string ScriptedGiopServer::corbaloc(const std::string& key, const std::string& version) const {
     const std::string host = host_.find(':') != std::string::npos ? "[" + host_ + "]" : host_;
     const std::string prefix = version == "1.0" ? "" : version + "@";
-    return "corbaloc::" + prefix + host + ":" + std::to_string(port_) + "/" + escapedKey(key);
+    return "corbaloc::" + prefix + host + ":" + std::to_string(port_) + "/" +
+           escapeUrlOctets(bytesOf(key));
 }
 
 void ScriptedGiopServer::enqueue(ScriptedReply reply) {

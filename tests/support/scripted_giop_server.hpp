@@ -84,6 +84,8 @@ public:
     std::chrono::milliseconds delay() const { return delay_; }
 
 private:
+    static ScriptedReply ofKind(Kind kind);
+
     Kind kind_ = Kind::Reply;
     uint32_t status_ = 0;
     BodyWriter body_;

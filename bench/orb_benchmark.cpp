@@ -1,0 +1,88 @@
+// Benchmarks of the ORB: decoding a large binding list as a name server
+// sends it, writing request bodies, and whole calls over loopback.
+#include "scripted_giop_server.hpp"
+
+#include "giop_message.hpp"
+#include "orb_core.hpp"
+#include "orb_interfaces.hpp"
+#include "orb_object_ref.hpp"
+#include "orb_request.hpp"
+#include "orb_stream.hpp"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// A BindingList of n bindings, one name component each.
+void writeBindingList(OrbStream& out, int n) {
+    out.writeULong(n);
+    for (int i = 0; i < n; ++i) {
+        out.writeULong(1);
+        out.writeString("binding-" + std::to_string(i));
+        out.writeString("kind");
+        out.writeULong(i % 2);
+    }
+}
+
+void BM_DecodeBindingList(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    OrbStream written;
+    writeBindingList(written, n);
+    const std::vector<uint8_t> bytes = written.bytes();
+    for (auto _ : state) {
+        OrbStream in(bytes, written.littleEndian());
+        const int32_t count = in.readULong();
+        in.checkCount(count, 12);
+        size_t total = 0;
+        for (int32_t i = 0; i < count; ++i) {
+            in.readULong();
+            total += in.readString().size();
+            total += in.readString().size();
+            in.readULong();
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_DecodeBindingList)->Arg(100)->Arg(10000);
+
+// Writing a three-component name and placing it behind a GIOP 1.0 header,
+// which recomputes the padding.
+void BM_BuildRequest(benchmark::State& state) {
+    for (auto _ : state) {
+        OrbStream body;
+        body.writeULong(3);
+        for (const char* id : {"first", "second", "third"}) {
+            body.writeString(id);
+            body.writeString("");
+        }
+        giop::RequestMessage message;
+        message.minor = 0;
+        message.requestId = 7;
+        message.operation = "resolve";
+        message.objectKey = {'N', 'a', 'm', 'e', 'S', 'e', 'r', 'v', 'i', 'c', 'e'};
+        benchmark::DoNotOptimize(giop::buildRequest(message, body));
+    }
+}
+BENCHMARK(BM_BuildRequest);
+
+// One call over loopback to the scripted server: request, reply, decode.
+void BM_LoopbackCall(benchmark::State& state) {
+    ScriptedGiopServer server;
+    server.setHandler([](const RecordedRequest&) {
+        return ScriptedReply::noException([](OrbStream& out) { out.writeBoolean(true); });
+    });
+    auto core = OrbCore::create();
+    auto ref = core->stringToObject(server.corbaloc("NameService", "1.2"))->getObjRef();
+    for (auto _ : state) {
+        auto request = ref->createRequest("_is_a", 0);
+        request->argStream().writeString("IDL:omg.org/CosNaming/NamingContext:1.0");
+        request->invoke(false);
+        benchmark::DoNotOptimize(request->replyStream().readBoolean());
+    }
+}
+BENCHMARK(BM_LoopbackCall)->Iterations(2000);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,208 @@
+#include "giop_invocation.hpp"
+
+#include "orb_globals.hpp"
+#include "orb_system_exception.hpp"
+
+#include <algorithm>
+
+namespace {
+
+// A reference that forwards more often than this is taken to loop.
+constexpr int kMaxForwards = 8;
+// Messages for other request ids (left from an abandoned call) that are
+// skipped before giving up on the connection.
+constexpr int kMaxStrayMessages = 64;
+// How often one call may be asked for another addressing mode.
+constexpr int kMaxAddressingRetries = 2;
+
+}  // namespace
+
+GiopInvocation::GiopInvocation(OrbObjectRef& target, const std::string& operation,
+                               const OrbStream& args)
+    : target_(target),
+      operation_(operation),
+      args_(args),
+      core_(target.core()),
+      settings_(core_->settings()),
+      started_(Clock::now()),
+      deadline_(settings_.deadline.count() > 0 ? started_ + settings_.deadline
+                                               : Clock::time_point::max()) {}
+
+std::optional<GiopInvocation::Attempt> GiopInvocation::connect(const InvocationTarget& target,
+                                                               std::exception_ptr& error) {
+    for (const TargetAddress& address : target.addresses) {
+        try {
+            return Attempt{core_->connections().get(address.endpoint, deadline_,
+                                                    settings_.deadline),
+                           address};
+        } catch (const OrbSystemException&) {
+            error = std::current_exception();  // the next address may answer
+        }
+    }
+    return std::nullopt;
+}
+
+giop::RequestMessage GiopInvocation::messageFor(const InvocationTarget& target,
+                                                const Attempt& attempt) {
+    Connection& connection = *attempt.connection;
+    const bool bootstrap = target_.bootstrapDialect();
+    giop::RequestMessage message;
+    message.minor = bootstrap ? 0 : std::min(attempt.address.minor, settings_.maxGiopMinor);
+    message.requestId = connection.nextRequestId();
+    message.operation = operation_;
+    message.objectKey = target.objectKey;
+    message.addressing = addressing_;
+    message.ior = target.ior ? &*target.ior : nullptr;
+
+    // The first request on a connection fixes its char code set.
+    const CharCodeSet codeSet = args_.charCodeSet();
+    if (connection.charCodeSet && *connection.charCodeSet != codeSet && args_.wroteNonAscii()) {
+        throwSystemException(SystemExceptionKind::CODESET_INCOMPATIBLE, 0, CompletionStatus::No,
+                             "the connection to " + connection.endpointText() +
+                                 " already uses another char code set");
+    }
+    if (!connection.charCodeSet && message.minor >= 1 && !bootstrap &&
+        codeSet == CharCodeSet::Utf8) {
+        message.codeSetContext = codeSet;
+    }
+    return message;
+}
+
+std::optional<ReceivedMessage> GiopInvocation::exchange(Connection& connection,
+                                                        const giop::RequestMessage& message) {
+    OrbLog& log = OrbGlobals::instance().log();
+    const std::vector<uint8_t> bytes = giop::buildRequest(message, args_);
+    if (settings_.hexDump) {
+        log.hexDump("request to " + connection.endpointText(), bytes.data(), bytes.size());
+    }
+    connection.send(bytes, deadline_, settings_.deadline);
+    if (!connection.charCodeSet) {
+        connection.charCodeSet = message.codeSetContext.value_or(CharCodeSet::Latin1);
+    }
+    for (int stray = 0; stray <= kMaxStrayMessages; ++stray) {
+        ReceivedMessage received = connection.receive(deadline_, settings_.deadline);
+        if (settings_.hexDump) {
+            log.hexDump("reply from " + connection.endpointText(), received.bytes.data(),
+                        received.bytes.size());
+        }
+        switch (received.header.type) {
+        case giop::kCloseConnection:
+            return std::nullopt;
+        case giop::kMessageError:
+            throwSystemException(SystemExceptionKind::COMM_FAILURE, 0, CompletionStatus::Maybe,
+                                 connection.endpointText() + " answered with a GIOP MessageError");
+        case giop::kReply: {
+            OrbStream peek = received.stream();
+            if (giop::readReplyHeader(peek, received.header.minor).requestId ==
+                message.requestId) {
+                return received;
+            }
+            break;
+        }
+        default:
+            break;  // nothing else is meant for this call
+        }
+    }
+    throwSystemException(SystemExceptionKind::COMM_FAILURE, 0, CompletionStatus::Maybe,
+                         connection.endpointText() + " sent no reply to request " +
+                             std::to_string(message.requestId));
+}
+
+void GiopInvocation::logReply(const Connection& connection, const giop::RequestMessage& message,
+                              uint32_t status) const {
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started_);
+    OrbGlobals::instance().log().line(
+        connection.endpointText() + " GIOP 1." + std::to_string(message.minor) + " id " +
+        std::to_string(message.requestId) + " " + operation_ + " " +
+        giop::replyStatusName(status) + " " + std::to_string(elapsed.count()) + " ms");
+}
+
+GiopInvocation::Outcome GiopInvocation::run() {
+    ConnectionPool& pool = core_->connections();
+    int forwards = 0;
+    int addressingRetries = 0;
+    bool resentAfterClose = false;
+    for (;;) {
+        const InvocationTarget target = target_.currentTarget(deadline_);
+        if (target.addresses.empty()) {
+            throwSystemException(SystemExceptionKind::INV_OBJREF, OrbMinor::kNoProfile,
+                                 CompletionStatus::No,
+                                 "the reference has no IIOP profile to send \"" + operation_ +
+                                     "\" to");
+        }
+        std::exception_ptr connectError;
+        const std::optional<Attempt> attempt = connect(target, connectError);
+        if (!attempt) {
+            if (target_.hasForward() && ++forwards <= kMaxForwards) {
+                target_.dropForward();  // back to the original reference
+                continue;
+            }
+            std::rethrow_exception(connectError);
+        }
+        Connection& connection = *attempt->connection;
+        const giop::RequestMessage message = messageFor(target, *attempt);
+
+        std::optional<ReceivedMessage> received;
+        try {
+            received = exchange(connection, message);
+        } catch (...) {
+            pool.drop(attempt->connection);
+            if (target_.hasForward()) target_.dropForward();
+            throw;
+        }
+        if (!received) {
+            pool.drop(attempt->connection);
+            if (resentAfterClose) {
+                throwSystemException(SystemExceptionKind::COMM_FAILURE, OrbMinor::kConnectionLost,
+                                     CompletionStatus::No,
+                                     connection.endpointText() +
+                                         " closed the connection again before replying");
+            }
+            resentAfterClose = true;  // the server did not take the request: send it again
+            continue;
+        }
+
+        OrbStream reply = received->stream();
+        reply.setCore(core_);
+        reply.setCharCodeSet(*connection.charCodeSet);
+        const giop::ReplyHeader header = giop::readReplyHeader(reply, received->header.minor);
+        logReply(connection, message, header.status);
+
+        switch (header.status) {
+        case giop::kNoException:
+        case giop::kUserException:
+        case giop::kSystemException:
+            target_.noteAnsweringAddress(attempt->address);
+            return Outcome{header.status, std::move(reply)};
+        case giop::kLocationForward:
+        case giop::kLocationForwardPerm: {
+            Ior next = readIor(reply);
+            if (++forwards > kMaxForwards) {
+                throwSystemException(SystemExceptionKind::TRANSIENT, OrbMinor::kTooManyForwards,
+                                     CompletionStatus::No,
+                                     "\"" + operation_ + "\" was forwarded more than " +
+                                         std::to_string(kMaxForwards) + " times");
+            }
+            target_.forwardTo(std::move(next), header.status == giop::kLocationForwardPerm);
+            addressing_ = giop::kKeyAddr;
+            continue;
+        }
+        case giop::kNeedsAddressingMode: {
+            const int16_t wanted = reply.readShort();
+            if (message.minor < 2 || wanted < giop::kKeyAddr || wanted > giop::kReferenceAddr ||
+                wanted == addressing_ || ++addressingRetries > kMaxAddressingRetries) {
+                throwSystemException(SystemExceptionKind::MARSHAL, 0, CompletionStatus::No,
+                                     connection.endpointText() + " asked for addressing mode " +
+                                         std::to_string(wanted) + ", which cannot be given");
+            }
+            addressing_ = wanted;
+            continue;
+        }
+        default:
+            throwSystemException(SystemExceptionKind::MARSHAL, 0, CompletionStatus::Maybe,
+                                 connection.endpointText() + " sent the unknown " +
+                                     giop::replyStatusName(header.status));
+        }
+    }
+}

@@ -1,0 +1,48 @@
+// The log: one line per request with endpoint, version, id, operation,
+// reply status and time; hex dumps only when switched on.
+#include "file_text.hpp"
+#include "scripted_giop_server.hpp"
+
+#include "orb_core.hpp"
+#include "orb_globals.hpp"
+#include "orb_interfaces.hpp"
+#include "orb_object_ref.hpp"
+#include "orb_request.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+TEST(RequestLog, OneLinePerRequestAndHexDumpsOnlyWhenSwitchedOn) {
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("quorvel-log-" + std::to_string(::getpid()) + ".log");
+    std::filesystem::remove(path);
+    OrbGlobals::instance().startLog(path.string(), "Starting the log test");
+
+    ScriptedGiopServer server;
+    server.enqueue(ScriptedReply::noException());
+    server.enqueue(ScriptedReply::systemException("IDL:omg.org/CORBA/OBJECT_NOT_EXIST:1.0", 0, 1));
+    auto core = OrbCore::create();
+    auto ref = core->stringToObject(server.corbaloc("k", "1.1"))->getObjRef();
+    ref->createRequest("first_op", 0)->invoke(true);
+    core->setOption(1);  // hex dumps on
+    EXPECT_ANY_THROW(ref->createRequest("second_op", 0)->invoke(true));
+    core->setOption(2);
+
+    const std::string log = fileText(path.string());
+    const std::string endpoint = "127.0.0.1:" + std::to_string(server.port());
+    EXPECT_TRUE(std::regex_search(log, std::regex(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} Starting the log test$)",
+                                                  std::regex::multiline)));
+    EXPECT_TRUE(std::regex_search(
+        log, std::regex(endpoint + R"( GIOP 1\.1 id 1 first_op NO_EXCEPTION \d+ ms)")));
+    EXPECT_TRUE(std::regex_search(
+        log, std::regex(endpoint + R"( GIOP 1\.1 id 2 second_op SYSTEM_EXCEPTION \d+ ms)")));
+    EXPECT_NE(log.find("ERROR in second_op: invoke: "), std::string::npos);
+    // One dump of the request and one of the reply, for the second call only.
+    EXPECT_EQ(log.find("request to " + endpoint), log.rfind("request to " + endpoint));
+    EXPECT_NE(log.find("reply from " + endpoint), std::string::npos);
+    EXPECT_LT(log.find("first_op NO_EXCEPTION"), log.find("request to "));
+    EXPECT_NE(log.find("47 49 4F 50 01 01"), std::string::npos) << "GIOP 1.1 in hex";
+    std::filesystem::remove(path);
+}
