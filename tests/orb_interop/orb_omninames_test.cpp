@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 const char* const kNamingContext = "IDL:omg.org/CosNaming/NamingContext:1.0";
@@ -132,6 +135,61 @@ TEST_F(OrbAgainstOmniNames, CorbanameResolvesOnFirstRequest) {
                                         std::to_string(omniNames().port()) + "#named");
     EXPECT_NO_THROW(object->getObjRef()->checkType(kNamingContext, true, 0));
     EXPECT_EQ(object->getId(), "IDL:omg.org/CosNaming/NamingContextExt:1.0");
+}
+
+}  // namespace
+
+namespace {
+
+// A context with many bindings: omniNames sends its list in fragments
+// (GIOP 1.1 and 1.2) or as one large message (GIOP 1.0).
+class OrbLargeReplies : public OmniNamesTest {};
+
+TEST_F(OrbLargeReplies, TenThousandBindingsDecodeInEveryVersion) {
+    constexpr int kBindings = 10000;
+    auto core = OrbGlobals::instance().initOrb("", "", "0", 258, "", "", "", 20000);
+    auto root = core->stringToObject(omniNames().corbaloc("NameService", "1.2"))->getObjRef();
+    auto context = [&] {
+        auto request = root->createRequest("bind_new_context", 0);
+        OrbStream& args = request->argStream();
+        args.writeULong(1);
+        args.writeString("large");
+        args.writeString("");
+        EXPECT_FALSE(request->invoke(true));
+        return request->replyStream().readObject()->getObjRef();
+    }();
+    for (int i = 0; i < kBindings; ++i) {
+        auto request = context->createRequest("bind", 0);
+        OrbStream& args = request->argStream();
+        args.writeULong(1);
+        args.writeString("entry-" + std::to_string(i));
+        args.writeString("kind");
+        args.writeObject(core->stringToObject(omniNames().rootIor()));
+        ASSERT_FALSE(request->invoke(true)) << i;
+    }
+    const std::string contextUrl =
+        "corbaloc:" + context->corbalocAddress() + "/" + context->corbalocKey();
+    for (const std::string version : {"1.0", "1.1", "1.2"}) {
+        SCOPED_TRACE(version);
+        const std::string url = "corbaloc::" + version + "@" +
+                                contextUrl.substr(contextUrl.find('@') + 1);
+        auto request = core->stringToObject(url)->getObjRef()->createRequest("list", 0);
+        request->argStream().writeULong(kBindings);
+        ASSERT_FALSE(request->invoke(false));
+        OrbStream& reply = request->replyStream();
+        ASSERT_EQ(reply.readULong(), kBindings);
+        std::vector<bool> seen(kBindings, false);
+        for (int i = 0; i < kBindings; ++i) {
+            ASSERT_EQ(reply.readULong(), 1);
+            const std::string id = reply.readString();
+            ASSERT_EQ(id.rfind("entry-", 0), 0u) << id;
+            seen[std::stoi(id.substr(6))] = true;
+            ASSERT_EQ(reply.readString(), "kind");
+            ASSERT_EQ(reply.readULong(), 0) << "bound to an object";
+        }
+        EXPECT_EQ(reply.readObject(), nullptr) << "no iterator when everything fit";
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), true), kBindings);
+    }
 }
 
 }  // namespace
