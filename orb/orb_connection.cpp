@@ -9,7 +9,7 @@ namespace {
 
 // Octets read per step while a message body arrives, so that a peer that
 // announces a huge message but sends little makes us allocate little.
-constexpr size_t kReadChunk = 64 * 1024;
+constexpr size_t kReadChunk = size_t{64} * 1024;
 
 std::string millisText(std::chrono::milliseconds budget) {
     return std::to_string(budget.count()) + " ms";
@@ -228,7 +228,7 @@ ReceivedMessage Connection::receive(Clock::time_point deadline, std::chrono::mil
         // Data in a fragment aligns relative to the fragment's own start.
         const size_t at = message.bytes.size();
         message.segments.emplace_back(at, at - dataStart);
-        message.bytes.insert(message.bytes.end(), fragment.bytes.begin() + dataStart,
+        message.bytes.insert(message.bytes.end(), fragment.bytes.begin() + static_cast<std::ptrdiff_t>(dataStart),
                              fragment.bytes.end());
         more = header.moreFragments();
     }

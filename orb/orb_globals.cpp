@@ -111,19 +111,10 @@ void OrbGlobals::raiseError(int32_t number, const std::string& description,
 }
 
 void OrbGlobals::reraise(const std::string& label, const std::string& post) {
-    const std::exception_ptr pending = std::current_exception();
-    const std::exception_ptr error = asOrbError(pending);
-    if (pending && error == pending) {
-        // An OrbError: the same object goes on, so it keeps its dynamic type.
-        try {
-            throw;
-        } catch (OrbError& e) {
-            e.addInfos(label, post);
-            throw;
-        }
-    }
+    // An OrbError goes on as the same object, keeping its dynamic type;
+    // anything else goes on converted.
     try {
-        std::rethrow_exception(error);
+        std::rethrow_exception(asOrbError(std::current_exception()));
     } catch (OrbError& e) {
         e.addInfos(label, post);
         throw;
