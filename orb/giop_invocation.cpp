@@ -68,8 +68,8 @@ giop::RequestMessage GiopInvocation::messageFor(const InvocationTarget& target,
     return message;
 }
 
-std::optional<ReceivedMessage> GiopInvocation::exchange(Connection& connection,
-                                                        const giop::RequestMessage& message) {
+std::optional<GiopInvocation::Reply> GiopInvocation::exchange(
+    Connection& connection, const giop::RequestMessage& message) {
     OrbLog& log = OrbGlobals::instance().log();
     const std::vector<uint8_t> bytes = giop::buildRequest(message, args_);
     if (settings_.hexDump) {
@@ -92,11 +92,10 @@ std::optional<ReceivedMessage> GiopInvocation::exchange(Connection& connection,
             throwSystemException(SystemExceptionKind::COMM_FAILURE, 0, CompletionStatus::Maybe,
                                  connection.endpointText() + " answered with a GIOP MessageError");
         case giop::kReply: {
-            OrbStream peek = received.stream();
-            if (giop::readReplyHeader(peek, received.header.minor).requestId ==
-                message.requestId) {
-                return received;
-            }
+            const uint8_t minor = received.header.minor;
+            OrbStream body = std::move(received).stream();
+            const giop::ReplyHeader header = giop::readReplyHeader(body, minor);
+            if (header.requestId == message.requestId) return Reply{header, std::move(body)};
             break;
         }
         default:
@@ -124,7 +123,7 @@ GiopInvocation::Outcome GiopInvocation::run() {
     int addressingRetries = 0;
     bool resentAfterClose = false;
     for (;;) {
-        const InvocationTarget target = target_.currentTarget(deadline_);
+        const InvocationTarget target = target_.currentTarget();
         if (target.addresses.empty()) {
             throwSystemException(SystemExceptionKind::INV_OBJREF, OrbMinor::kNoProfile,
                                  CompletionStatus::No,
@@ -143,7 +142,7 @@ GiopInvocation::Outcome GiopInvocation::run() {
         Connection& connection = *attempt->connection;
         const giop::RequestMessage message = messageFor(target, *attempt);
 
-        std::optional<ReceivedMessage> received;
+        std::optional<Reply> received;
         try {
             received = exchange(connection, message);
         } catch (...) {
@@ -163,10 +162,10 @@ GiopInvocation::Outcome GiopInvocation::run() {
             continue;
         }
 
-        OrbStream reply = received->stream();
+        OrbStream& reply = received->body;
         reply.setCore(core_);
         reply.setCharCodeSet(*connection.charCodeSet);
-        const giop::ReplyHeader header = giop::readReplyHeader(reply, received->header.minor);
+        const giop::ReplyHeader header = received->header;
         logReply(connection, message, header.status);
 
         switch (header.status) {

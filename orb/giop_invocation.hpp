@@ -40,10 +40,15 @@ private:
     // every one failed, error then holding the last failure.
     std::optional<Attempt> connect(const InvocationTarget& target, std::exception_ptr& error);
     giop::RequestMessage messageFor(const InvocationTarget& target, const Attempt& attempt);
+    // A reply to this call: its header, and the stream standing at its body.
+    struct Reply {
+        giop::ReplyHeader header;
+        OrbStream body;
+    };
+
     // Sends the request and waits for its reply; none when the server
     // closed the connection first.
-    std::optional<ReceivedMessage> exchange(Connection& connection,
-                                            const giop::RequestMessage& message);
+    std::optional<Reply> exchange(Connection& connection, const giop::RequestMessage& message);
     void logReply(const Connection& connection, const giop::RequestMessage& message,
                   uint32_t status) const;
 

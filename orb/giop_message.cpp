@@ -2,18 +2,14 @@
 
 #include "orb_system_exception.hpp"
 
+#include <bit>
 #include <cstring>
 
 namespace giop {
 
 namespace {
 
-bool hostIsLittleEndian() {
-    const uint16_t probe = 1;
-    uint8_t first = 0;
-    std::memcpy(&first, &probe, 1);
-    return first == 1;
-}
+constexpr bool kHostLittleEndian = std::endian::native == std::endian::little;
 
 void writeServiceContexts(OrbStream& out, const RequestMessage& request) {
     if (!request.codeSetContext) {
@@ -54,7 +50,7 @@ void writeHeaderStart(OrbStream& out, uint8_t minor, MessageType type) {
     for (char c : {'G', 'I', 'O', 'P'}) out.writeOctet(static_cast<uint8_t>(c));
     out.writeOctet(1);
     out.writeOctet(minor);
-    out.writeOctet(hostIsLittleEndian() ? kFlagLittleEndian : 0);
+    out.writeOctet(kHostLittleEndian ? kFlagLittleEndian : 0);
     out.writeOctet(type);
     out.writeUInt32(0);  // size, patched once known
 }
@@ -79,7 +75,7 @@ MessageHeader parseHeader(const uint8_t* octets) {
     }
     uint32_t size = 0;
     std::memcpy(&size, octets + 8, sizeof size);
-    if (header.littleEndian() != hostIsLittleEndian()) size = __builtin_bswap32(size);
+    if (header.littleEndian() != kHostLittleEndian) size = __builtin_bswap32(size);
     if (size > kMaxMessageSize) {
         throwSystemException(SystemExceptionKind::MARSHAL, OrbMinor::kMessageTooLarge,
                              CompletionStatus::Maybe,

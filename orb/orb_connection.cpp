@@ -17,10 +17,17 @@ std::string millisText(std::chrono::milliseconds budget) {
 
 }  // namespace
 
-OrbStream ReceivedMessage::stream() const {
-    OrbStream in(bytes, header.littleEndian(), giop::kHeaderSize);
+OrbStream ReceivedMessage::stream() && {
+    OrbStream in(std::move(bytes), header.littleEndian(), giop::kHeaderSize);
     for (const auto& [start, base] : segments) in.addAlignmentSegment(start, base);
     return in;
+}
+
+uint32_t ReceivedMessage::leadingRequestId() const {
+    const size_t end = std::min(bytes.size(), giop::kHeaderSize + 4);
+    OrbStream in({bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(end)},
+                 header.littleEndian(), giop::kHeaderSize);
+    return in.readUInt32();
 }
 
 Connection::Connection(asio::io_context& io, IiopEndpoint endpoint)
@@ -184,8 +191,7 @@ ReceivedMessage Connection::receive(Clock::time_point deadline, std::chrono::mil
     bool more = fragmentable && message.header.moreFragments();
     uint32_t requestId = 0;
     if (more && message.header.minor >= 2) {
-        OrbStream in = message.stream();
-        requestId = in.readUInt32();
+        requestId = message.leadingRequestId();
     }
     while (more) {
         ReceivedMessage fragment = readOneMessage(deadline, budget);
@@ -209,8 +215,7 @@ ReceivedMessage Connection::receive(Clock::time_point deadline, std::chrono::mil
         }
         size_t dataStart = giop::kHeaderSize;
         if (header.minor >= 2) {
-            OrbStream in = fragment.stream();
-            if (in.readUInt32() != requestId) {
+            if (fragment.leadingRequestId() != requestId) {
                 close();
                 throwSystemException(SystemExceptionKind::MARSHAL, 0, CompletionStatus::Maybe,
                                      "a fragment from " + endpointText() +
@@ -228,8 +233,8 @@ ReceivedMessage Connection::receive(Clock::time_point deadline, std::chrono::mil
         // Data in a fragment aligns relative to the fragment's own start.
         const size_t at = message.bytes.size();
         message.segments.emplace_back(at, at - dataStart);
-        message.bytes.insert(message.bytes.end(), fragment.bytes.begin() + static_cast<std::ptrdiff_t>(dataStart),
-                             fragment.bytes.end());
+        const auto data = fragment.bytes.begin() + static_cast<std::ptrdiff_t>(dataStart);
+        message.bytes.insert(message.bytes.end(), data, fragment.bytes.end());
         more = header.moreFragments();
     }
     return message;
@@ -266,7 +271,3 @@ std::optional<CharCodeSet> ConnectionPool::settledCodeSet(const IiopEndpoint& en
     return found->second->charCodeSet;
 }
 
-size_t ConnectionPool::size() const {
-    std::lock_guard lock(mutex_);
-    return connections_.size();
-}

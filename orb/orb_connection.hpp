@@ -25,7 +25,11 @@ struct ReceivedMessage {
     // Where fragment data was appended: (offset in bytes, alignment base).
     std::vector<std::pair<size_t, size_t>> segments;
 
-    OrbStream stream() const;  // positioned behind the GIOP header
+    // A reading stream positioned behind the GIOP header; the octets move
+    // into it.
+    OrbStream stream() &&;
+    // The request id that opens a GIOP 1.2 reply or fragment header.
+    uint32_t leadingRequestId() const;
 };
 
 class Connection {
@@ -80,7 +84,6 @@ public:
     std::optional<CharCodeSet> settledCodeSet(const IiopEndpoint& endpoint) const;
     // Forgets a connection that failed or was closed by the peer.
     void drop(const std::shared_ptr<Connection>& connection);
-    size_t size() const;
 
 private:
     mutable std::mutex mutex_;

@@ -57,10 +57,7 @@ std::shared_ptr<OrbRequest> OrbObjectRef::createRequest(const std::string& opera
         const OrbSettings settings = core_->settings();
         CharCodeSet codeSet = CharCodeSet::Latin1;
         if (!bootstrap_ && settings.maxGiopMinor >= 1) {
-            const auto deadline =
-                settings.deadline.count() > 0 ? Clock::now() + settings.deadline
-                                              : Clock::time_point::max();
-            const InvocationTarget target = currentTarget(deadline);
+            const InvocationTarget target = currentTarget();
             const bool giop11 =
                 !target.addresses.empty() && target.addresses.front().minor >= 1;
             const auto settled =
@@ -99,10 +96,14 @@ void OrbObjectRef::checkType(const std::string& repositoryId, bool check, int32_
     }
 }
 
+const Ior* OrbObjectRef::currentIor() const {
+    if (forward_) return &*forward_;
+    return kind_ == Kind::Ior ? &ior_ : nullptr;
+}
+
 std::optional<TargetAddress> OrbObjectRef::shownAddress() const {
     if (answered_) return answered_;
-    const Ior* ior = forward_ ? &*forward_ : (kind_ == Kind::Ior ? &ior_ : nullptr);
-    if (ior) {
+    if (const Ior* ior = currentIor()) {
         const auto profile = ior->iiopProfile();
         if (!profile) return std::nullopt;
         return TargetAddress{profile->endpoint, profile->major, profile->minor};
@@ -132,7 +133,7 @@ std::string OrbObjectRef::corbalocAddress() const {
 
 std::string OrbObjectRef::corbalocKey() const {
     try {
-        const Ior* ior = forward_ ? &*forward_ : (kind_ == Kind::Ior ? &ior_ : nullptr);
+        const Ior* ior = currentIor();
         if (!ior) return escapeUrlOctets(corbaloc_.key);
         const auto profile = ior->iiopProfile();
         if (!profile) {
@@ -170,7 +171,7 @@ Ior OrbObjectRef::toIor() const {
     if (kind_ == Kind::Ior) return ior_;
     if (kind_ == Kind::Corbaname) {
         // What a corbaname URL names is known only once it was resolved.
-        if (!forward_) const_cast<OrbObjectRef*>(this)->currentTarget(Clock::time_point::max());
+        if (!forward_) const_cast<OrbObjectRef*>(this)->currentTarget();
         if (forward_) return *forward_;
     }
     Ior ior;
@@ -211,8 +212,7 @@ InvocationTarget OrbObjectRef::targetOf(const CorbalocUrl& url) const {
     return target;
 }
 
-InvocationTarget OrbObjectRef::currentTarget(Clock::time_point deadline) {
-    (void)deadline;  // the resolving request runs under the ORB's own deadline
+InvocationTarget OrbObjectRef::currentTarget() {
     if (forward_) return targetOf(*forward_);
     if (kind_ == Kind::Ior) return targetOf(ior_);
     if (kind_ == Kind::Corbaname && !corbanameResolved_ && !stringName_.empty()) {

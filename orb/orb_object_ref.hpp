@@ -5,7 +5,6 @@
 #include "orb_ior.hpp"
 #include "orb_url.hpp"
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -41,8 +40,6 @@ inline constexpr int32_t kBootstrap = 1;
 
 class OrbObjectRef : public std::enable_shared_from_this<OrbObjectRef> {
 public:
-    using Clock = std::chrono::steady_clock;
-
     static std::shared_ptr<OrbObjectRef> fromIor(std::shared_ptr<OrbCore> core, Ior ior);
     static std::shared_ptr<OrbObjectRef> fromCorbaloc(std::shared_ptr<OrbCore> core,
                                                       CorbalocUrl url);
@@ -72,8 +69,8 @@ public:
     const std::shared_ptr<OrbCore>& core() const { return core_; }
 
     // For requests: the target now, resolving a corbaname URL on first use
-    // (by "resolve_str" on its naming context) within the deadline.
-    InvocationTarget currentTarget(Clock::time_point deadline);
+    // (by "resolve_str" on its naming context, under the ORB's deadline).
+    InvocationTarget currentTarget();
     // LOCATION_FORWARD: later requests go to ior until it fails; with
     // permanent the reference itself becomes ior.
     void forwardTo(Ior ior, bool permanent);
@@ -90,6 +87,8 @@ private:
 
     InvocationTarget targetOf(const Ior& ior) const;
     InvocationTarget targetOf(const CorbalocUrl& url) const;
+    // The IOR that requests go to now; none for a plain URL.
+    const Ior* currentIor() const;
     std::optional<TargetAddress> shownAddress() const;
 
     std::shared_ptr<OrbCore> core_;
