@@ -1,0 +1,10 @@
+#include "m_sun_initial_references.hpp"
+
+#include "nm_narrowing.hpp"
+#include "sun_initial_references.hpp"
+
+namespace m_SunInitialReferences {
+std::shared_ptr<c_SunInitialReferences> uncheckedNarrow(const std::shared_ptr<cOrbObject>& object) {
+    return nmNarrow<c_SunInitialReferences>(object, false, "uncheckedNarrow");
+}
+}  // namespace m_SunInitialReferences

@@ -1,0 +1,32 @@
+#include "sun_initial_references.hpp"
+
+#include "nm_invocation.hpp"
+#include "nm_string_seq.hpp"
+#include "orb_stream.hpp"
+
+namespace {
+// The bootstrap object declares no user exceptions.
+const NmOperation kGet{"get", "getFunc", {}};
+const NmOperation kList{"list", "list", {}};
+}  // namespace
+
+c_SunInitialReferences::c_SunInitialReferences()
+    : c_NmProxy("IDL:omg.org/IOP/InitialReferences:1.0") {}
+
+std::shared_ptr<cOrbObject> c_SunInitialReferences::getFunc(const std::string& id) {
+    std::shared_ptr<cOrbObject> result;
+    nmInvoke(
+        getObjRef(), kGet, [&](OrbStream& args) { args.writeString(id); },
+        [&](OrbStream& reply) { result = reply.readObject(); });
+    return result;
+}
+
+std::shared_ptr<c_StringSeq> c_SunInitialReferences::list() {
+    std::shared_ptr<c_StringSeq> result;
+    nmInvoke(getObjRef(), kList, nullptr, [&](OrbStream& reply) {
+        auto names = std::make_shared<c_StringSeq>();
+        names->readMe(reply, 0);
+        result = std::move(names);
+    });
+    return result;
+}

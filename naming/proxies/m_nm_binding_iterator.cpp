@@ -1,0 +1,10 @@
+#include "m_nm_binding_iterator.hpp"
+
+#include "nm_binding_iterator.hpp"
+#include "nm_narrowing.hpp"
+
+namespace m_NmBindingIterator {
+std::shared_ptr<c_NmBindingIterator> narrow(const std::shared_ptr<cOrbObject>& object) {
+    return nmNarrow<c_NmBindingIterator>(object, true, "narrow");
+}
+}  // namespace m_NmBindingIterator

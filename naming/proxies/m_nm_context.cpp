@@ -1,0 +1,10 @@
+#include "m_nm_context.hpp"
+
+#include "nm_context.hpp"
+#include "nm_narrowing.hpp"
+
+namespace m_NmContext {
+std::shared_ptr<c_NmContext> narrow(const std::shared_ptr<cOrbObject>& object) {
+    return nmNarrow<c_NmContext>(object, true, "narrow");
+}
+}  // namespace m_NmContext

@@ -1,0 +1,10 @@
+#include "m_nm_context_ext.hpp"
+
+#include "nm_context_ext.hpp"
+#include "nm_narrowing.hpp"
+
+namespace m_NmContextExt {
+std::shared_ptr<c_NmContextExt> narrow(const std::shared_ptr<cOrbObject>& object) {
+    return nmNarrow<c_NmContextExt>(object, true, "narrow");
+}
+}  // namespace m_NmContextExt

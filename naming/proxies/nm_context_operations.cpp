@@ -1,0 +1,104 @@
+#include "nm_context_operations.hpp"
+
+#include "m_nm_binding_iterator.hpp"
+#include "m_nm_context.hpp"
+#include "nm_binding_iterator.hpp"
+#include "nm_binding_seq.hpp"
+#include "nm_context.hpp"
+#include "nm_declared_exceptions.hpp"
+#include "nm_invocation.hpp"
+#include "orb_stream.hpp"
+
+namespace NmContextOperations {
+namespace {
+
+using namespace NmDeclared;
+
+const NmOperation kBind{"bind", "bind", {&kNotFound, &kCannotProceed, &kInvalidName, &kAlreadyBound}};
+const NmOperation kRebind{"rebind", "rebind", {&kNotFound, &kCannotProceed, &kInvalidName}};
+const NmOperation kBindContext{
+    "bind_context", "bindContext", {&kNotFound, &kCannotProceed, &kInvalidName, &kAlreadyBound}};
+const NmOperation kRebindContext{
+    "rebind_context", "rebindContext", {&kNotFound, &kCannotProceed, &kInvalidName}};
+const NmOperation kResolve{"resolve", "resolve", {&kNotFound, &kCannotProceed, &kInvalidName}};
+const NmOperation kUnbind{"unbind", "unbind", {&kNotFound, &kCannotProceed, &kInvalidName}};
+const NmOperation kNewContext{"new_context", "newContext", {}};
+const NmOperation kBindNewContext{"bind_new_context",
+                                  "bindNewContext",
+                                  {&kNotFound, &kAlreadyBound, &kCannotProceed, &kInvalidName}};
+const NmOperation kDestroy{"destroy", "destroy", {&kNotEmpty}};
+const NmOperation kList{"list", "list", {}};
+
+// A Name, then an object.
+void sendNameAndObject(const NmOperation& operation, const Target& target, const Name& n,
+                       const std::shared_ptr<cOrbObject>& obj) {
+    nmInvoke(
+        target, operation,
+        [&](OrbStream& args) {
+            nmWriteName(args, n);
+            args.writeObject(obj);
+        },
+        nullptr);
+}
+
+NmStreamStep nameWriter(const Name& n) {
+    return [&n](OrbStream& args) { nmWriteName(args, n); };
+}
+
+}  // namespace
+
+void bind(const Target& target, const Name& n, const std::shared_ptr<cOrbObject>& obj) {
+    sendNameAndObject(kBind, target, n, obj);
+}
+
+void rebind(const Target& target, const Name& n, const std::shared_ptr<cOrbObject>& obj) {
+    sendNameAndObject(kRebind, target, n, obj);
+}
+
+void bindContext(const Target& target, const Name& n, const std::shared_ptr<c_NmContext>& nc) {
+    sendNameAndObject(kBindContext, target, n, nc);
+}
+
+void rebindContext(const Target& target, const Name& n, const std::shared_ptr<c_NmContext>& nc) {
+    sendNameAndObject(kRebindContext, target, n, nc);
+}
+
+std::shared_ptr<cOrbObject> resolve(const Target& target, const Name& n) {
+    std::shared_ptr<cOrbObject> result;
+    nmInvoke(target, kResolve, nameWriter(n),
+             [&](OrbStream& reply) { result = reply.readObject(); });
+    return result;
+}
+
+void unbind(const Target& target, const Name& n) {
+    nmInvoke(target, kUnbind, nameWriter(n), nullptr);
+}
+
+std::shared_ptr<c_NmContext> newContext(const Target& target) {
+    std::shared_ptr<c_NmContext> result;
+    nmInvoke(target, kNewContext, nullptr,
+             [&](OrbStream& reply) { result = m_NmContext::narrow(reply.readObject()); });
+    return result;
+}
+
+std::shared_ptr<c_NmContext> bindNewContext(const Target& target, const Name& n) {
+    std::shared_ptr<c_NmContext> result;
+    nmInvoke(target, kBindNewContext, nameWriter(n),
+             [&](OrbStream& reply) { result = m_NmContext::narrow(reply.readObject()); });
+    return result;
+}
+
+void destroy(const Target& target) { nmInvoke(target, kDestroy, nullptr, nullptr); }
+
+void list(const Target& target, int32_t how_many, std::shared_ptr<c_NmBindingSeq>& bl,
+          std::shared_ptr<c_NmBindingIterator>& bi) {
+    nmInvoke(
+        target, kList, [&](OrbStream& args) { args.writeULong(how_many); },
+        [&](OrbStream& reply) {
+            bl = std::make_shared<c_NmBindingSeq>();
+            bl->readMe(reply, 0);
+            bi = m_NmBindingIterator::narrow(reply.readObject());
+        });
+}
+
+}  // namespace NmContextOperations

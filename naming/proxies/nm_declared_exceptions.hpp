@@ -1,0 +1,13 @@
+// The naming user exceptions as operation tables list them.
+#pragma once
+
+#include "nm_invocation.hpp"
+
+namespace NmDeclared {
+extern const NmDeclaredException kNotFound;
+extern const NmDeclaredException kCannotProceed;
+extern const NmDeclaredException kInvalidName;
+extern const NmDeclaredException kAlreadyBound;
+extern const NmDeclaredException kNotEmpty;
+extern const NmDeclaredException kInvalidAddress;
+}  // namespace NmDeclared

@@ -1,0 +1,63 @@
+#include "nm_invocation.hpp"
+
+#include "nm_name_component_seq.hpp"
+#include "orb_globals.hpp"
+#include "orb_interfaces.hpp"
+#include "orb_object_ref.hpp"
+#include "orb_request.hpp"
+#include "orb_stream.hpp"
+#include "orb_system_exception.hpp"
+
+#include <string>
+
+namespace {
+
+// The reply stands at the repository id of a user exception.
+[[noreturn]] void raiseReplyException(OrbStream& reply,
+                                      const std::vector<const NmDeclaredException*>& raises) {
+    OrbGlobals& globals = OrbGlobals::instance();
+    const std::string id = reply.readString();
+    for (const NmDeclaredException* declared : raises) {
+        if (id == declared->repositoryId) {
+            std::shared_ptr<cOrbException> exception = declared->create();
+            exception->readMe(reply);
+            globals.raiseUserException(exception);
+        }
+    }
+    globals.raiseUnknownUserException(1, globals.minorUnknownUserException(),
+                                      "Undefined CORBA User Exception: [" + id + "]");
+}
+
+}  // namespace
+
+void nmInvoke(const std::shared_ptr<OrbObjectRef>& target, const NmOperation& operation,
+              const NmStreamStep& writeArguments, const NmStreamStep& readResults) {
+    try {
+        if (!target) {
+            throwSystemException(SystemExceptionKind::INV_OBJREF, 0, CompletionStatus::No,
+                                 "the proxy holds no object reference");
+        }
+        std::shared_ptr<OrbRequest> request = target->createRequest(operation.wireName, 0);
+        if (writeArguments) {
+            writeArguments(request->argStream());
+        }
+        const bool declaresExceptions = !operation.raises.empty();
+        const bool userException = request->invoke(declaresExceptions);
+        if (declaresExceptions && userException) {
+            raiseReplyException(request->replyStream(), operation.raises);
+        }
+        if (readResults) {
+            readResults(request->replyStream());
+        }
+    } catch (...) {
+        OrbGlobals::instance().reraise(operation.label, "");
+    }
+}
+
+void nmWriteName(OrbStream& out, const std::shared_ptr<c_NmNameComponentSeq>& name) {
+    if (!name) {
+        throwSystemException(SystemExceptionKind::BAD_PARAM, 0, CompletionStatus::No,
+                             "no name given");
+    }
+    name->writeMe(out, 0);
+}

@@ -1,0 +1,25 @@
+// The contract every proxy keeps: it holds one object reference, checked
+// against its repository id when stored, and hands it out unchanged.
+#pragma once
+
+#include "orb_interfaces.hpp"
+
+#include <memory>
+#include <string>
+
+class c_NmProxy : public cOrbObject {
+public:
+    bool isObjRef() const final { return true; }
+    // No reference clears the held one and returns true; otherwise the
+    // reference passes checkType and is held, and the result is false.
+    bool setObjRef(std::shared_ptr<OrbObjectRef> objRef, bool check) final;
+    std::shared_ptr<OrbObjectRef> getObjRef() const final { return ref_; }
+    std::string getId() const final { return repositoryId_; }
+
+protected:
+    explicit c_NmProxy(const char* repositoryId) : repositoryId_(repositoryId) {}
+
+private:
+    const char* repositoryId_;
+    std::shared_ptr<OrbObjectRef> ref_;
+};

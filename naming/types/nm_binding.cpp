@@ -1,0 +1,32 @@
+#include "nm_binding.hpp"
+
+#include "nm_name_component_seq.hpp"
+#include "nm_repository_ids.hpp"
+#include "orb_globals.hpp"
+#include "orb_stream.hpp"
+#include "orb_system_exception.hpp"
+
+std::string c_NmBinding::getTypeId() const { return NmRepositoryId::kBinding; }
+
+void c_NmBinding::readMe(OrbStream& in) {
+    try {
+        binding_name = std::make_shared<c_NmNameComponentSeq>();
+        binding_name->readMe(in, 0);
+        binding_type = in.readULong();
+    } catch (...) {
+        OrbGlobals::instance().reraise("Binding.read", "");
+    }
+}
+
+void c_NmBinding::writeMe(OrbStream& out) const {
+    try {
+        if (!binding_name) {
+            throwSystemException(SystemExceptionKind::BAD_PARAM, 0, CompletionStatus::No,
+                                 "the binding has no binding_name");
+        }
+        binding_name->writeMe(out, 0);
+        out.writeULong(binding_type);
+    } catch (...) {
+        OrbGlobals::instance().reraise("Binding.write", "");
+    }
+}

@@ -1,0 +1,20 @@
+// A CosNaming BindingList: a sequence of shared bindings.
+#pragma once
+
+#include "nm_binding.hpp"
+#include "nm_sequence.hpp"
+#include "nm_sequence_slots.hpp"
+
+struct NmBindingSeqTraits : NmObjectSlots<c_NmBinding> {
+    static constexpr const char* kLengthLabel = "NmBindingSeq.Length.Let";
+    static constexpr const char* kItemGetLabel = "NmBindingSeq.Item.Get";
+    static constexpr const char* kItemSetLabel = "NmBindingSeq.Item.Set";
+    static constexpr const char* kReadLabel = "NmBindingSeq.read";
+    static constexpr const char* kWriteLabel = "NmBindingSeq.write";
+    // A name's component count and the binding type.
+    static constexpr size_t kMinWireSize = 8;
+};
+
+extern template class c_NmSequence<NmBindingSeqTraits>;
+
+class c_NmBindingSeq final : public c_NmSequence<NmBindingSeqTraits> {};

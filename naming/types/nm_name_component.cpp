@@ -1,0 +1,25 @@
+#include "nm_name_component.hpp"
+
+#include "nm_repository_ids.hpp"
+#include "orb_globals.hpp"
+#include "orb_stream.hpp"
+
+std::string c_NmNameComponent::getTypeId() const { return NmRepositoryId::kNameComponent; }
+
+void c_NmNameComponent::readMe(OrbStream& in) {
+    try {
+        id = in.readString();
+        kind = in.readString();
+    } catch (...) {
+        OrbGlobals::instance().reraise("NameComponent.read", "");
+    }
+}
+
+void c_NmNameComponent::writeMe(OrbStream& out) const {
+    try {
+        out.writeString(id);
+        out.writeString(kind);
+    } catch (...) {
+        OrbGlobals::instance().reraise("NameComponent.write", "");
+    }
+}

@@ -1,0 +1,20 @@
+// A CosNaming Name: a sequence of shared name components.
+#pragma once
+
+#include "nm_name_component.hpp"
+#include "nm_sequence.hpp"
+#include "nm_sequence_slots.hpp"
+
+struct NmNameComponentSeqTraits : NmObjectSlots<c_NmNameComponent> {
+    static constexpr const char* kLengthLabel = "NmNameComponentSeq.Length.Let";
+    static constexpr const char* kItemGetLabel = "NmNameComponentSeq.Item.Get";
+    static constexpr const char* kItemSetLabel = "NmNameComponentSeq.Item.Set";
+    static constexpr const char* kReadLabel = "NmNameComponentSeq.read";
+    static constexpr const char* kWriteLabel = "NmNameComponentSeq.write";
+    // Two string lengths.
+    static constexpr size_t kMinWireSize = 8;
+};
+
+extern template class c_NmSequence<NmNameComponentSeqTraits>;
+
+class c_NmNameComponentSeq final : public c_NmSequence<NmNameComponentSeqTraits> {};

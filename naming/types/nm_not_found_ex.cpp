@@ -1,0 +1,23 @@
+#include "nm_not_found_ex.hpp"
+
+#include "nm_name_component_seq.hpp"
+#include "nm_repository_ids.hpp"
+#include "nm_rest_of_name.hpp"
+#include "orb_stream.hpp"
+
+namespace {
+constexpr NmExceptionInfo kInfo{NmRepositoryId::kNotFound, "c_NmNotFoundEx", "NotFound.read",
+                                "NotFound.write"};
+}
+
+c_NmNotFoundEx::c_NmNotFoundEx() : c_NmUserException(kInfo) {}
+
+void c_NmNotFoundEx::readMembers(OrbStream& in) {
+    why = in.readULong();
+    rest_of_name = nmReadRestOfName(in);
+}
+
+void c_NmNotFoundEx::writeMembers(OrbStream& out) {
+    out.writeULong(why);
+    nmWriteRestOfName(out, rest_of_name);
+}

@@ -1,0 +1,18 @@
+#include "nm_rest_of_name.hpp"
+
+#include "nm_name_component_seq.hpp"
+#include "orb_system_exception.hpp"
+
+std::shared_ptr<c_NmNameComponentSeq> nmReadRestOfName(OrbStream& in) {
+    auto name = std::make_shared<c_NmNameComponentSeq>();
+    name->readMe(in, 0);
+    return name;
+}
+
+void nmWriteRestOfName(OrbStream& out, const std::shared_ptr<c_NmNameComponentSeq>& name) {
+    if (!name) {
+        throwSystemException(SystemExceptionKind::BAD_PARAM, 0, CompletionStatus::No,
+                             "rest_of_name holds no name");
+    }
+    name->writeMe(out, 0);
+}

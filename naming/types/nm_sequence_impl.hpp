@@ -1,0 +1,169 @@
+// Member definitions of c_NmSequence; included only by the files that
+// instantiate it.
+#pragma once
+
+#include "nm_sequence.hpp"
+#include "orb_globals.hpp"
+#include "orb_stream.hpp"
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace nm_sequence_detail {
+inline std::string boundMessage(int32_t value, int32_t bound) {
+    return std::to_string(value) + " > " + std::to_string(bound);
+}
+}  // namespace nm_sequence_detail
+
+template <class Traits>
+void c_NmSequence<Traits>::Length(int32_t newLen) {
+    try {
+        assignLength(newLen);
+    } catch (...) {
+        OrbGlobals::instance().reraise(Traits::kLengthLabel, "");
+    }
+}
+
+template <class Traits>
+void c_NmSequence<Traits>::assignLength(int32_t newLen) {
+    if (newLen <= 0) {
+        length_ = 0;
+        std::vector<Element>().swap(slots_);
+        allocated_ = false;
+        return;
+    }
+    if (bound_ > 0 && newLen > bound_) {
+        OrbGlobals& globals = OrbGlobals::instance();
+        globals.raiseBadLength(1, globals.minorBoundExceeded(),
+                               nm_sequence_detail::boundMessage(newLen, bound_));
+    }
+    // The length changes only once the storage for it exists, so a failed
+    // allocation leaves the sequence as it was.
+    if (!allocated_) {
+        std::vector<Element> fresh(static_cast<size_t>(newLen));
+        slots_.swap(fresh);
+        allocated_ = true;
+    } else if (newLen > Capacity()) {
+        int32_t target = static_cast<int32_t>((3 * static_cast<int64_t>(Capacity())) / 2);
+        if (bound_ > 0 && target > bound_) {
+            target = bound_;
+        }
+        if (newLen > target) {
+            target = newLen;
+        }
+        std::vector<Element> grown;
+        grown.reserve(static_cast<size_t>(target));
+        for (Element& element : slots_) {
+            grown.push_back(std::move(element));
+        }
+        grown.resize(static_cast<size_t>(target));
+        slots_.swap(grown);
+    }
+    length_ = newLen;
+}
+
+template <class Traits>
+void c_NmSequence<Traits>::checkIndex(int32_t index) const {
+    if (index < 0 || index >= Capacity()) {
+        throw std::out_of_range("index " + std::to_string(index) + " of " +
+                                std::to_string(Capacity()) + " slots");
+    }
+}
+
+template <class Traits>
+typename c_NmSequence<Traits>::Element c_NmSequence<Traits>::Item(int32_t index) const {
+    try {
+        checkIndex(index);
+        return slots_[static_cast<size_t>(index)];
+    } catch (...) {
+        OrbGlobals::instance().reraise(Traits::kItemGetLabel, "");
+    }
+}
+
+template <class Traits>
+void c_NmSequence<Traits>::Item(int32_t index, Element item) {
+    try {
+        checkIndex(index);
+        slots_[static_cast<size_t>(index)] = std::move(item);
+    } catch (...) {
+        OrbGlobals::instance().reraise(Traits::kItemSetLabel, "");
+    }
+}
+
+template <class Traits>
+int32_t c_NmSequence<Traits>::getItems(std::span<Element> arr) const {
+    try {
+        for (int32_t i = 0; i < length_; ++i) {
+            if (static_cast<size_t>(i) >= arr.size()) {
+                throw std::out_of_range("position " + std::to_string(i) + " of an array of " +
+                                        std::to_string(arr.size()));
+            }
+            arr[static_cast<size_t>(i)] = slots_[static_cast<size_t>(i)];
+        }
+        return length_;
+    } catch (...) {
+        OrbGlobals::instance().reraise("getItems", "");
+    }
+}
+
+template <class Traits>
+void c_NmSequence<Traits>::setItems(std::span<const Element> arr, int32_t newLen) {
+    try {
+        Length(newLen);
+        for (int32_t i = 0; i < length_; ++i) {
+            if (static_cast<size_t>(i) >= arr.size()) {
+                throw std::out_of_range("position " + std::to_string(i) + " of an array of " +
+                                        std::to_string(arr.size()));
+            }
+            slots_[static_cast<size_t>(i)] = arr[static_cast<size_t>(i)];
+        }
+    } catch (...) {
+        OrbGlobals::instance().reraise("setItems", "");
+    }
+}
+
+template <class Traits>
+void c_NmSequence<Traits>::readMe(OrbStream& in, int32_t maxLen) {
+    try {
+        bound_ = maxLen;
+        const int32_t count = in.readULong();
+        if (bound_ > 0 && count > bound_) {
+            OrbGlobals& globals = OrbGlobals::instance();
+            globals.raiseBoundExceeded(1, globals.minorBoundExceeded(),
+                                       nm_sequence_detail::boundMessage(count, bound_));
+        }
+        // A count that the rest of the stream cannot hold is refused before
+        // storage for it is built.
+        in.checkCount(count, Traits::kMinWireSize);
+        allocated_ = false;
+        Length(count);
+        for (int32_t i = 0; i < length_; ++i) {
+            Traits::readInto(slots_[static_cast<size_t>(i)], in);
+        }
+    } catch (...) {
+        OrbGlobals::instance().reraise(Traits::kReadLabel, "");
+    }
+}
+
+template <class Traits>
+void c_NmSequence<Traits>::writeMe(OrbStream& out, int32_t maxLen) {
+    try {
+        bound_ = maxLen;
+        if (maxLen > 0 && length_ > maxLen) {
+            OrbGlobals& globals = OrbGlobals::instance();
+            globals.raiseBoundExceeded(1, globals.minorBoundExceeded(),
+                                       nm_sequence_detail::boundMessage(length_, maxLen));
+        }
+        // Every element must be there before anything is written.
+        for (int32_t i = 0; i < length_; ++i) {
+            Traits::checkPresent(slots_[static_cast<size_t>(i)], i);
+        }
+        out.writeULong(length_);
+        for (int32_t i = 0; i < length_; ++i) {
+            Traits::writeFrom(slots_[static_cast<size_t>(i)], out);
+        }
+    } catch (...) {
+        OrbGlobals::instance().reraise(Traits::kWriteLabel, "");
+    }
+}

@@ -1,0 +1,37 @@
+// How one slot of a sequence is read, written and checked: shared objects
+// for the object sequences, values for the string sequence.
+#pragma once
+
+#include "orb_stream.hpp"
+#include "orb_system_exception.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+template <class T>
+struct NmObjectSlots {
+    using Element = std::shared_ptr<T>;
+
+    // The new element is in its slot before it reads itself, so a failure
+    // leaves the partly read element there.
+    static void readInto(Element& slot, OrbStream& in) {
+        slot = std::make_shared<T>();
+        slot->readMe(in);
+    }
+    static void writeFrom(const Element& slot, OrbStream& out) { slot->writeMe(out); }
+    static void checkPresent(const Element& slot, int32_t index) {
+        if (!slot) {
+            throwSystemException(SystemExceptionKind::BAD_PARAM, 0, CompletionStatus::No,
+                                 "no element at index " + std::to_string(index));
+        }
+    }
+};
+
+struct NmStringSlots {
+    using Element = std::string;
+
+    static void readInto(Element& slot, OrbStream& in) { slot = in.readString(); }
+    static void writeFrom(const Element& slot, OrbStream& out) { out.writeString(slot); }
+    static void checkPresent(const Element&, int32_t) {}
+};

@@ -1,0 +1,19 @@
+// A sequence of strings, held by value.
+#pragma once
+
+#include "nm_sequence.hpp"
+#include "nm_sequence_slots.hpp"
+
+struct NmStringSeqTraits : NmStringSlots {
+    static constexpr const char* kLengthLabel = "StringSeq.Length.Let";
+    static constexpr const char* kItemGetLabel = "StringSeq.Item.Get";
+    static constexpr const char* kItemSetLabel = "StringSeq.Item.Let";
+    static constexpr const char* kReadLabel = "StringSeq.read";
+    static constexpr const char* kWriteLabel = "StringSeq.write";
+    // One string length.
+    static constexpr size_t kMinWireSize = 4;
+};
+
+extern template class c_NmSequence<NmStringSeqTraits>;
+
+class c_StringSeq final : public c_NmSequence<NmStringSeqTraits> {};

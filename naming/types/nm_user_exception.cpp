@@ -1,0 +1,35 @@
+#include "nm_user_exception.hpp"
+
+#include "orb_error.hpp"
+#include "orb_globals.hpp"
+#include "orb_stream.hpp"
+
+std::string c_NmUserException::TypeId() const { return info_.repositoryId; }
+
+std::string c_NmUserException::Source() const { return source_; }
+
+std::string c_NmUserException::Description() const {
+    return std::string("CORBA User Exception: [") + info_.repositoryId + "], " + info_.className +
+           postDescription_;
+}
+
+void c_NmUserException::addInfos(const std::string& sourcePrefix, const std::string& postDescr) {
+    orbJoinInfos(source_, postDescription_, sourcePrefix, postDescr);
+}
+
+void c_NmUserException::readMe(OrbStream& in) {
+    try {
+        readMembers(in);
+    } catch (...) {
+        OrbGlobals::instance().reraise(info_.readLabel, "");
+    }
+}
+
+void c_NmUserException::writeMe(OrbStream& out) {
+    try {
+        out.writeString(info_.repositoryId);
+        writeMembers(out);
+    } catch (...) {
+        OrbGlobals::instance().reraise(info_.writeLabel, "");
+    }
+}

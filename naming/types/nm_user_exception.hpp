@@ -1,0 +1,38 @@
+// What the naming user exceptions share: the texts the ORB library reports
+// and the error traps of reading and writing. A class adds its repository
+// id, its name, its labels and its members.
+#pragma once
+
+#include "orb_interfaces.hpp"
+
+#include <string>
+
+struct NmExceptionInfo {
+    const char* repositoryId;
+    const char* className;
+    const char* readLabel;
+    const char* writeLabel;
+};
+
+class c_NmUserException : public cOrbException {
+public:
+    std::string TypeId() const final;
+    std::string Source() const final;
+    // "CORBA User Exception: [<id>], <class name>" and the post-descriptions.
+    std::string Description() const final;
+    void addInfos(const std::string& sourcePrefix, const std::string& postDescr) final;
+    void readMe(OrbStream& in) final;
+    void writeMe(OrbStream& out) final;
+
+protected:
+    explicit c_NmUserException(const NmExceptionInfo& info) : info_(info) {}
+
+    // The members, in CDR order; nothing for an exception without members.
+    virtual void readMembers(OrbStream&) {}
+    virtual void writeMembers(OrbStream&) {}
+
+private:
+    const NmExceptionInfo& info_;
+    std::string source_;
+    std::string postDescription_;
+};
