@@ -1,0 +1,60 @@
+// Benchmarks of the naming types: decoding a large BindingList into
+// bindings and names, and writing a Name, as the proxies do on every call.
+#include "nm_binding_seq.hpp"
+#include "nm_name_component_seq.hpp"
+#include "orb_stream.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace {
+
+// A BindingList of n bindings, one name component each.
+std::vector<uint8_t> bindingListBytes(int n, bool& littleEndian) {
+    OrbStream out;
+    out.writeULong(n);
+    for (int i = 0; i < n; ++i) {
+        out.writeULong(1);
+        out.writeString("binding-" + std::to_string(i));
+        out.writeString("kind");
+        out.writeULong(i % 2);
+    }
+    littleEndian = out.littleEndian();
+    return out.bytes();
+}
+
+void BM_ReadBindingSeq(benchmark::State& state) {
+    bool littleEndian = false;
+    const std::vector<uint8_t> bytes = bindingListBytes(static_cast<int>(state.range(0)), littleEndian);
+    for (auto _ : state) {
+        OrbStream in(bytes, littleEndian);
+        c_NmBindingSeq list;
+        list.readMe(in, 0);
+        benchmark::DoNotOptimize(list.Length());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ReadBindingSeq)->Arg(100)->Arg(10000);
+
+// A three-component Name built as the console builds it, then written.
+void BM_WriteName(benchmark::State& state) {
+    for (auto _ : state) {
+        c_NmNameComponentSeq name;
+        name.Length(3);
+        for (int32_t i = 0; i < 3; ++i) {
+            auto component = std::make_shared<c_NmNameComponent>();
+            component->id = "component-" + std::to_string(i);
+            component->kind = "kind";
+            name.Item(i, component);
+        }
+        OrbStream out;
+        name.writeMe(out, 0);
+        benchmark::DoNotOptimize(out.bytes().data());
+    }
+}
+BENCHMARK(BM_WriteName);
+
+}  // namespace
+
+BENCHMARK_MAIN();
