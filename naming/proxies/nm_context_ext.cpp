@@ -1,14 +1,9 @@
 #include "nm_context_ext.hpp"
 
-#include "nm_context.hpp"
-#include "nm_context_operations.hpp"
 #include "nm_declared_exceptions.hpp"
 #include "nm_invocation.hpp"
 #include "nm_name_component_seq.hpp"
-#include "nm_repository_ids.hpp"
 #include "orb_stream.hpp"
-
-namespace ops = NmContextOperations;
 
 namespace {
 using namespace NmDeclared;
@@ -21,43 +16,6 @@ const NmOperation kResolveStr{
 }  // namespace
 
 c_NmContextExt::c_NmContextExt() : c_NmProxy("IDL:omg.org/CosNaming/NamingContextExt:1.0") {}
-
-void c_NmContextExt::bind(const Name& n, const std::shared_ptr<cOrbObject>& Obj) {
-    ops::bind(getObjRef(), n, Obj);
-}
-
-void c_NmContextExt::rebind(const Name& n, const std::shared_ptr<cOrbObject>& Obj) {
-    ops::rebind(getObjRef(), n, Obj);
-}
-
-void c_NmContextExt::bindContext(const Name& n, const std::shared_ptr<c_NmContext>& nc) {
-    ops::bindContext(getObjRef(), n, nc);
-}
-
-void c_NmContextExt::rebindContext(const Name& n, const std::shared_ptr<c_NmContext>& nc) {
-    ops::rebindContext(getObjRef(), n, nc);
-}
-
-std::shared_ptr<cOrbObject> c_NmContextExt::resolve(const Name& n) {
-    return ops::resolve(getObjRef(), n);
-}
-
-void c_NmContextExt::unbind(const Name& n) { ops::unbind(getObjRef(), n); }
-
-std::shared_ptr<c_NmContext> c_NmContextExt::newContext() {
-    return ops::newContext(getObjRef());
-}
-
-std::shared_ptr<c_NmContext> c_NmContextExt::bindNewContext(const Name& n) {
-    return ops::bindNewContext(getObjRef(), n);
-}
-
-void c_NmContextExt::destroy() { ops::destroy(getObjRef()); }
-
-void c_NmContextExt::list(int32_t how_many, std::shared_ptr<c_NmBindingSeq>& bl,
-                          std::shared_ptr<c_NmBindingIterator>& bi) {
-    ops::list(getObjRef(), how_many, bl, bi);
-}
 
 std::string c_NmContextExt::toString(const Name& n) {
     std::string result;
