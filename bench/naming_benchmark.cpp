@@ -1,5 +1,6 @@
 // Benchmarks of the naming types: decoding a large BindingList into
 // bindings and names, and writing a Name, as the proxies do on every call.
+#include "binding_list_bytes.hpp"
 #include "nm_binding_seq.hpp"
 #include "nm_name_component_seq.hpp"
 #include "orb_stream.hpp"
@@ -10,25 +11,12 @@
 
 namespace {
 
-// A BindingList of n bindings, one name component each.
-std::vector<uint8_t> bindingListBytes(int n, bool& littleEndian) {
-    OrbStream out;
-    out.writeULong(n);
-    for (int i = 0; i < n; ++i) {
-        out.writeULong(1);
-        out.writeString("binding-" + std::to_string(i));
-        out.writeString("kind");
-        out.writeULong(i % 2);
-    }
-    littleEndian = out.littleEndian();
-    return out.bytes();
-}
-
 void BM_ReadBindingSeq(benchmark::State& state) {
-    bool littleEndian = false;
-    const std::vector<uint8_t> bytes = bindingListBytes(static_cast<int>(state.range(0)), littleEndian);
+    OrbStream written;
+    writeBindingList(written, static_cast<int>(state.range(0)));
+    const std::vector<uint8_t> bytes = written.bytes();
     for (auto _ : state) {
-        OrbStream in(bytes, littleEndian);
+        OrbStream in(bytes, written.littleEndian());
         c_NmBindingSeq list;
         list.readMe(in, 0);
         benchmark::DoNotOptimize(list.Length());

@@ -1,5 +1,6 @@
 // Benchmarks of the ORB: decoding a large binding list as a name server
 // sends it, writing request bodies, and whole calls over loopback.
+#include "binding_list_bytes.hpp"
 #include "scripted_giop_server.hpp"
 
 #include "giop_message.hpp"
@@ -12,17 +13,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-// A BindingList of n bindings, one name component each.
-void writeBindingList(OrbStream& out, int n) {
-    out.writeULong(n);
-    for (int i = 0; i < n; ++i) {
-        out.writeULong(1);
-        out.writeString("binding-" + std::to_string(i));
-        out.writeString("kind");
-        out.writeULong(i % 2);
-    }
-}
 
 void BM_DecodeBindingList(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));

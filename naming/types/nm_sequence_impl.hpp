@@ -14,6 +14,13 @@ namespace nm_sequence_detail {
 inline std::string boundMessage(int32_t value, int32_t bound) {
     return std::to_string(value) + " > " + std::to_string(bound);
 }
+// The caller's array must have position i.
+inline void checkPosition(int32_t i, size_t arraySize) {
+    if (static_cast<size_t>(i) >= arraySize) {
+        throw std::out_of_range("position " + std::to_string(i) + " of an array of " +
+                                std::to_string(arraySize));
+    }
+}
 }  // namespace nm_sequence_detail
 
 template <class Traits>
@@ -95,10 +102,7 @@ template <class Traits>
 int32_t c_NmSequence<Traits>::getItems(std::span<Element> arr) const {
     try {
         for (int32_t i = 0; i < length_; ++i) {
-            if (static_cast<size_t>(i) >= arr.size()) {
-                throw std::out_of_range("position " + std::to_string(i) + " of an array of " +
-                                        std::to_string(arr.size()));
-            }
+            nm_sequence_detail::checkPosition(i, arr.size());
             arr[static_cast<size_t>(i)] = slots_[static_cast<size_t>(i)];
         }
         return length_;
@@ -112,10 +116,7 @@ void c_NmSequence<Traits>::setItems(std::span<const Element> arr, int32_t newLen
     try {
         Length(newLen);
         for (int32_t i = 0; i < length_; ++i) {
-            if (static_cast<size_t>(i) >= arr.size()) {
-                throw std::out_of_range("position " + std::to_string(i) + " of an array of " +
-                                        std::to_string(arr.size()));
-            }
+            nm_sequence_detail::checkPosition(i, arr.size());
             slots_[static_cast<size_t>(i)] = arr[static_cast<size_t>(i)];
         }
     } catch (...) {
