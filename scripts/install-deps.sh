@@ -11,7 +11,7 @@ packages=(
     # The peer name server and its tools (nameclt, catior)
     omniorb-nameserver omniorb
     # The console and its tests under a virtual display
-    qt6-base-dev qt6-base-dev-tools libgl-dev xvfb xauth
+    qt6-base-dev qt6-base-dev-tools libgl-dev xvfb xauth fonts-liberation
 )
 
 missing=()

@@ -1,0 +1,36 @@
+#include "console_dialogs.hpp"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+
+namespace {
+
+const QString kCaption = QStringLiteral("Quorvel");
+
+// A box opened while a call shows the busy cursor gets the normal one.
+void runModal(QMessageBox& box) {
+    QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    box.exec();
+    QGuiApplication::restoreOverrideCursor();
+}
+
+}  // namespace
+
+QString errorBoxText(int32_t number, const QString& source, const QString& description) {
+    const QString hex =
+        QStringLiteral("%1").arg(static_cast<uint32_t>(number), 8, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral("Error %1 (0x%2)\nSource: %3\nDescription: %4")
+        .arg(QString::number(number), hex, source, description);
+}
+
+void QtConsoleDialogs::showError(int32_t number, const QString& source,
+                                 const QString& description) {
+    QMessageBox box(QMessageBox::Critical, kCaption, errorBoxText(number, source, description),
+                    QMessageBox::Ok, parent_);
+    runModal(box);
+}
+
+void QtConsoleDialogs::showMessage(const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, kCaption, text, QMessageBox::Ok, parent_);
+    runModal(box);
+}

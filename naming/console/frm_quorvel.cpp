@@ -1,0 +1,163 @@
+// The window itself: its controls, start-up and closing with the settings
+// file, and the wiring of the buttons.
+#include "frm_quorvel.hpp"
+
+#include "console_dialogs.hpp"
+#include "frm_quorvel_controls.hpp"
+#include "orb_core.hpp"
+#include "orb_globals.hpp"
+#include "orb_interfaces.hpp"
+#include "settings_records.hpp"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <utility>
+
+namespace {
+
+// The three connection fields, in the order of the settings file.
+constexpr const char* kSettingsFields[] = {"txtNameServiceHost", "txtNameServicePort",
+                                           "txtNameServiceVersion"};
+
+// Liberation Sans Narrow (Debian's fonts-liberation) at 11 px: every
+// caption and initial text fits its control at the window's fixed sizes,
+// the tightest being "kind(s):" in 33 px.
+QFont consoleFont() {
+    QFont font(QStringLiteral("Liberation Sans Narrow"));
+    font.setPixelSize(11);
+    return font;
+}
+
+}  // namespace
+
+frmQuorvel::frmQuorvel(const QString& programDir, std::shared_ptr<ConsoleDialogs> dialogs,
+                       QWidget* parent)
+    : QWidget(parent), programDir_(programDir), dialogs_(std::move(dialogs)) {
+    setObjectName(QStringLiteral("frmQuorvel"));
+    setWindowTitle(QStringLiteral("NameService Test"));
+    setFont(consoleFont());
+    setFixedSize(kQuorvelWidth, kQuorvelHeight);
+    buildQuorvelControls(this);
+    frNameComponents_ = findChild<QGroupBox*>(QStringLiteral("frNameComponents"));
+    lblNameServiceLoc_ = findChild<QLabel*>(QStringLiteral("lblNameServiceLoc"));
+    lblObjType_ = findChild<QLabel*>(QStringLiteral("lblObjType"));
+    connectButtons();
+
+    OrbGlobals::instance().setErrorPresenter(
+        [dialogs = dialogs_](int32_t number, const std::string& source,
+                             const std::string& description) {
+            dialogs->showError(number, QString::fromStdString(source),
+                               QString::fromStdString(description));
+        });
+    Form_Load();
+}
+
+frmQuorvel::~frmQuorvel() { OrbGlobals::instance().setErrorPresenter(nullptr); }
+
+QString frmQuorvel::getSettingsPath() const {
+    return QDir::toNativeSeparators(programDir_) + QDir::separator() +
+           QStringLiteral("Quorvel.ini");
+}
+
+void frmQuorvel::Form_Load() {
+    readSettings();
+    // Failures from here on are not the window's to handle.
+    const QString logFile =
+        QDir::toNativeSeparators(programDir_) + QDir::separator() + QStringLiteral("Quorvel.log");
+    const std::string logPath = QFile::encodeName(logFile).toStdString();
+    OrbGlobals& globals = OrbGlobals::instance();
+    globals.startLog(logPath, "Starting Quorvel");
+    orb_ = globals.initOrb("", "", "0", 258, "", "", logPath, 0);
+    orb_->setOption(20000);
+    frNameComponents_->setEnabled(false);
+}
+
+void frmQuorvel::Form_Unload(bool& Cancel) {
+    writeSettings();
+    Cancel = false;  // closing is never refused
+}
+
+void frmQuorvel::closeEvent(QCloseEvent* event) {
+    bool cancel = false;
+    Form_Unload(cancel);
+    event->setAccepted(!cancel);
+}
+
+// The first value that is missing, and every one after it, keeps the
+// field's text; no message in any case.
+void frmQuorvel::readSettings() {
+    QFile file(getSettingsPath());
+    if (!file.open(QIODevice::ReadOnly)) {
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        return;
+    }
+    SettingsReader reader(bytes.toStdString());
+    for (const char* name : kSettingsFields) {
+        const std::optional<std::string> value = reader.next();
+        if (!value) {
+            return;
+        }
+        field(name)->setText(QString::fromLocal8Bit(value->data(), qsizetype(value->size())));
+    }
+}
+
+// Opening empties the file, so a failure part-way leaves fewer records,
+// which the next start reads as far as they go.
+void frmQuorvel::writeSettings() const {
+    QFile file(getSettingsPath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return;
+    }
+    for (const char* name : kSettingsFields) {
+        const std::string record = settingsRecord(field(name)->text().toLocal8Bit().toStdString());
+        if (file.write(record.data(), qint64(record.size())) != qint64(record.size())) {
+            return;
+        }
+    }
+}
+
+void frmQuorvel::connectButtons() {
+    const std::pair<const char*, void (frmQuorvel::*)()> handlers[] = {
+        {"cmdApply", &frmQuorvel::cmdApply_Click},
+        {"cmdStrToObj", &frmQuorvel::cmdStrToObj_Click},
+        {"cmdResolve", &frmQuorvel::cmdResolve_Click},
+        {"cmdDestroy", &frmQuorvel::cmdDestroy_Click},
+        {"cmdBind", &frmQuorvel::cmdBind_Click},
+        {"cmdRebind", &frmQuorvel::cmdRebind_Click},
+        {"cmdUnbind", &frmQuorvel::cmdUnbind_Click},
+        {"cmdToString", &frmQuorvel::cmdToString_Click},
+        {"cmdResolveStr", &frmQuorvel::cmdResolveStr_Click},
+        {"cmdToUrl", &frmQuorvel::cmdToUrl_Click},
+        {"cmdToName", &frmQuorvel::cmdToName_Click},
+    };
+    for (const auto& [name, handler] : handlers) {
+        auto* button = findChild<QPushButton*>(QString::fromUtf8(name));
+        connect(button, &QPushButton::clicked, this, [this, handler = handler] { (this->*handler)(); });
+    }
+}
+
+QLineEdit* frmQuorvel::field(const char* name) const {
+    return findChild<QLineEdit*>(QString::fromUtf8(name));
+}
+
+std::string frmQuorvel::text(const char* fieldName) const {
+    return field(fieldName)->text().toStdString();
+}
+
+void frmQuorvel::setText(const char* fieldName, const std::string& text) {
+    field(fieldName)->setText(QString::fromStdString(text));
+}
+
+void frmQuorvel::showObjectId(const std::shared_ptr<cOrbObject>& object) {
+    dialogs_->showMessage(object ? QStringLiteral("Id= ") + QString::fromStdString(object->getId())
+                                 : QStringLiteral("Object is nothing"));
+}

@@ -1,0 +1,95 @@
+// The console window "NameService Test": it owns the ORB, keeps the three
+// connection settings in Quorvel.ini beside the program, finds the name
+// service, and runs one naming operation per button. Everything runs on
+// the window's thread; calls are synchronous, bounded by the ORB's deadline.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+class ConsoleDialogs;
+class OrbCore;
+class cOrbObject;
+class c_NmContext;
+class c_NmContextExt;
+class c_NmNameComponentSeq;
+class QCloseEvent;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+
+class frmQuorvel final : public QWidget {
+public:
+    // programDir holds the settings file and the log (the directory of the
+    // executable in the program, a scratch directory in tests). Errors and
+    // results are shown through dialogs. Runs Form_Load; its failures (the
+    // log, the ORB) come out of the constructor.
+    frmQuorvel(const QString& programDir, std::shared_ptr<ConsoleDialogs> dialogs,
+               QWidget* parent = nullptr);
+    ~frmQuorvel() override;
+
+    QString getSettingsPath() const;
+
+    // Click handlers. Each runs its body under one trap that reports a
+    // failure under its label; the five buttons without an action have none.
+    void cmdApply_Click();
+    void cmdStrToObj_Click();
+    void cmdResolve_Click();
+    void cmdDestroy_Click();
+    void cmdBind_Click();
+    void cmdRebind_Click();
+    void cmdUnbind_Click();
+    void cmdToString_Click();
+    void cmdResolveStr_Click();
+    void cmdToUrl_Click();
+    void cmdToName_Click();
+
+    // Operations shared by the handlers. They show nothing: failures go on
+    // to the caller with their own label.
+    std::shared_ptr<c_NmContext> getNmRootContext();
+    std::shared_ptr<c_NmContextExt> getNmRootContextExt();
+    void setTestObj(std::shared_ptr<cOrbObject> TestObj);
+    std::shared_ptr<c_NmContext> getTestContext();
+    std::shared_ptr<c_NmNameComponentSeq> getNCs();
+    void setNCs(const std::shared_ptr<c_NmNameComponentSeq>& NCs);
+
+    // The window's state, for inspection.
+    const std::shared_ptr<OrbCore>& orb() const { return orb_; }
+    const std::string& nameServiceUrl() const { return nameServiceUrl_; }
+    const std::string& initUrl() const { return initUrl_; }
+    const std::shared_ptr<cOrbObject>& testObj() const { return testObj_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Form_Load();
+    void Form_Unload(bool& Cancel);
+    void readSettings();
+    void writeSettings() const;
+    void connectButtons();
+
+    QLineEdit* field(const char* name) const;
+    std::string text(const char* fieldName) const;
+    void setText(const char* fieldName, const std::string& text);
+    void showObjectId(const std::shared_ptr<cOrbObject>& object);
+    // The root context through the bootstrap object "INIT".
+    std::shared_ptr<c_NmContext> rootContextViaInit();
+
+    QString programDir_;
+    std::shared_ptr<ConsoleDialogs> dialogs_;
+
+    std::shared_ptr<OrbCore> orb_;
+    std::string nameServiceUrl_;
+    std::string initUrl_;
+    std::shared_ptr<c_NmContext> nmRootContext_;
+    std::shared_ptr<c_NmContextExt> nmRootContextExt_;
+    std::shared_ptr<cOrbObject> testObj_;
+
+    QGroupBox* frNameComponents_ = nullptr;
+    QLabel* lblNameServiceLoc_ = nullptr;
+    QLabel* lblObjType_ = nullptr;
+};

@@ -1,0 +1,111 @@
+// The test operations: the context operations on the root context (and
+// destroy on the test object), and the string-name operations on the root
+// context as extended context. The context is obtained before the name is
+// read, so an unreachable server is reported without looking at the name.
+#include "frm_quorvel.hpp"
+
+#include "busy_cursor.hpp"
+#include "name_server_addresses.hpp"
+#include "nm_context.hpp"
+#include "nm_context_ext.hpp"
+#include "nm_name_component_seq.hpp"
+#include "orb_globals.hpp"
+#include "required_object.hpp"
+
+void frmQuorvel::cmdResolve_Click() {
+    try {
+        const BusyCursor busy;
+        const std::shared_ptr<c_NmContext> root = getNmRootContext();
+        const std::shared_ptr<c_NmNameComponentSeq> name = getNCs();
+        showObjectId(requiredObject(root).resolve(name));
+    } catch (...) {
+        OrbGlobals::instance().showError("cmdResolve");
+    }
+}
+
+void frmQuorvel::cmdBind_Click() {
+    try {
+        const BusyCursor busy;
+        const std::shared_ptr<c_NmContext> root = getNmRootContext();
+        const std::shared_ptr<c_NmNameComponentSeq> name = getNCs();
+        requiredObject(root).bind(name, testObj_);
+    } catch (...) {
+        OrbGlobals::instance().showError("cmdBind");
+    }
+}
+
+void frmQuorvel::cmdRebind_Click() {
+    try {
+        const BusyCursor busy;
+        const std::shared_ptr<c_NmContext> root = getNmRootContext();
+        const std::shared_ptr<c_NmNameComponentSeq> name = getNCs();
+        requiredObject(root).rebind(name, testObj_);
+    } catch (...) {
+        OrbGlobals::instance().showError("cmdRebind");
+    }
+}
+
+void frmQuorvel::cmdUnbind_Click() {
+    try {
+        const BusyCursor busy;
+        const std::shared_ptr<c_NmContext> root = getNmRootContext();
+        const std::shared_ptr<c_NmNameComponentSeq> name = getNCs();
+        requiredObject(root).unbind(name);
+    } catch (...) {
+        OrbGlobals::instance().showError("cmdUnbind");
+    }
+}
+
+void frmQuorvel::cmdDestroy_Click() {
+    try {
+        const BusyCursor busy;
+        requiredObject(getTestContext()).destroy();
+    } catch (...) {
+        OrbGlobals::instance().showError("cmdDestroy");
+    }
+}
+
+void frmQuorvel::cmdToString_Click() {
+    try {
+        const BusyCursor busy;
+        const std::shared_ptr<c_NmContextExt> root = getNmRootContextExt();
+        const std::shared_ptr<c_NmNameComponentSeq> name = getNCs();
+        setText("txtString", requiredObject(root).toString(name));
+    } catch (...) {
+        OrbGlobals::instance().showError("cmdToString");
+    }
+}
+
+void frmQuorvel::cmdResolveStr_Click() {
+    try {
+        const BusyCursor busy;
+        const std::shared_ptr<c_NmContextExt> root = getNmRootContextExt();
+        showObjectId(requiredObject(root).resolveStr(text("txtString")));
+    } catch (...) {
+        OrbGlobals::instance().showError("cmdResolveStr");
+    }
+}
+
+// The address comes from the fields as they stand now, not from the last
+// Apply, and always carries the port and never the version.
+void frmQuorvel::cmdToUrl_Click() {
+    try {
+        const BusyCursor busy;
+        const std::shared_ptr<c_NmContextExt> root = getNmRootContextExt();
+        const std::string address =
+            toUrlAddress(text("txtNameServiceHost"), text("txtNameServicePort"));
+        setText("txtURL", requiredObject(root).toUrl(address, text("txtString")));
+    } catch (...) {
+        OrbGlobals::instance().showError("cmdToUrl");
+    }
+}
+
+void frmQuorvel::cmdToName_Click() {
+    try {
+        const BusyCursor busy;
+        const std::shared_ptr<c_NmContextExt> root = getNmRootContextExt();
+        setNCs(requiredObject(root).toName(text("txtString")));
+    } catch (...) {
+        OrbGlobals::instance().showError("cmdToName");
+    }
+}

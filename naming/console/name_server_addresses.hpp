@@ -1,0 +1,14 @@
+// The corbaloc addresses that the console builds from its connection
+// fields. Texts are taken exactly as typed: nothing is trimmed.
+#pragma once
+
+#include <string>
+
+// Apply's address: ":" host for version "1.0", else ":" version "@" host;
+// ":" port follows unless the port is "2809" or empty.
+std::string nameServerAddress(const std::string& version, const std::string& host,
+                              const std::string& port);
+
+// to_url's address: ":" host ":" port, always with the port and never with
+// a version.
+std::string toUrlAddress(const std::string& host, const std::string& port);
