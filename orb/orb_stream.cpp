@@ -75,8 +75,13 @@ OrbStream::OrbStream(std::vector<uint8_t> bytes, bool littleEndian, size_t start
       reading_(true) {}
 
 OrbStream OrbStream::encapsulation(std::shared_ptr<OrbCore> core) {
+    return encapsulation(std::move(core), kHostLittleEndian);
+}
+
+OrbStream OrbStream::encapsulation(std::shared_ptr<OrbCore> core, bool littleEndian) {
     OrbStream stream(std::move(core), 0);
-    stream.writeOctet(stream.littleEndian_ ? 1 : 0);
+    stream.littleEndian_ = littleEndian;
+    stream.writeOctet(littleEndian ? 1 : 0);
     return stream;
 }
 
@@ -147,6 +152,9 @@ template <typename T>
 void OrbStream::writeRaw(T value) {
     if constexpr (sizeof(T) > 1) {
         align(sizeof(T));
+        if (littleEndian_ != kHostLittleEndian) {
+            value = byteSwapped(value);
+        }
     }
     const auto* data = reinterpret_cast<const uint8_t*>(&value);
     bytes_.insert(bytes_.end(), data, data + sizeof value);

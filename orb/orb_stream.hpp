@@ -29,6 +29,9 @@ public:
     // A writing stream for an encapsulation: its first octet, the byte
     // order, is already written and alignment counts from it.
     static OrbStream encapsulation(std::shared_ptr<OrbCore> core = nullptr);
+    // The same in a chosen byte order, for octets that must not depend on
+    // the host (a reference that is part of a program, say).
+    static OrbStream encapsulation(std::shared_ptr<OrbCore> core, bool littleEndian);
 
     // Reading. Every failure (data ends early, a length beyond the data,
     // a string without its zero) raises MARSHAL; text that the code set

@@ -12,6 +12,8 @@ packages=(
     omniorb-nameserver omniorb
     # The console and its tests under a virtual display
     qt6-base-dev qt6-base-dev-tools libgl-dev xvfb xauth fonts-liberation
+    # The README's screenshot (scripts/screenshot.sh)
+    xdotool imagemagick
 )
 
 missing=()

@@ -382,6 +382,27 @@ TEST(CdrStreamEncapsulation, WrittenAndReadBack) {
     EXPECT_EQ(in.remaining(), 0u);
 }
 
+TEST(CdrStreamEncapsulation, WrittenInAChosenByteOrder) {
+    for (const bool little : {false, true}) {
+        SCOPED_TRACE(little ? "little-endian" : "big-endian");
+        OrbStream enc = OrbStream::encapsulation(nullptr, little);
+        enc.writeUShort(0x270F);
+        enc.writeULong(0x12);
+        enc.writeLongLong(0x0102030405060708);
+        const Bytes ushort = {0x27, 0x0F};
+        const Bytes ulong = {0, 0, 0, 0x12};
+        const Bytes longlong = {1, 2, 3, 4, 5, 6, 7, 8};
+        EXPECT_EQ(enc.bytes(), join({{static_cast<uint8_t>(little ? 1 : 0), 0},
+                                     little ? reversed(ushort) : ushort,
+                                     little ? reversed(ulong) : ulong,
+                                     little ? reversed(longlong) : longlong}));
+        OrbStream in(enc.bytes(), little, 1);
+        EXPECT_EQ(in.readUShort(), 0x270F);
+        EXPECT_EQ(in.readULong(), 0x12);
+        EXPECT_EQ(in.readLongLong(), 0x0102030405060708);
+    }
+}
+
 TEST(CdrStreamEncapsulation, MalformedEncapsulationsRaiseMarshal) {
     struct Case {
         const char* name;

@@ -1,0 +1,336 @@
+// The console window against a real omniNames: Apply finds the root context
+// under "NameService" without asking "INIT", and every button's outcome
+// shows in the window and in omniNames. Each test binds names of its own,
+// so the tests, which share one omniNames, do not meet.
+#include "console_fixture.hpp"
+#include "expect_error.hpp"
+#include "omninames_server.hpp"
+
+#include "m_nm_context.hpp"
+#include "nm_context.hpp"
+#include "nm_name_component.hpp"
+#include "nm_name_component_seq.hpp"
+#include "nm_repository_ids.hpp"
+#include "orb_core.hpp"
+#include "orb_error.hpp"
+#include "orb_globals.hpp"
+#include "orb_interfaces.hpp"
+#include "orb_ior.hpp"
+#include "orb_object_ref.hpp"
+#include "orb_system_exception.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+using Name = std::vector<std::pair<std::string, std::string>>;
+
+constexpr const char* kTestObjectLabel = "Id= My special object";
+
+int32_t systemErrorNumber(SystemExceptionKind kind) {
+    return OrbErrorNumber::kSystemExceptionBase | static_cast<int32_t>(kind);
+}
+
+// One request as the ORB's log records it: the endpoint it went to, the
+// GIOP version and the operation.
+struct LoggedRequest {
+    std::string endpoint;
+    std::string giop;
+    std::string operation;
+};
+
+// Lines "<date> <time> <endpoint> GIOP <version> id <n> <operation> <status> ...".
+std::vector<LoggedRequest> loggedRequests(const QString& programDir) {
+    std::ifstream log((programDir + QStringLiteral("/Quorvel.log")).toStdString());
+    std::vector<LoggedRequest> requests;
+    std::string line;
+    while (std::getline(log, line)) {
+        std::istringstream words(line);
+        std::string date, time, endpoint, giop, version, id, number, operation;
+        if (words >> date >> time >> endpoint >> giop >> version >> id >> number >> operation &&
+            giop == "GIOP" && id == "id") {
+            requests.push_back({endpoint, version, operation});
+        }
+    }
+    return requests;
+}
+
+class ConsoleOmniNames : public OmniNamesTest {
+protected:
+    void SetUp() override {
+        OmniNamesTest::SetUp();
+        if (HasFatalFailure()) return;
+        console_.open();
+    }
+
+    std::string port() const { return std::to_string(omniNames().port()); }
+    void applyOmniNames(const std::string& version = "1.2") {
+        console_.apply("127.0.0.1", port(), version);
+        console_.expectNoError();
+    }
+
+    // A name id of this test's own.
+    static std::string unique(const std::string& tag) {
+        static int counter = 0;
+        return "console-" + std::to_string(++counter) + "-" + tag;
+    }
+
+    // Straight to omniNames, past the console.
+    std::shared_ptr<c_NmContext> omniRoot() {
+        return m_NmContext::narrow(proxyOrb_->stringToObject(omniNames().corbaloc()));
+    }
+    static std::shared_ptr<c_NmNameComponentSeq> nameOf(const Name& components) {
+        auto name = std::make_shared<c_NmNameComponentSeq>();
+        name->Length(static_cast<int32_t>(components.size()));
+        for (size_t i = 0; i < components.size(); ++i) {
+            auto component = std::make_shared<c_NmNameComponent>();
+            component->id = components[i].first;
+            component->kind = components[i].second;
+            name->Item(static_cast<int32_t>(i), component);
+        }
+        return name;
+    }
+    // The type id of what omniNames has under name; the repository id of
+    // the user exception when it raises one.
+    std::string omniResolve(const Name& name) {
+        std::string result;
+        const auto raised = errorOf<OrbUserException>(
+            [&] {
+                const auto object = omniRoot()->resolve(nameOf(name));
+                result = object ? object->getId() : "no object";
+            },
+            [](const OrbUserException& error) { return error.exception()->TypeId(); });
+        return raised ? *raised : result;
+    }
+
+    std::vector<std::string> takeMessages() {
+        std::vector<std::string> messages;
+        messages.swap(console_.dialogs().messages);
+        return messages;
+    }
+
+    ConsoleWindow console_;
+    std::shared_ptr<OrbCore> proxyOrb_ =
+        OrbGlobals::instance().initOrb("", "", "0", 258, "", "", "", 10000);
+};
+
+// --- Apply -------------------------------------------------------------
+
+class ConsoleApplyOmniNames : public ConsoleOmniNames,
+                              public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ConsoleApplyOmniNames, ReachesTheRootUnderNameServiceWithoutAskingInit) {
+    const std::string version = GetParam();
+    applyOmniNames(version);
+
+    EXPECT_EQ(console_.labelText("lblNameServiceLoc"), omniNames().corbaloc("NameService", version));
+    EXPECT_EQ(console_.labelText("lblObjType"), kTestObjectLabel);
+    EXPECT_TRUE(console_.button("cmdBind")->isEnabled());
+
+    const std::vector<LoggedRequest> requests = loggedRequests(console_.dir());
+    ASSERT_FALSE(requests.empty()) << "Apply sent nothing to omniNames";
+    for (const LoggedRequest& request : requests) {
+        EXPECT_NE(request.operation, "get") << "a request to the bootstrap object";
+        EXPECT_EQ(request.endpoint, "127.0.0.1:" + port()) << request.operation;
+        EXPECT_EQ(request.giop, version) << request.operation;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, ConsoleApplyOmniNames, ::testing::Values("1.0", "1.1", "1.2"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             name.erase(name.find('.'), 1);
+                             return "Giop" + name;
+                         });
+
+// --- resolve, bind, rebind, unbind -------------------------------------
+
+TEST_F(ConsoleOmniNames, BindRebindResolveUnbindThroughTheButtons) {
+    applyOmniNames();
+    const Name name = {{unique("flow"), "obj"}};
+    console_.setName(name);
+    const std::shared_ptr<cOrbObject> testObject = console_.window().testObj();
+
+    console_.click("cmdBind");
+    console_.expectNoError();
+    EXPECT_EQ(omniResolve(name), "My special object");
+
+    console_.click("cmdBind");
+    const RecordedError taken = console_.takeError();
+    EXPECT_EQ(taken.number, OrbErrorNumber::kUserException);
+    EXPECT_EQ(taken.source, "cmdBind: bind");
+    EXPECT_THAT(taken.description, HasSubstr(NmRepositoryId::kAlreadyBound));
+
+    console_.click("cmdRebind");
+    console_.expectNoError();
+    EXPECT_EQ(omniResolve(name), "My special object");
+
+    console_.click("cmdResolve");
+    console_.expectNoError();
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{kTestObjectLabel});
+    EXPECT_EQ(console_.labelText("lblObjType"), kTestObjectLabel);
+    EXPECT_EQ(console_.window().testObj(), testObject);
+
+    console_.click("cmdUnbind");
+    console_.expectNoError();
+    EXPECT_EQ(omniResolve(name), NmRepositoryId::kNotFound);
+
+    console_.click("cmdResolve");
+    const RecordedError notFound = console_.takeError();
+    EXPECT_EQ(notFound.number, OrbErrorNumber::kUserException);
+    EXPECT_EQ(notFound.source, "cmdResolve: resolve");
+    EXPECT_THAT(notFound.description, HasSubstr(NmRepositoryId::kNotFound));
+    EXPECT_TRUE(takeMessages().empty());
+}
+
+// Three components from the fields make a path through omniNames' contexts.
+TEST_F(ConsoleOmniNames, BindOfAThreeComponentNameLandsInTheSubContexts) {
+    const std::string outer = unique("outer");
+    omniRoot()->bindNewContext(nameOf({{outer, ""}}))->bindNewContext(nameOf({{"inner", "dir"}}));
+    applyOmniNames();
+    const Name name = {{outer, ""}, {"inner", "dir"}, {"leaf", "obj"}};
+    console_.setName(name);
+
+    console_.click("cmdBind");
+    console_.expectNoError();
+    EXPECT_EQ(omniResolve(name), "My special object");
+    EXPECT_EQ(omniResolve({{"leaf", "obj"}}), NmRepositoryId::kNotFound) << "bound at the root";
+}
+
+// --- string names ------------------------------------------------------
+
+struct StringCase {
+    Name name;
+    const char* stringified;
+};
+
+TEST_F(ConsoleOmniNames, ToStringAndToNameConvertAsOmniNamesDoes) {
+    applyOmniNames();
+    const StringCase cases[] = {
+        {{{"a", "b"}}, "a.b"},
+        {{{"a", "b"}, {"c", ""}, {"", "d"}}, "a.b/c/.d"},
+        {{{"x/y", "z.w"}}, "x\\/y.z\\.w"},
+    };
+    for (const StringCase& c : cases) {
+        SCOPED_TRACE(c.stringified);
+        console_.setName(c.name);
+        console_.click("cmdToString");
+        console_.expectNoError();
+        EXPECT_EQ(console_.text("txtString"), c.stringified);
+
+        console_.setName({{"stale", "stale"}, {"stale", "stale"}, {"stale", "stale"}});
+        console_.click("cmdToName");
+        console_.expectNoError();
+        Name shown;
+        for (const auto& [id, kind] : {std::pair{"txtNC1id", "txtNC1kind"},
+                                       std::pair{"txtNC2id", "txtNC2kind"},
+                                       std::pair{"txtNC3id", "txtNC3kind"}}) {
+            shown.emplace_back(console_.text(id), console_.text(kind));
+        }
+        Name expected = c.name;
+        expected.resize(3);
+        EXPECT_EQ(shown, expected);
+    }
+}
+
+TEST_F(ConsoleOmniNames, ToNameShowsTheFirstThreeOfLongerNames) {
+    applyOmniNames();
+    console_.setText("txtString", "a/b.c/d/e");
+    console_.click("cmdToName");
+    console_.expectNoError();
+    EXPECT_EQ(console_.text("txtNC1id"), "a");
+    EXPECT_EQ(console_.text("txtNC1kind"), "");
+    EXPECT_EQ(console_.text("txtNC2id"), "b");
+    EXPECT_EQ(console_.text("txtNC2kind"), "c");
+    EXPECT_EQ(console_.text("txtNC3id"), "d");
+    EXPECT_EQ(console_.text("txtNC3kind"), "");
+}
+
+TEST_F(ConsoleOmniNames, ResolveStrShowsABoundNameAndReportsAnUnboundOne) {
+    applyOmniNames();
+    const std::string bound = unique("str");
+    console_.setName({{bound, "obj"}});
+    console_.click("cmdBind");
+    console_.expectNoError();
+
+    console_.setText("txtString", bound + ".obj");
+    console_.click("cmdResolveStr");
+    console_.expectNoError();
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{kTestObjectLabel});
+
+    console_.setText("txtString", bound + ".other");
+    console_.click("cmdResolveStr");
+    const RecordedError taken = console_.takeError();
+    EXPECT_EQ(taken.number, OrbErrorNumber::kUserException);
+    EXPECT_EQ(taken.source, "cmdResolveStr: resolveStr");
+    EXPECT_THAT(taken.description, HasSubstr(NmRepositoryId::kNotFound));
+    EXPECT_TRUE(takeMessages().empty());
+}
+
+// --- to_url, to_object, destroy ----------------------------------------
+
+// The URL of to_url names the context in omniNames; to_object makes it the
+// test object, which destroy then removes. A URL's reference has no type id
+// before it is contacted, so the type shows with the context's IOR, which
+// then reaches the destroyed context.
+TEST_F(ConsoleOmniNames, DestroyOfAnEmptyContextFoundThroughToUrlAndToObject) {
+    const std::string id = unique("empty");
+    ASSERT_NE(omniRoot()->bindNewContext(nameOf({{id, "ctx"}})), nullptr);
+    const auto resolved = omniRoot()->resolve(nameOf({{id, "ctx"}}));
+    ASSERT_NE(resolved, nullptr);
+    const std::string iorText = iorToString(resolved->getObjRef()->toIor());
+    applyOmniNames();
+
+    console_.setText("txtString", id + ".ctx");
+    console_.click("cmdToUrl");
+    console_.expectNoError();
+    EXPECT_EQ(console_.text("txtURL"), "corbaname::127.0.0.1:" + port() + "#" + id + ".ctx");
+
+    console_.click("cmdStrToObj");
+    console_.expectNoError();
+    EXPECT_EQ(console_.labelText("lblObjType"), "Id= ");
+    console_.click("cmdDestroy");
+    console_.expectNoError();
+    const auto gone = errorOf([&] { m_NmContext::narrow(resolved)->destroy(); });
+    ASSERT_TRUE(gone) << "the context survived destroy";
+    EXPECT_EQ(gone->number(), systemErrorNumber(SystemExceptionKind::OBJECT_NOT_EXIST));
+
+    console_.setText("txtURL", iorText);
+    console_.click("cmdStrToObj");
+    console_.expectNoError();
+    EXPECT_EQ(console_.labelText("lblObjType"), "Id= IDL:omg.org/CosNaming/NamingContextExt:1.0");
+    console_.click("cmdDestroy");
+    const RecordedError again = console_.takeError();
+    EXPECT_EQ(again.number, systemErrorNumber(SystemExceptionKind::OBJECT_NOT_EXIST));
+    EXPECT_THAT(again.source, StartsWith("cmdDestroy: getTestContext"));
+}
+
+TEST_F(ConsoleOmniNames, DestroyOfAContextWithABindingReportsNotEmpty) {
+    const std::string id = unique("full");
+    const auto context = omniRoot()->bindNewContext(nameOf({{id, ""}}));
+    ASSERT_NE(context, nullptr);
+    const auto kept = proxyOrb_->stringToObject(omniNames().rootIor());
+    context->bind(nameOf({{"keep", ""}}), kept);
+    applyOmniNames();
+
+    console_.setText("txtURL", "corbaname::127.0.0.1:" + port() + "#" + id);
+    console_.click("cmdStrToObj");
+    console_.expectNoError();
+    console_.click("cmdDestroy");
+    const RecordedError taken = console_.takeError();
+    EXPECT_EQ(taken.number, OrbErrorNumber::kUserException);
+    EXPECT_EQ(taken.source, "cmdDestroy: destroy");
+    EXPECT_THAT(taken.description, HasSubstr(NmRepositoryId::kNotEmpty));
+    EXPECT_EQ(omniResolve({{id, ""}, {"keep", ""}}), kept->getId()) << "the binding went";
+}
+
+}  // namespace
