@@ -28,22 +28,8 @@ if [[ ${#missing[@]} -gt 0 ]]; then
     exit 1
 fi
 
-listening() {
-    timeout 2 bash -c "exec 3<>/dev/tcp/$1/$2" 2>/dev/null
-}
-
-# Ends the process pid: TERM, up to five seconds, then KILL.
-stop_process() {
-    kill "$1" 2>/dev/null || return 0
-    for _ in {1..50}; do
-        kill -0 "$1" 2>/dev/null || break
-        sleep 0.1
-    done
-    if kill -0 "$1" 2>/dev/null; then
-        kill -KILL "$1" 2>/dev/null || true
-    fi
-    wait "$1" 2>/dev/null || true
-}
+# shellcheck source=scripts/process-helpers.sh
+source scripts/process-helpers.sh
 
 scratch=$(mktemp -d -t quorvel-shot.XXXXXX)
 console_pid=""
@@ -103,15 +89,8 @@ for _ in {1..20}; do
     omniNames -start "$candidate" -always -datadir "$scratch/names" \
         -ORBendPoint "giop:tcp:127.0.0.1:$candidate" >"$scratch/omniNames.out" 2>&1 &
     names_pid=$!
-    for _ in {1..100}; do
-        if listening 127.0.0.1 "$candidate"; then
-            port=$candidate
-            break
-        fi
-        kill -0 "$names_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    if [[ -n "$port" ]]; then
+    if await_listening "$names_pid" "$candidate"; then
+        port=$candidate
         break
     fi
     stop_process "$names_pid"

@@ -24,25 +24,8 @@ EOF
     exit 1
 fi
 
-# True when something accepts connections on address:port. A refused
-# connection on loopback answers at once; the timeout bounds the rest.
-listening() {
-    timeout 2 bash -c "exec 3<>/dev/tcp/$1/$2" 2>/dev/null
-}
-
-# Ends the process pid: TERM, up to five seconds, then KILL.
-# shellcheck disable=SC2317  # reached through the EXIT trap
-stop_process() {
-    kill "$1" 2>/dev/null || return 0
-    for _ in {1..50}; do
-        kill -0 "$1" 2>/dev/null || break
-        sleep 0.1
-    done
-    if kill -0 "$1" 2>/dev/null; then
-        kill -KILL "$1" 2>/dev/null || true
-    fi
-    wait "$1" 2>/dev/null || true
-}
+# shellcheck source=scripts/process-helpers.sh
+source scripts/process-helpers.sh
 
 console_pid=""
 names_pid=""
@@ -84,16 +67,7 @@ else
     omniNames -start "$port" -always -datadir "$names_dir" "${endpoints[@]}" \
         >"$names_dir/omniNames.out" 2>&1 &
     names_pid=$!
-    for _ in {1..100}; do
-        if listening 127.0.0.1 "$port"; then
-            break
-        fi
-        if ! kill -0 "$names_pid" 2>/dev/null; then
-            break
-        fi
-        sleep 0.1
-    done
-    if ! listening 127.0.0.1 "$port"; then
+    if ! await_listening "$names_pid" "$port"; then
         cat "$names_dir/omniNames.out" >&2 || true
         echo "start: the throwaway omniNames did not start on localhost:$port" >&2
         exit 1
