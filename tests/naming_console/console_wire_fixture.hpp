@@ -122,15 +122,7 @@ protected:
 
     // An IOR naming key at the scripted server.
     Ior iorAt(const std::string& key, const std::string& typeId) const {
-        IiopProfile profile;
-        profile.major = 1;
-        profile.minor = 2;
-        profile.endpoint = {server.host(), server.port()};
-        profile.objectKey.assign(key.begin(), key.end());
-        Ior ior;
-        ior.typeId = typeId;
-        ior.profiles.push_back(encodeIiopProfile(profile));
-        return ior;
+        return iorAtServer(server, key, typeId);
     }
 
     bool nameGroupEnabled() {

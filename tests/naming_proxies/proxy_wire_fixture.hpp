@@ -83,6 +83,20 @@ inline void writeName(OrbStream& out, NameParts parts) {
     }
 }
 
+// An IIOP 1.2 IOR naming key at server, with the given type id.
+inline Ior iorAtServer(const ScriptedGiopServer& server, const std::string& key,
+                       const std::string& typeId) {
+    IiopProfile profile;
+    profile.major = 1;
+    profile.minor = 2;
+    profile.endpoint = {server.host(), server.port()};
+    profile.objectKey.assign(key.begin(), key.end());
+    Ior ior;
+    ior.typeId = typeId;
+    ior.profiles.push_back(encodeIiopProfile(profile));
+    return ior;
+}
+
 class ProxyWireTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -96,15 +110,7 @@ protected:
 
     // An IOR naming key at the server, with the given type id.
     Ior iorAt(const std::string& key, const std::string& typeId) const {
-        IiopProfile profile;
-        profile.major = 1;
-        profile.minor = 2;
-        profile.endpoint = {server.host(), server.port()};
-        profile.objectKey.assign(key.begin(), key.end());
-        Ior ior;
-        ior.typeId = typeId;
-        ior.profiles.push_back(encodeIiopProfile(profile));
-        return ior;
+        return iorAtServer(server, key, typeId);
     }
     std::shared_ptr<cOrbObject> objectAt(const std::string& key, const std::string& typeId) {
         return core->stringToObject(iorToString(iorAt(key, typeId)));
