@@ -60,17 +60,17 @@ frmQuorvel::frmQuorvel(const QString& programDir, std::shared_ptr<ConsoleDialogs
 
 frmQuorvel::~frmQuorvel() { OrbGlobals::instance().setErrorPresenter(nullptr); }
 
-QString frmQuorvel::getSettingsPath() const {
-    return QDir::toNativeSeparators(programDir_) + QDir::separator() +
-           QStringLiteral("Quorvel.ini");
+QString frmQuorvel::besideProgram(const QString& fileName) const {
+    return QDir::toNativeSeparators(programDir_) + QDir::separator() + fileName;
 }
+
+QString frmQuorvel::getSettingsPath() const { return besideProgram(QStringLiteral("Quorvel.ini")); }
 
 void frmQuorvel::Form_Load() {
     readSettings();
     // Failures from here on are not the window's to handle.
-    const QString logFile =
-        QDir::toNativeSeparators(programDir_) + QDir::separator() + QStringLiteral("Quorvel.log");
-    const std::string logPath = QFile::encodeName(logFile).toStdString();
+    const std::string logPath =
+        QFile::encodeName(besideProgram(QStringLiteral("Quorvel.log"))).toStdString();
     OrbGlobals& globals = OrbGlobals::instance();
     globals.startLog(logPath, "Starting Quorvel");
     orb_ = globals.initOrb("", "", "0", 258, "", "", logPath, 0);

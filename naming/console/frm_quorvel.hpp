@@ -72,6 +72,8 @@ private:
     void writeSettings() const;
     void connectButtons();
 
+    // fileName in the program directory, joined with the platform's separator.
+    QString besideProgram(const QString& fileName) const;
     QLineEdit* field(const char* name) const;
     std::string text(const char* fieldName) const;
     void setText(const char* fieldName, const std::string& text);
