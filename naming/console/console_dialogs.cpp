@@ -1,5 +1,7 @@
 #include "console_dialogs.hpp"
 
+#include "error_box.hpp"
+
 #include <QGuiApplication>
 #include <QMessageBox>
 
@@ -8,7 +10,7 @@ namespace {
 const QString kCaption = QStringLiteral("Quorvel");
 
 // A box opened while a call shows the busy cursor gets the normal one.
-void runModal(QMessageBox& box) {
+void runModal(QDialog& box) {
     QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
     box.exec();
     QGuiApplication::restoreOverrideCursor();
@@ -25,12 +27,13 @@ QString errorBoxText(int32_t number, const QString& source, const QString& descr
 
 void QtConsoleDialogs::showError(int32_t number, const QString& source,
                                  const QString& description) {
-    QMessageBox box(QMessageBox::Critical, kCaption, errorBoxText(number, source, description),
-                    QMessageBox::Ok, parent_);
+    ErrorBox box(kCaption, errorBoxText(number, source, description), parent_);
     runModal(box);
 }
 
 void QtConsoleDialogs::showMessage(const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, kCaption, text, QMessageBox::Ok, parent_);
+    // A type id comes from the server: shown as it stands, never as markup.
+    box.setTextFormat(Qt::PlainText);
     runModal(box);
 }

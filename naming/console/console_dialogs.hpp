@@ -18,7 +18,8 @@ public:
     virtual void showMessage(const QString& text) = 0;
 };
 
-// Modal Qt message boxes with the caption "Quorvel", over parent.
+// Modal boxes with the caption "Quorvel", over parent: an ErrorBox for an
+// error, a plain-text QMessageBox for a result.
 class QtConsoleDialogs final : public ConsoleDialogs {
 public:
     explicit QtConsoleDialogs(QWidget* parent = nullptr) : parent_(parent) {}

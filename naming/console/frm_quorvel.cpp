@@ -89,24 +89,16 @@ void frmQuorvel::closeEvent(QCloseEvent* event) {
     event->setAccepted(!cancel);
 }
 
-// The first value that is missing, and every one after it, keeps the
-// field's text; no message in any case.
+// The first value that is missing or cut by a read error, and every one
+// after it, keeps the field's text; no message in any case.
 void frmQuorvel::readSettings() {
     QFile file(getSettingsPath());
     if (!file.open(QIODevice::ReadOnly)) {
         return;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        return;
-    }
-    SettingsReader reader(bytes.toStdString());
-    for (const char* name : kSettingsFields) {
-        const std::optional<std::string> value = reader.next();
-        if (!value) {
-            return;
-        }
-        field(name)->setText(QString::fromLocal8Bit(value->data(), qsizetype(value->size())));
+    const QStringList values = readSettingsValues(file, int(std::size(kSettingsFields)));
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        field(kSettingsFields[i])->setText(values[i]);
     }
 }
 
@@ -118,7 +110,7 @@ void frmQuorvel::writeSettings() const {
         return;
     }
     for (const char* name : kSettingsFields) {
-        const std::string record = settingsRecord(field(name)->text().toLocal8Bit().toStdString());
+        const std::string record = settingsRecord(field(name)->text().toUtf8().toStdString());
         if (file.write(record.data(), qint64(record.size())) != qint64(record.size())) {
             return;
         }

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <limits>
+
 namespace {
 
 enum class Kind { Group, Label, Field, Button };
@@ -79,10 +81,20 @@ QWidget* create(const Control& control, QWidget* parent) {
     switch (control.kind) {
     case Kind::Group:
         return new QGroupBox(text, parent);
-    case Kind::Label:
-        return new QLabel(text, parent);
-    case Kind::Field:
-        return new QLineEdit(text, parent);
+    case Kind::Label: {
+        // Type ids and URLs come from servers and users: shown as they
+        // stand, never as markup.
+        auto* label = new QLabel(text, parent);
+        label->setTextFormat(Qt::PlainText);
+        return label;
+    }
+    case Kind::Field: {
+        // QLineEdit cuts its text at 32,767 characters unless told
+        // otherwise; IORs and stringified names can be longer.
+        auto* field = new QLineEdit(text, parent);
+        field->setMaxLength(std::numeric_limits<int>::max());
+        return field;
+    }
     case Kind::Button: {
         auto* button = new QPushButton(text, parent);
         button->setAutoDefault(false);

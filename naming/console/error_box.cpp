@@ -1,0 +1,125 @@
+#include "error_box.hpp"
+
+#include <QDialogButtonBox>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QStyle>
+
+#include <algorithm>
+
+namespace {
+
+// Wide enough for the common errors on few lines: the number line, a
+// source chain of a few labels, and a system exception's description
+// whose repository id and minor code share one line.
+constexpr int kWrapColumns = 80;
+// Share of the screen's width that the box may take at most.
+constexpr int kScreenPercent = 90;
+
+// The longest start of word, at least one character, that fits width; a
+// surrogate pair is never cut.
+qsizetype fittingPrefix(const QString& word, const QFontMetrics& metrics, int width) {
+    // No character is narrower than a pixel, so no more than width fit.
+    qsizetype low = 1;
+    qsizetype high = std::min<qsizetype>(word.size(), std::max(width, 1));
+    while (low < high) {
+        const qsizetype middle = (low + high + 1) / 2;
+        if (metrics.horizontalAdvance(word.left(middle)) <= width) {
+            low = middle;
+        } else {
+            high = middle - 1;
+        }
+    }
+    if (low < word.size() && low > 1 && word.at(low - 1).isHighSurrogate()) {
+        --low;
+    }
+    return low;
+}
+
+int widestOf(const QStringList& texts, const QFontMetrics& metrics) {
+    int widest = 0;
+    for (const QString& text : texts) {
+        widest = std::max(widest, metrics.horizontalAdvance(text));
+    }
+    return widest;
+}
+
+}  // namespace
+
+QStringList wrapAtBlanks(const QString& text, const QFontMetrics& metrics, int width) {
+    QStringList lines;
+    for (const QString& paragraph : text.split(u'\n')) {
+        QString line;
+        bool lineStarted = false;
+        for (QString word : paragraph.split(u' ')) {
+            while (word.size() > 1 && metrics.horizontalAdvance(word) > width) {
+                if (lineStarted) {
+                    lines << line;
+                    lineStarted = false;
+                }
+                const qsizetype cut = fittingPrefix(word, metrics, width);
+                lines << word.left(cut);
+                word.remove(0, cut);
+            }
+            if (!lineStarted) {
+                line = word;
+                lineStarted = true;
+                continue;
+            }
+            QString longer = line + u' ' + word;
+            if (metrics.horizontalAdvance(longer) <= width) {
+                line = std::move(longer);
+            } else {
+                lines << line;
+                line = word;
+            }
+        }
+        lines << line;
+    }
+    return lines;
+}
+
+ErrorBox::ErrorBox(const QString& caption, const QString& text, QWidget* parent)
+    : QDialog(parent), text_(text), label_(new QLabel(this)) {
+    setWindowTitle(caption);
+    setModal(true);
+
+    QStyle* style = this->style();
+    const int iconSize = style->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+    auto* icon = new QLabel(this);
+    icon->setPixmap(
+        style->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, this).pixmap(iconSize));
+
+    // The line breaks are ours: the label neither wraps nor reads markup.
+    label_->setTextFormat(Qt::PlainText);
+    label_->setWordWrap(false);
+    label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    const QFontMetrics metrics = label_->fontMetrics();
+    const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
+    const int screenRoom = screen != nullptr
+                               ? screen->availableGeometry().width() * kScreenPercent / 100 -
+                                     iconSize - 4 * style->pixelMetric(QStyle::PM_LayoutLeftMargin)
+                               : metrics.averageCharWidth() * kWrapColumns;
+    const int mostWidth = std::max(screenRoom, metrics.averageCharWidth() * kWrapColumns / 2);
+    // As wide as the text needs, up to the common width, wider only for a
+    // word that would not fit otherwise, and never wider than the screen.
+    const int widestWord = widestOf(QString(text).replace(u'\n', u' ').split(u' '), metrics);
+    const int widestLine = widestOf(text.split(u'\n'), metrics);
+    const int width = std::min(
+        mostWidth,
+        std::max(widestWord, std::min(widestLine, metrics.averageCharWidth() * kWrapColumns)));
+    lines_ = wrapAtBlanks(text, metrics, width);
+    label_->setText(lines_.join(u'\n'));
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(icon, 0, 0, Qt::AlignTop);
+    layout->addWidget(label_, 0, 1);
+    layout->addWidget(buttons, 1, 0, 1, 2);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
