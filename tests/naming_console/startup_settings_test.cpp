@@ -171,6 +171,22 @@ TEST(ConsoleSettings, WrittenAtClosingAndReadBack) {
     }
 }
 
+// The file is UTF-8 both ways; one written in a Latin-1 editor reads as
+// the editor showed it.
+TEST(ConsoleSettings, Utf8WrittenAndReadLatin1Understood) {
+    ConsoleWindow console;
+    console.writeSettings("\"h\xf4te\"\r\n\"1900\"\r\n\"1.1\"\r\n");
+    console.open();
+    EXPECT_EQ(console.field("txtNameServiceHost")->text(), QStringLiteral(u"h\u00f4te"));
+    console.field("txtNameServiceHost")->setText(QStringLiteral(u"gr\u00fc\u00dfe-\u20ac"));
+    console.close();
+    EXPECT_EQ(console.readSettings(),
+              "\"gr\xc3\xbc\xc3\x9f" "e-\xe2\x82\xac\"\r\n\"1900\"\r\n\"1.1\"\r\n");
+    console.open();
+    EXPECT_EQ(console.field("txtNameServiceHost")->text(), QStringLiteral(u"gr\u00fc\u00dfe-\u20ac"));
+    console.expectNoError();
+}
+
 TEST(ConsoleSettings, UnwritableFileClosesSilently) {
     ConsoleWindow console;
     ASSERT_TRUE(QDir(console.dir()).mkdir(QStringLiteral("Quorvel.ini")));
