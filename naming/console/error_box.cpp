@@ -12,10 +12,13 @@
 
 namespace {
 
-// Wide enough for the common errors on few lines: the number line, a
-// source chain of a few labels, and a system exception's description
-// whose repository id and minor code share one line.
-constexpr int kWrapColumns = 80;
+// Lines are as wide as this head of the longest standard system
+// exception's description, so that the common errors take few lines: the
+// number line, the source chain, then a description whose repository id
+// and minor code share its first line.
+constexpr const char* kWidthSample =
+    "Description: CORBA System Exception: [IDL:omg.org/CORBA/TRANSACTION_UNAVAILABLE:1.0], "
+    "minor code 0x00000000,";
 // Share of the screen's width that the box may take at most.
 constexpr int kScreenPercent = 90;
 
@@ -33,8 +36,8 @@ qsizetype fittingPrefix(const QString& word, const QFontMetrics& metrics, int wi
             high = middle - 1;
         }
     }
-    if (low < word.size() && low > 1 && word.at(low - 1).isHighSurrogate()) {
-        --low;
+    if (low < word.size() && word.at(low - 1).isHighSurrogate()) {
+        low += low > 1 ? -1 : 1;
     }
     return low;
 }
@@ -98,19 +101,19 @@ ErrorBox::ErrorBox(const QString& caption, const QString& text, QWidget* parent)
     label_->setWordWrap(false);
     label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     const QFontMetrics metrics = label_->fontMetrics();
+    const int commonWidth = metrics.horizontalAdvance(QString::fromUtf8(kWidthSample));
     const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
     const int screenRoom = screen != nullptr
                                ? screen->availableGeometry().width() * kScreenPercent / 100 -
                                      iconSize - 4 * style->pixelMetric(QStyle::PM_LayoutLeftMargin)
-                               : metrics.averageCharWidth() * kWrapColumns;
-    const int mostWidth = std::max(screenRoom, metrics.averageCharWidth() * kWrapColumns / 2);
-    // As wide as the text needs, up to the common width, wider only for a
+                               : commonWidth;
+    const int mostWidth = std::max(screenRoom, commonWidth / 2);
+    // As wide as the text needs up to the common width, wider only for a
     // word that would not fit otherwise, and never wider than the screen.
     const int widestWord = widestOf(QString(text).replace(u'\n', u' ').split(u' '), metrics);
     const int widestLine = widestOf(text.split(u'\n'), metrics);
-    const int width = std::min(
-        mostWidth,
-        std::max(widestWord, std::min(widestLine, metrics.averageCharWidth() * kWrapColumns)));
+    const int width =
+        std::min(mostWidth, std::max(widestWord, std::min(widestLine, commonWidth)));
     lines_ = wrapAtBlanks(text, metrics, width);
     label_->setText(lines_.join(u'\n'));
 
