@@ -25,7 +25,7 @@ constexpr int kScreenPercent = 90;
 // The longest start of word, at least one character, that fits width; a
 // surrogate pair is never cut.
 qsizetype fittingPrefix(const QString& word, const QFontMetrics& metrics, int width) {
-    // No character is narrower than a pixel, so no more than width fit.
+    // A visible character takes a pixel at least: no more than width fit.
     qsizetype low = 1;
     qsizetype high = std::min<qsizetype>(word.size(), std::max(width, 1));
     while (low < high) {
