@@ -7,33 +7,28 @@
 
 namespace {
 
-// A reference that forwards more often than this is taken to loop.
-constexpr int kMaxForwards = 8;
 // Messages for other request ids (left from an abandoned call) that are
 // skipped before giving up on the connection.
 constexpr int kMaxStrayMessages = 64;
-// How often one call may be asked for another addressing mode.
-constexpr int kMaxAddressingRetries = 2;
 
 }  // namespace
 
 GiopInvocation::GiopInvocation(OrbObjectRef& target, const std::string& operation,
-                               const OrbStream& args)
+                               const OrbStream& args, OrbCall& call)
     : target_(target),
       operation_(operation),
       args_(args),
+      call_(call),
       core_(target.core()),
-      settings_(core_->settings()),
-      started_(Clock::now()),
-      deadline_(settings_.deadline.count() > 0 ? started_ + settings_.deadline
-                                               : Clock::time_point::max()) {}
+      settings_(core_->settings()) {}
 
 std::optional<GiopInvocation::Attempt> GiopInvocation::connect(const InvocationTarget& target,
                                                                std::exception_ptr& error) {
     for (const TargetAddress& address : target.addresses) {
         try {
-            return Attempt{core_->connections().get(address.endpoint, deadline_,
-                                                    settings_.deadline),
+            call_.checkDeadline("\"" + operation_ + "\"", CompletionStatus::No);
+            return Attempt{core_->connections().get(address.endpoint, args_.charCodeSet(),
+                                                    call_.deadline(), call_.budget()),
                            address};
         } catch (const OrbSystemException&) {
             error = std::current_exception();  // the next address may answer
@@ -54,7 +49,9 @@ giop::RequestMessage GiopInvocation::messageFor(const InvocationTarget& target,
     message.addressing = addressing_;
     message.ior = target.ior ? &*target.ior : nullptr;
 
-    // The first request on a connection fixes its char code set.
+    // The first request on a connection fixes its char code set; the pool
+    // keeps connections apart by code set, so this holds unless a GIOP 1.0
+    // request opened it.
     const CharCodeSet codeSet = args_.charCodeSet();
     if (connection.charCodeSet && *connection.charCodeSet != codeSet && args_.wroteNonAscii()) {
         throwSystemException(SystemExceptionKind::CODESET_INCOMPATIBLE, 0, CompletionStatus::No,
@@ -75,12 +72,20 @@ std::optional<GiopInvocation::Reply> GiopInvocation::exchange(
     if (settings_.hexDump) {
         log.hexDump("request to " + connection.endpointText(), bytes.data(), bytes.size());
     }
-    connection.send(bytes, deadline_, settings_.deadline);
+    const bool reused = connection.reused();
+    try {
+        connection.send(bytes, call_.deadline(), call_.budget());
+    } catch (const OrbSystemException& error) {
+        // A reused connection whose peer went away: nothing was taken.
+        if (reused && error.kind() == SystemExceptionKind::COMM_FAILURE) return std::nullopt;
+        throw;
+    }
     if (!connection.charCodeSet) {
         connection.charCodeSet = message.codeSetContext.value_or(CharCodeSet::Latin1);
     }
+    if (reused && !connection.awaitAnswer(call_.deadline(), call_.budget())) return std::nullopt;
     for (int stray = 0; stray <= kMaxStrayMessages; ++stray) {
-        ReceivedMessage received = connection.receive(deadline_, settings_.deadline);
+        ReceivedMessage received = connection.receive(call_.deadline(), call_.budget());
         if (settings_.hexDump) {
             log.hexDump("reply from " + connection.endpointText(), received.bytes.data(),
                         received.bytes.size());
@@ -109,8 +114,8 @@ std::optional<GiopInvocation::Reply> GiopInvocation::exchange(
 
 void GiopInvocation::logReply(const Connection& connection, const giop::RequestMessage& message,
                               uint32_t status) const {
-    const auto elapsed =
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started_);
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+        OrbCall::Clock::now() - call_.started());
     OrbGlobals::instance().log().line(
         connection.endpointText() + " GIOP 1." + std::to_string(message.minor) + " id " +
         std::to_string(message.requestId) + " " + operation_ + " " +
@@ -119,9 +124,6 @@ void GiopInvocation::logReply(const Connection& connection, const giop::RequestM
 
 GiopInvocation::Outcome GiopInvocation::run() {
     ConnectionPool& pool = core_->connections();
-    int forwards = 0;
-    int addressingRetries = 0;
-    bool resentAfterClose = false;
     for (;;) {
         const InvocationTarget target = target_.currentTarget();
         if (target.addresses.empty()) {
@@ -133,7 +135,7 @@ GiopInvocation::Outcome GiopInvocation::run() {
         std::exception_ptr connectError;
         const std::optional<Attempt> attempt = connect(target, connectError);
         if (!attempt) {
-            if (target_.hasForward() && ++forwards <= kMaxForwards) {
+            if (target_.hasForward() && call_.mayFollowForward()) {
                 target_.dropForward();  // back to the original reference
                 continue;
             }
@@ -152,19 +154,19 @@ GiopInvocation::Outcome GiopInvocation::run() {
         }
         if (!received) {
             pool.drop(attempt->connection);
-            if (resentAfterClose) {
+            if (!call_.mayResend()) {
                 throwSystemException(SystemExceptionKind::COMM_FAILURE, OrbMinor::kConnectionLost,
                                      CompletionStatus::No,
                                      connection.endpointText() +
                                          " closed the connection again before replying");
             }
-            resentAfterClose = true;  // the server did not take the request: send it again
-            continue;
+            continue;  // the server did not take the request: send it again
         }
 
         OrbStream& reply = received->body;
         reply.setCore(core_);
         reply.setCharCodeSet(*connection.charCodeSet);
+        reply.setDeadline(call_.deadline(), call_.budget());
         const giop::ReplyHeader header = received->header;
         logReply(connection, message, header.status);
 
@@ -177,11 +179,11 @@ GiopInvocation::Outcome GiopInvocation::run() {
         case giop::kLocationForward:
         case giop::kLocationForwardPerm: {
             Ior next = readIor(reply);
-            if (++forwards > kMaxForwards) {
+            if (!call_.mayFollowForward()) {
                 throwSystemException(SystemExceptionKind::TRANSIENT, OrbMinor::kTooManyForwards,
                                      CompletionStatus::No,
                                      "\"" + operation_ + "\" was forwarded more than " +
-                                         std::to_string(kMaxForwards) + " times");
+                                         std::to_string(OrbCall::maxForwards()) + " times");
             }
             target_.forwardTo(std::move(next), header.status == giop::kLocationForwardPerm);
             addressing_ = giop::kKeyAddr;
@@ -190,7 +192,7 @@ GiopInvocation::Outcome GiopInvocation::run() {
         case giop::kNeedsAddressingMode: {
             const int16_t wanted = reply.readShort();
             if (message.minor < 2 || wanted < giop::kKeyAddr || wanted > giop::kReferenceAddr ||
-                wanted == addressing_ || ++addressingRetries > kMaxAddressingRetries) {
+                wanted == addressing_ || !call_.mayChangeAddressing()) {
                 throwSystemException(SystemExceptionKind::MARSHAL, 0, CompletionStatus::No,
                                      connection.endpointText() + " asked for addressing mode " +
                                          std::to_string(wanted) + ", which cannot be given");

@@ -1,15 +1,16 @@
 // One call on the wire: connects, sends the request, waits for its reply,
 // and follows forwards, addressing-mode requests and closed connections
-// until a reply with a final status is there.
+// until a reply with a final status is there. Deadline and retry rules
+// come from the call it runs for.
 #pragma once
 
 #include "giop_message.hpp"
+#include "orb_call.hpp"
 #include "orb_connection.hpp"
 #include "orb_core.hpp"
 #include "orb_object_ref.hpp"
 #include "orb_stream.hpp"
 
-#include <chrono>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -17,8 +18,6 @@
 
 class GiopInvocation {
 public:
-    using Clock = std::chrono::steady_clock;
-
     // Final outcome: NO_EXCEPTION, USER_EXCEPTION or SYSTEM_EXCEPTION, with
     // the reply stream standing at the body.
     struct Outcome {
@@ -26,7 +25,8 @@ public:
         OrbStream reply;
     };
 
-    GiopInvocation(OrbObjectRef& target, const std::string& operation, const OrbStream& args);
+    GiopInvocation(OrbObjectRef& target, const std::string& operation, const OrbStream& args,
+                   OrbCall& call);
 
     Outcome run();
 
@@ -46,8 +46,9 @@ private:
         OrbStream body;
     };
 
-    // Sends the request and waits for its reply; none when the server
-    // closed the connection first.
+    // Sends the request and waits for its reply; none when the server did
+    // not take it: it closed the connection before replying, or a reused
+    // connection turned out dead before any octet of a reply came.
     std::optional<Reply> exchange(Connection& connection, const giop::RequestMessage& message);
     void logReply(const Connection& connection, const giop::RequestMessage& message,
                   uint32_t status) const;
@@ -55,9 +56,8 @@ private:
     OrbObjectRef& target_;
     const std::string& operation_;
     const OrbStream& args_;
+    OrbCall& call_;
     std::shared_ptr<OrbCore> core_;
     OrbSettings settings_;
-    Clock::time_point started_;
-    Clock::time_point deadline_;
     int16_t addressing_ = giop::kKeyAddr;
 };

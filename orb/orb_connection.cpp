@@ -3,7 +3,10 @@
 #include "orb_system_exception.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+
+#include <sys/socket.h>
 
 namespace {
 
@@ -147,6 +150,33 @@ void Connection::send(const std::vector<uint8_t>& message, Clock::time_point dea
     if (error) failBroken(error);
 }
 
+bool Connection::awaitAnswer(Clock::time_point deadline, std::chrono::milliseconds budget) {
+    bool done = false;
+    asio::error_code error;
+    socket_.async_wait(asio::ip::tcp::socket::wait_read, [&](const asio::error_code& ec) {
+        error = ec;
+        done = true;
+    });
+    if (!runUntil(done, deadline)) {
+        close();
+        runUntil(done, Clock::time_point::max());
+        failTimedOut(budget);
+    }
+    if (error) failBroken(error);
+    if (!peerClosed()) return true;
+    close();
+    return false;
+}
+
+bool Connection::peerClosed() {
+    if (!socket_.is_open()) return true;
+    uint8_t octet = 0;
+    const ssize_t got = ::recv(socket_.native_handle(), &octet, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (got > 0) return false;
+    if (got == 0) return true;
+    return errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
+}
+
 void Connection::readExactly(uint8_t* into, size_t count, Clock::time_point deadline,
                              std::chrono::milliseconds budget) {
     bool done = false;
@@ -241,13 +271,15 @@ ReceivedMessage Connection::receive(Clock::time_point deadline, std::chrono::mil
 }
 
 std::shared_ptr<Connection> ConnectionPool::get(const IiopEndpoint& endpoint,
+                                                CharCodeSet codeSet,
                                                 Clock::time_point deadline,
                                                 std::chrono::milliseconds budget) {
     std::lock_guard lock(mutex_);
-    const auto key = std::make_pair(endpoint.host, endpoint.port);
+    const Key key{endpoint.host, endpoint.port, codeSet};
     auto found = connections_.find(key);
     if (found != connections_.end()) {
-        if (found->second->isOpen()) return found->second;
+        if (found->second->isOpen() && !found->second->peerClosed()) return found->second;
+        found->second->close();
         connections_.erase(found);
     }
     auto connection = std::make_shared<Connection>(io_, endpoint);
@@ -259,15 +291,10 @@ std::shared_ptr<Connection> ConnectionPool::get(const IiopEndpoint& endpoint,
 void ConnectionPool::drop(const std::shared_ptr<Connection>& connection) {
     std::lock_guard lock(mutex_);
     connection->close();
-    const auto key = std::make_pair(connection->endpoint().host, connection->endpoint().port);
-    auto found = connections_.find(key);
-    if (found != connections_.end() && found->second == connection) connections_.erase(found);
+    for (auto it = connections_.begin(); it != connections_.end(); ++it) {
+        if (it->second == connection) {
+            connections_.erase(it);
+            return;
+        }
+    }
 }
-
-std::optional<CharCodeSet> ConnectionPool::settledCodeSet(const IiopEndpoint& endpoint) const {
-    std::lock_guard lock(mutex_);
-    const auto found = connections_.find(std::make_pair(endpoint.host, endpoint.port));
-    if (found == connections_.end() || !found->second->isOpen()) return std::nullopt;
-    return found->second->charCodeSet;
-}
-

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -47,6 +48,13 @@ public:
     void send(const std::vector<uint8_t>& message, Clock::time_point deadline,
               std::chrono::milliseconds budget);
     ReceivedMessage receive(Clock::time_point deadline, std::chrono::milliseconds budget);
+    // Waits until the peer sends something or closes; false when it closed
+    // (or reset) the connection before sending any octet, the connection
+    // then being closed. Past the deadline: TIMEOUT. Reads nothing.
+    bool awaitAnswer(Clock::time_point deadline, std::chrono::milliseconds budget);
+    // A look without waiting: true when the peer has closed the connection
+    // or it failed. Pending octets count as alive.
+    bool peerClosed();
     void close();
 
     bool isOpen() const { return socket_.is_open(); }
@@ -54,6 +62,9 @@ public:
     std::string endpointText() const;
     // Request ids increase per connection, from 1.
     uint32_t nextRequestId() { return ++lastRequestId_; }
+    // True once a request went out before the current one: the connection
+    // is a reused one, whose peer may have gone since.
+    bool reused() const { return lastRequestId_ > 1; }
 
     // The char code set fixed by the first request on this connection.
     std::optional<CharCodeSet> charCodeSet;
@@ -73,20 +84,24 @@ private:
     uint32_t lastRequestId_ = 0;
 };
 
+// One connection per endpoint and char code set: a reference that offers
+// another code set than the one an open connection to its endpoint uses
+// gets a connection of its own, whose first request negotiates its set.
 class ConnectionPool {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // The open connection to endpoint, or a new one.
-    std::shared_ptr<Connection> get(const IiopEndpoint& endpoint, Clock::time_point deadline,
-                                    std::chrono::milliseconds budget);
-    // The char code set that the open connection to endpoint settled on.
-    std::optional<CharCodeSet> settledCodeSet(const IiopEndpoint& endpoint) const;
+    // The open connection to endpoint for codeSet, or a new one. An open
+    // one whose peer has closed it meanwhile is replaced.
+    std::shared_ptr<Connection> get(const IiopEndpoint& endpoint, CharCodeSet codeSet,
+                                    Clock::time_point deadline, std::chrono::milliseconds budget);
     // Forgets a connection that failed or was closed by the peer.
     void drop(const std::shared_ptr<Connection>& connection);
 
 private:
+    using Key = std::tuple<std::string, uint16_t, CharCodeSet>;
+
     mutable std::mutex mutex_;
     asio::io_context io_;
-    std::map<std::pair<std::string, uint16_t>, std::shared_ptr<Connection>> connections_;
+    std::map<Key, std::shared_ptr<Connection>> connections_;
 };

@@ -1,6 +1,7 @@
 #include "orb_core.hpp"
 
 #include "orb_connection.hpp"
+#include "orb_corbaname.hpp"
 #include "orb_generic_object.hpp"
 #include "orb_globals.hpp"
 #include "orb_ior.hpp"
@@ -37,9 +38,11 @@ std::shared_ptr<cOrbObject> OrbCore::stringToObject(const std::string& text) {
                 parseCorbaloc(text, settings.defaultHost, settings.defaultPort)));
         }
         if (startsWithIgnoringCase(text, "corbaname:")) {
-            return std::make_shared<OrbGenericObject>(OrbObjectRef::fromCorbaname(
+            auto ref = resolveCorbaname(
                 shared_from_this(),
-                parseCorbaname(text, settings.defaultHost, settings.defaultPort)));
+                parseCorbaname(text, settings.defaultHost, settings.defaultPort));
+            if (!ref) return nullptr;
+            return std::make_shared<OrbGenericObject>(std::move(ref));
         }
         throwSystemException(SystemExceptionKind::BAD_PARAM, OrbMinor::kBadUrl,
                              CompletionStatus::No,

@@ -39,8 +39,10 @@ public:
     static std::shared_ptr<OrbCore> create(OrbSettings settings = {});
     ~OrbCore();
 
-    // "IOR:...", "corbaloc:..." or "corbaname:..." to an object; never
-    // touches the network. Raises BAD_PARAM for text it cannot read.
+    // "IOR:...", "corbaloc:..." or "corbaname:..." to an object. IOR and
+    // corbaloc never touch the network; a corbaname URL with a name is
+    // resolved at once (see resolveCorbaname). Raises BAD_PARAM for text it
+    // cannot read.
     std::shared_ptr<cOrbObject> stringToObject(const std::string& text);
 
     // See OrbCoreOption; other numbers raise BAD_PARAM.

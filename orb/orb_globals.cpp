@@ -67,7 +67,14 @@ OrbGlobals& OrbGlobals::instance() {
 }
 
 void OrbGlobals::startLog(const std::string& logPath, const std::string& firstLine) {
-    log_.start(logPath, firstLine);
+    // The log is an aid: a file that cannot be opened costs a warning, not
+    // the program.
+    try {
+        log_.start(logPath, firstLine);
+    } catch (const OrbError& error) {
+        std::cerr << "Warning: " << error.description() << "; going on without a log"
+                  << std::endl;
+    }
 }
 
 void OrbGlobals::showError(const std::string& label) {

@@ -23,6 +23,8 @@ public:
     // The one instance of the process, made on first use.
     static OrbGlobals& instance();
 
+    // Starts the log. A file that cannot be opened writes one warning line
+    // to standard error and leaves the ORB without a log.
     void startLog(const std::string& logPath, const std::string& firstLine);
     OrbLog& log() { return log_; }
 
@@ -34,7 +36,8 @@ public:
     //   charCodeSet  char code set for references that offer none:
     //                "" or "ISO-8859-1", or "UTF-8";
     //   logOptions   "" or "hexdump" (hex dumps of every message);
-    //   logPath      log file; started here unless a log already runs;
+    //   logPath      log file; started here (as startLog does) unless a log
+    //                already runs;
     //   deadlineMs   deadline of every call in ms, 0 = 60000.
     // Raises BAD_PARAM for values it cannot use.
     std::shared_ptr<OrbCore> initOrb(const std::string& orbId, const std::string& defaultHost,

@@ -52,7 +52,7 @@ std::shared_ptr<OrbCore> OrbGlobals::initOrb(const std::string& orbId,
         }
         if (deadlineMs < 0) badArgument("a negative call deadline");
         if (deadlineMs > 0) settings.deadline = std::chrono::milliseconds(deadlineMs);
-        if (!logPath.empty() && !log_.active()) log_.start(logPath, "ORB " + orbId + " started");
+        if (!logPath.empty() && !log_.active()) startLog(logPath, "ORB " + orbId + " started");
         return OrbCore::create(std::move(settings));
     } catch (...) {
         reraise("initOrb", "");

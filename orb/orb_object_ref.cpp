@@ -8,10 +8,39 @@
 #include "orb_system_exception.hpp"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
+#include <set>
 
 namespace {
 
-const char* const kCorbanameResolve = "resolve_str";
+// Type ids registered as deriving from others: derived -> its bases.
+struct Derivations {
+    std::mutex mutex;
+    std::map<std::string, std::set<std::string>> bases;
+
+    static Derivations& instance() {
+        static Derivations derivations;
+        return derivations;
+    }
+
+    // Whether type is wanted or derives from it, following registered
+    // derivations (bounded: each type is looked at once).
+    bool fits(const std::string& type, const std::string& wanted) {
+        std::lock_guard lock(mutex);
+        std::set<std::string> seen;
+        std::vector<std::string> open{type};
+        while (!open.empty()) {
+            const std::string next = std::move(open.back());
+            open.pop_back();
+            if (next == wanted) return true;
+            if (!seen.insert(next).second) continue;
+            const auto found = bases.find(next);
+            if (found != bases.end()) open.insert(open.end(), found->second.begin(), found->second.end());
+        }
+        return false;
+    }
+};
 
 }  // namespace
 
@@ -31,14 +60,6 @@ std::shared_ptr<OrbObjectRef> OrbObjectRef::fromCorbaloc(std::shared_ptr<OrbCore
     return ref;
 }
 
-std::shared_ptr<OrbObjectRef> OrbObjectRef::fromCorbaname(std::shared_ptr<OrbCore> core,
-                                                          CorbanameUrl url) {
-    auto ref = std::shared_ptr<OrbObjectRef>(new OrbObjectRef(std::move(core), Kind::Corbaname));
-    ref->corbaloc_ = std::move(url.context);
-    ref->stringName_ = std::move(url.stringName);
-    return ref;
-}
-
 std::shared_ptr<OrbRequest> OrbObjectRef::createRequest(const std::string& operation,
                                                         int32_t flags) {
     try {
@@ -52,22 +73,16 @@ std::shared_ptr<OrbRequest> OrbObjectRef::createRequest(const std::string& opera
                                  CompletionStatus::No, "the reference belongs to no ORB");
         }
         // The char code set is fixed now, because the arguments are written
-        // before the request goes out: the target's offer, unless the
-        // connection to it already settled on one.
+        // before the request goes out: the target's offer, else the ORB's
+        // fallback. The request then goes on a connection for that set.
         const OrbSettings settings = core_->settings();
         CharCodeSet codeSet = CharCodeSet::Latin1;
         if (!bootstrap_ && settings.maxGiopMinor >= 1) {
             const InvocationTarget target = currentTarget();
             const bool giop11 =
                 !target.addresses.empty() && target.addresses.front().minor >= 1;
-            const auto settled =
-                target.addresses.empty()
-                    ? std::nullopt
-                    : core_->connections().settledCodeSet(target.addresses.front().endpoint);
-            if (settled) {
-                codeSet = *settled;
-            } else if (giop11 && (target.offersUtf8 ||
-                                  settings.fallbackCharCodeSet == CharCodeSet::Utf8)) {
+            if (giop11 && (target.offersUtf8 ||
+                           settings.fallbackCharCodeSet == CharCodeSet::Utf8)) {
                 codeSet = CharCodeSet::Utf8;
             }
         }
@@ -80,7 +95,7 @@ std::shared_ptr<OrbRequest> OrbObjectRef::createRequest(const std::string& opera
 void OrbObjectRef::checkType(const std::string& repositoryId, bool check, int32_t /*flags*/) {
     if (!check) return;
     try {
-        if (typeId() == repositoryId) return;
+        if (Derivations::instance().fits(typeId(), repositoryId)) return;
         auto request = createRequest("_is_a", 0);
         request->argStream().writeString(repositoryId);
         request->invoke(false);
@@ -94,6 +109,12 @@ void OrbObjectRef::checkType(const std::string& repositoryId, bool check, int32_
     } catch (...) {
         OrbGlobals::instance().reraise("checkType", "");
     }
+}
+
+void OrbObjectRef::registerDerivation(const std::string& derived, const std::string& base) {
+    Derivations& derivations = Derivations::instance();
+    std::lock_guard lock(derivations.mutex);
+    derivations.bases[derived].insert(base);
 }
 
 const Ior* OrbObjectRef::currentIor() const {
@@ -169,11 +190,6 @@ std::string OrbObjectRef::typeId() const {
 
 Ior OrbObjectRef::toIor() const {
     if (kind_ == Kind::Ior) return ior_;
-    if (kind_ == Kind::Corbaname) {
-        // What a corbaname URL names is known only once it was resolved.
-        if (!forward_) const_cast<OrbObjectRef*>(this)->currentTarget();
-        if (forward_) return *forward_;
-    }
     Ior ior;
     for (const CorbalocAddress& address : corbaloc_.addresses) {
         IiopProfile profile;
@@ -212,35 +228,15 @@ InvocationTarget OrbObjectRef::targetOf(const CorbalocUrl& url) const {
     return target;
 }
 
-InvocationTarget OrbObjectRef::currentTarget() {
+InvocationTarget OrbObjectRef::currentTarget() const {
     if (forward_) return targetOf(*forward_);
     if (kind_ == Kind::Ior) return targetOf(ior_);
-    if (kind_ == Kind::Corbaname && !corbanameResolved_ && !stringName_.empty()) {
-        auto context = OrbObjectRef::fromCorbaloc(core_, corbaloc_);
-        auto request = context->createRequest(kCorbanameResolve, 0);
-        request->argStream().writeString(stringName_);
-        if (request->invoke(true)) {
-            const std::string id = request->replyStream().readString();
-            throwSystemException(SystemExceptionKind::OBJECT_NOT_EXIST, 0, CompletionStatus::No,
-                                 "the name \"" + stringName_ +
-                                     "\" of the corbaname URL could not be resolved: " + id);
-        }
-        Ior resolved = readIor(request->replyStream());
-        if (resolved.isNil()) {
-            throwSystemException(SystemExceptionKind::OBJECT_NOT_EXIST, 0, CompletionStatus::No,
-                                 "the name \"" + stringName_ +
-                                     "\" of the corbaname URL is bound to a nil reference");
-        }
-        forward_ = std::move(resolved);
-        corbanameResolved_ = true;
-        return targetOf(*forward_);
-    }
     return targetOf(corbaloc_);
 }
 
 void OrbObjectRef::forwardTo(Ior ior, bool permanent) {
     answered_.reset();
-    if (permanent && kind_ != Kind::Corbaname) {
+    if (permanent) {
         kind_ = Kind::Ior;
         ior_ = std::move(ior);
         forward_.reset();
@@ -250,8 +246,6 @@ void OrbObjectRef::forwardTo(Ior ior, bool permanent) {
 }
 
 void OrbObjectRef::dropForward() {
-    // A resolved corbaname keeps its target: the URL itself names no object.
-    if (kind_ == Kind::Corbaname && corbanameResolved_) return;
     forward_.reset();
     answered_.reset();
 }

@@ -1,5 +1,6 @@
 // An object reference: where an object lives and how to reach it. Made from
-// an IOR, a corbaloc URL or a corbaname URL; requests are created on it.
+// an IOR or a corbaloc URL (a corbaname URL is resolved to the IOR bound
+// there when it is converted); requests are created on it.
 #pragma once
 
 #include "orb_ior.hpp"
@@ -43,16 +44,19 @@ public:
     static std::shared_ptr<OrbObjectRef> fromIor(std::shared_ptr<OrbCore> core, Ior ior);
     static std::shared_ptr<OrbObjectRef> fromCorbaloc(std::shared_ptr<OrbCore> core,
                                                       CorbalocUrl url);
-    static std::shared_ptr<OrbObjectRef> fromCorbaname(std::shared_ptr<OrbCore> core,
-                                                       CorbanameUrl url);
 
     // flags must be 0.
     std::shared_ptr<OrbRequest> createRequest(const std::string& operation, int32_t flags);
 
     // With check false returns at once. With check true returns when the
-    // reference's type id is repositoryId, else asks the object with
-    // "_is_a"; a false answer raises BAD_PARAM naming the wanted type.
+    // reference's type id is repositoryId or registered as deriving from
+    // it, else asks the object with "_is_a"; a false answer raises
+    // BAD_PARAM naming the wanted type.
     void checkType(const std::string& repositoryId, bool check, int32_t flags);
+
+    // Makes checkType accept a reference of type derived where base is
+    // wanted, without asking the object. Process-wide; derivations chain.
+    static void registerDerivation(const std::string& derived, const std::string& base);
 
     // "corbaloc:" + corbalocAddress() + "/" + corbalocKey() names the object.
     std::string corbalocAddress() const;
@@ -61,16 +65,15 @@ public:
     // See OrbRefOption; other numbers raise BAD_PARAM.
     void setOption(int32_t number);
 
-    // The type id of the reference; empty for a corbaloc or corbaname URL.
+    // The type id of the reference; empty for a corbaloc URL.
     std::string typeId() const;
     // The reference as an IOR, as writeObject sends it.
     Ior toIor() const;
     std::string toString() const;
     const std::shared_ptr<OrbCore>& core() const { return core_; }
 
-    // For requests: the target now, resolving a corbaname URL on first use
-    // (by "resolve_str" on its naming context, under the ORB's deadline).
-    InvocationTarget currentTarget();
+    // For requests: the target now.
+    InvocationTarget currentTarget() const;
     // LOCATION_FORWARD: later requests go to ior until it fails; with
     // permanent the reference itself becomes ior.
     void forwardTo(Ior ior, bool permanent);
@@ -82,7 +85,7 @@ public:
     void noteAnsweringAddress(const TargetAddress& address);
 
 private:
-    enum class Kind { Ior, Corbaloc, Corbaname };
+    enum class Kind { Ior, Corbaloc };
     OrbObjectRef(std::shared_ptr<OrbCore> core, Kind kind);
 
     InvocationTarget targetOf(const Ior& ior) const;
@@ -95,8 +98,6 @@ private:
     Kind kind_;
     Ior ior_;
     CorbalocUrl corbaloc_;
-    std::string stringName_;
-    bool corbanameResolved_ = false;
     std::optional<Ior> forward_;
     std::optional<TargetAddress> answered_;
     bool bootstrap_ = false;

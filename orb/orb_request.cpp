@@ -2,6 +2,7 @@
 
 #include "giop_invocation.hpp"
 #include "giop_message.hpp"
+#include "orb_core.hpp"
 #include "orb_globals.hpp"
 #include "orb_object_ref.hpp"
 #include "orb_system_exception.hpp"
@@ -29,7 +30,11 @@ OrbStream& OrbRequest::replyStream() {
 bool OrbRequest::invoke(bool userExceptions) {
     OrbGlobals& globals = OrbGlobals::instance();
     try {
-        GiopInvocation::Outcome outcome = GiopInvocation(*target_, operation_, args_).run();
+        reply_.reset();
+        call_.reset();
+        call_ = std::make_unique<OrbCall>(target_->core()->settings().deadline);
+        GiopInvocation::Outcome outcome =
+            GiopInvocation(*target_, operation_, args_, *call_).run();
         if (outcome.status == giop::kSystemException) {
             const std::string id = outcome.reply.readString();
             const uint32_t minor = outcome.reply.readUInt32();

@@ -1,7 +1,11 @@
 // One remote call: the argument stream, the invocation over GIOP and the
-// reply stream.
+// reply stream. The request owns its call (deadline and retry rules): it is
+// under way from invoke until the request is destroyed, so decoding the
+// reply, and every request made meanwhile on this thread, runs under its
+// deadline. A request is used on one thread.
 #pragma once
 
+#include "orb_call.hpp"
 #include "orb_stream.hpp"
 
 #include <cstdint>
@@ -35,4 +39,5 @@ private:
     std::string operation_;
     OrbStream args_;
     std::optional<OrbStream> reply_;
+    std::unique_ptr<OrbCall> call_;
 };

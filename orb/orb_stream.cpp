@@ -85,7 +85,18 @@ OrbStream OrbStream::encapsulation(std::shared_ptr<OrbCore> core, bool littleEnd
     return stream;
 }
 
+void OrbStream::checkDeadline() const {
+    constexpr uint32_t kReadsPerCheck = 256;
+    if (++readsSinceDeadlineCheck_ < kReadsPerCheck) return;
+    readsSinceDeadlineCheck_ = 0;
+    if (std::chrono::steady_clock::now() < deadline_) return;
+    throwSystemException(SystemExceptionKind::TIMEOUT, 0, CompletionStatus::Yes,
+                         "decoding the reply: the call's deadline of " +
+                             std::to_string(deadlineBudget_.count()) + " ms has passed");
+}
+
 void OrbStream::need(size_t count, const char* what) const {
+    if (deadline_ != std::chrono::steady_clock::time_point::max()) checkDeadline();
     const size_t left = remaining();
     if (count > left) {
         throwSystemException(SystemExceptionKind::MARSHAL, OrbMinor::kTruncated,

@@ -3,6 +3,7 @@
 // honours either byte order, writing uses the machine's own order.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -102,6 +103,14 @@ public:
     // True once a string with a character outside US-ASCII was written.
     bool wroteNonAscii() const { return wroteNonAscii_; }
 
+    // Reading a reply under its call's deadline: once that has passed, a
+    // read raises TIMEOUT. Looked at every few reads, so it costs little.
+    void setDeadline(std::chrono::steady_clock::time_point deadline,
+                     std::chrono::milliseconds budget) {
+        deadline_ = deadline;
+        deadlineBudget_ = budget;
+    }
+
     // The ORB that object references read from this stream belong to.
     const std::shared_ptr<OrbCore>& core() const { return core_; }
     void setCore(std::shared_ptr<OrbCore> core) { core_ = std::move(core); }
@@ -118,6 +127,7 @@ private:
     };
 
     void need(size_t count, const char* what) const;
+    void checkDeadline() const;
     size_t alignmentBaseAt(size_t position) const;
     template <typename T>
     T readRaw(const char* what);
@@ -134,4 +144,7 @@ private:
     CharCodeSet codeSet_ = CharCodeSet::Latin1;
     std::vector<AlignMark> marks_;
     std::vector<Segment> segments_;
+    std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
+    std::chrono::milliseconds deadlineBudget_{0};
+    mutable uint32_t readsSinceDeadlineCheck_ = 0;
 };
