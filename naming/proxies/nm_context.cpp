@@ -1,3 +1,5 @@
 #include "nm_context.hpp"
 
-c_NmContext::c_NmContext() : c_NmProxy("IDL:omg.org/CosNaming/NamingContext:1.0") {}
+#include "nm_repository_ids.hpp"
+
+c_NmContext::c_NmContext() : c_NmProxy(NmRepositoryId::kNamingContext) {}

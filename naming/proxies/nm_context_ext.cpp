@@ -3,6 +3,7 @@
 #include "nm_declared_exceptions.hpp"
 #include "nm_invocation.hpp"
 #include "nm_name_component_seq.hpp"
+#include "nm_repository_ids.hpp"
 #include "orb_stream.hpp"
 
 namespace {
@@ -15,7 +16,7 @@ const NmOperation kResolveStr{
     "resolve_str", "resolveStr", {&kNotFound, &kCannotProceed, &kInvalidName}};
 }  // namespace
 
-c_NmContextExt::c_NmContextExt() : c_NmProxy("IDL:omg.org/CosNaming/NamingContextExt:1.0") {}
+c_NmContextExt::c_NmContextExt() : c_NmProxy(NmRepositoryId::kNamingContextExt) {}
 
 std::string c_NmContextExt::toString(const Name& n) {
     std::string result;

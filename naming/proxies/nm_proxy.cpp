@@ -1,7 +1,24 @@
 #include "nm_proxy.hpp"
 
+#include "nm_repository_ids.hpp"
 #include "orb_globals.hpp"
 #include "orb_object_ref.hpp"
+
+namespace {
+
+// The naming interfaces that derive from others, made known to checkType
+// once, so that a NamingContextExt reference (what omniNames hands out)
+// passes as a NamingContext without asking the object.
+void registerNamingDerivations() {
+    static const bool registered = [] {
+        OrbObjectRef::registerDerivation(NmRepositoryId::kNamingContextExt,
+                                         NmRepositoryId::kNamingContext);
+        return true;
+    }();
+    (void)registered;
+}
+
+}  // namespace
 
 bool c_NmProxy::setObjRef(std::shared_ptr<OrbObjectRef> objRef, bool check) {
     try {
@@ -9,6 +26,7 @@ bool c_NmProxy::setObjRef(std::shared_ptr<OrbObjectRef> objRef, bool check) {
             ref_.reset();
             return true;
         }
+        registerNamingDerivations();
         objRef->checkType(repositoryId_, check, 0);
         ref_ = std::move(objRef);
         return false;

@@ -2,6 +2,8 @@
 #pragma once
 
 namespace NmRepositoryId {
+inline constexpr const char* kNamingContext = "IDL:omg.org/CosNaming/NamingContext:1.0";
+inline constexpr const char* kNamingContextExt = "IDL:omg.org/CosNaming/NamingContextExt:1.0";
 inline constexpr const char* kNameComponent = "IDL:omg.org/CosNaming/NameComponent:1.0";
 inline constexpr const char* kBinding = "IDL:omg.org/CosNaming/Binding:1.0";
 inline constexpr const char* kNotFound = "IDL:omg.org/CosNaming/NamingContext/NotFound:1.0";

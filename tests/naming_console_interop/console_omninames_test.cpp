@@ -278,10 +278,10 @@ TEST_F(ConsoleOmniNames, ResolveStrShowsABoundNameAndReportsAnUnboundOne) {
 
 // --- to_url, to_object, destroy ----------------------------------------
 
-// The URL of to_url names the context in omniNames; to_object makes it the
-// test object, which destroy then removes. A URL's reference has no type id
-// before it is contacted, so the type shows with the context's IOR, which
-// then reaches the destroyed context.
+// The URL of to_url names the context in omniNames; to_object resolves it
+// at once, shows the type of the bound context and makes it the test
+// object, which destroy then removes; the context's IOR then reaches the
+// destroyed context.
 TEST_F(ConsoleOmniNames, DestroyOfAnEmptyContextFoundThroughToUrlAndToObject) {
     const std::string id = unique("empty");
     ASSERT_NE(omniRoot()->bindNewContext(nameOf({{id, "ctx"}})), nullptr);
@@ -297,7 +297,7 @@ TEST_F(ConsoleOmniNames, DestroyOfAnEmptyContextFoundThroughToUrlAndToObject) {
 
     console_.click("cmdStrToObj");
     console_.expectNoError();
-    EXPECT_EQ(console_.labelText("lblObjType"), "Id= ");
+    EXPECT_EQ(console_.labelText("lblObjType"), "Id= IDL:omg.org/CosNaming/NamingContextExt:1.0");
     console_.click("cmdDestroy");
     console_.expectNoError();
     const auto gone = errorOf([&] { m_NmContext::narrow(resolved)->destroy(); });
@@ -311,7 +311,9 @@ TEST_F(ConsoleOmniNames, DestroyOfAnEmptyContextFoundThroughToUrlAndToObject) {
     console_.click("cmdDestroy");
     const RecordedError again = console_.takeError();
     EXPECT_EQ(again.number, systemErrorNumber(SystemExceptionKind::OBJECT_NOT_EXIST));
-    EXPECT_THAT(again.source, StartsWith("cmdDestroy: getTestContext"));
+    // A NamingContextExt passes as a NamingContext without a remote call,
+    // so it is destroy itself that meets the destroyed context.
+    EXPECT_THAT(again.source, StartsWith("cmdDestroy: destroy"));
 }
 
 TEST_F(ConsoleOmniNames, DestroyOfAContextWithABindingReportsNotEmpty) {

@@ -277,7 +277,8 @@ TEST_F(ContextWire, NotFoundMembers) {
 }
 
 // The new contexts are narrowed to c_NmContext with the check: an IOR of
-// another type is asked "_is_a", and a false answer fails the operation.
+// another type is asked "_is_a", and a false answer fails the operation; a
+// NamingContextExt is known to be a NamingContext and is not asked.
 TEST_F(ContextWire, NewContextsAreNarrowedToNamingContext) {
     const auto context = proxyAt<c_NmContext>("NameService");
     const auto ext = proxyAt<c_NmContextExt>("NameService");
@@ -288,7 +289,8 @@ TEST_F(ContextWire, NewContextsAreNarrowedToNamingContext) {
         {"newContext", [&] { return ext->newContext(); }},
         {"bindNewContext", [&] { return ext->bindNewContext(makeName(kTwo)); }},
     };
-    const Ior other = iorAt("Other", kContextExtId);
+    const Ior other = iorAt("Other", "IDL:Acme/Context:1.0");
+    const Ior known = iorAt("Known", kContextExtId);
     for (const auto& [label, call] : calls) {
         SCOPED_TRACE(label);
         const size_t before = server.requests().size();
@@ -300,7 +302,7 @@ TEST_F(ContextWire, NewContextsAreNarrowedToNamingContext) {
                 const std::shared_ptr<c_NmContext> made = call();
                 ASSERT_NE(made, nullptr);
                 EXPECT_EQ(made->getId(), kContextId);
-                EXPECT_EQ(made->getObjRef()->typeId(), kContextExtId);
+                EXPECT_EQ(made->getObjRef()->typeId(), "IDL:Acme/Context:1.0");
             } else {
                 const auto error = errorOf([&] { (void)call(); });
                 ASSERT_TRUE(error.has_value());
@@ -308,13 +310,18 @@ TEST_F(ContextWire, NewContextsAreNarrowedToNamingContext) {
                 EXPECT_EQ(error->source(), std::string(label) + ": narrow: setObjRef: checkType");
             }
         }
+        server.enqueue(ScriptedReply::noException([known](OrbStream& out) { writeIor(out, known); }));
+        const std::shared_ptr<c_NmContext> made = call();
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->getObjRef()->typeId(), kContextExtId);
         const std::vector<RecordedRequest> requests = server.requests();
-        ASSERT_EQ(requests.size(), before + 4);
+        ASSERT_EQ(requests.size(), before + 5) << "no _is_a for the NamingContextExt";
         for (const size_t i : {before + 1, before + 3}) {
             EXPECT_EQ(requests[i].operation, "_is_a");
             EXPECT_EQ(requests[i].key(), "Other");
             EXPECT_EQ(requests[i].body(), Cdr().str(kContextId).bytes);
         }
+        EXPECT_NE(requests[before + 4].operation, "_is_a");
     }
 }
 

@@ -14,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -527,11 +530,12 @@ TEST(CheckType, AsksTheObjectOnlyWhenTheTypeIdDiffers) {
     EXPECT_EQ(error->source(), "checkType");
 }
 
-// corbaname: nothing goes out for the URL; the first request resolves the
-// name on the naming context, then goes to what it names.
-TEST(Corbaname, FirstRequestResolvesTheNameOnTheContext) {
+// corbaname: the URL is resolved when it is converted, by resolve_str on
+// its naming context; the object is the one bound there, type id included,
+// and requests go to it.
+TEST(Corbaname, ConversionResolvesTheNameOnTheContext) {
     ScriptedGiopServer server;
-    const std::string target = iorAt(server, "target", 2);
+    const std::string target = iorAt(server, "target", 2, false, "IDL:Bound:1.0");
     server.setHandler([&](const RecordedRequest& request) {
         if (request.operation == "resolve_str") {
             return ScriptedReply::noException(
@@ -542,15 +546,77 @@ TEST(Corbaname, FirstRequestResolvesTheNameOnTheContext) {
     auto core = makeCore();
     auto object = core->stringToObject("corbaname::" + server.host() + ":" +
                                        std::to_string(server.port()) + "#a%2Fb/c");
-    EXPECT_EQ(server.requests().size(), 0u);
-    object->getObjRef()->createRequest("op", 0)->invoke(true);
-    const auto requests = server.requests();
-    ASSERT_EQ(requests.size(), 2u);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->getId(), "IDL:Bound:1.0");
+    auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].operation, "resolve_str");
     EXPECT_EQ(requests[0].key(), "NameService");
     EXPECT_EQ(requests[0].bodyStream().readString(), "a/b/c");
+    object->getObjRef()->createRequest("op", 0)->invoke(true);
+    requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[1].operation, "op");
     EXPECT_EQ(requests[1].key(), "target");
+}
+
+// What the resolution can meet, raised by stringToObject itself.
+TEST(Corbaname, ConversionRaisesWhatTheResolutionMet) {
+    const std::string notFound = "IDL:omg.org/CosNaming/NamingContext/NotFound:1.0";
+    struct Case {
+        const char* name;
+        std::function<ScriptedReply()> answer;  // empty: no server listens
+        int32_t number;
+        const char* inDescription;
+    };
+    const std::vector<Case> cases = {
+        {"unbound name",
+         [&] {
+             return ScriptedReply::userException(notFound, [](OrbStream& out) {
+                 out.writeULong(0);
+                 out.writeULong(0);
+             });
+         },
+         OrbErrorNumber::kUserException, notFound.c_str()},
+        {"system exception",
+         [] { return ScriptedReply::systemException("IDL:omg.org/CORBA/BAD_PARAM:1.0", 0, 1); },
+         systemExceptionNumber(SystemExceptionKind::BAD_PARAM), "BAD_PARAM"},
+        {"refused connection", {}, systemExceptionNumber(SystemExceptionKind::TRANSIENT),
+         "refused"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<ScriptedGiopServer> server(std::in_place);
+        const std::string url = "corbaname::" + server->host() + ":" +
+                                std::to_string(server->port()) + "#unbound";
+        if (c.answer) {
+            server->enqueue(c.answer());
+        } else {
+            server.reset();
+        }
+        const auto error = errorOf<OrbError>(
+            [&] { makeCore()->stringToObject(url); },
+            [](const OrbError& e) { return std::make_pair(e.number(), std::string(e.what())); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->first, c.number) << error->second;
+        EXPECT_NE(error->second.find(c.inDescription), std::string::npos) << error->second;
+        EXPECT_NE(error->second.find("stringToObject"), std::string::npos) << error->second;
+    }
+}
+
+// A name bound to a nil reference converts to no object; a URL without a
+// name is the naming context itself and nothing goes out.
+TEST(Corbaname, NilBindingAndBareContext) {
+    ScriptedGiopServer server;
+    server.enqueue(ScriptedReply::noException([](OrbStream& out) { writeIor(out, Ior{}); }));
+    auto core = makeCore();
+    const std::string address =
+        "corbaname::" + server.host() + ":" + std::to_string(server.port());
+    EXPECT_EQ(core->stringToObject(address + "#nil"), nullptr);
+    auto context = core->stringToObject(address + "/Other");
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(context->getObjRef()->corbalocKey(), "Other");
 }
 
 TEST(ObjectReferences, WrittenAndReadBackThroughStreams) {

@@ -129,12 +129,18 @@ TEST_F(OrbAgainstOmniNames, UserExceptionReplyStandsAtItsId) {
     EXPECT_EQ(reply.readULong(), 1) << "rest_of_name has the one component";
 }
 
-TEST_F(OrbAgainstOmniNames, CorbanameResolvesOnFirstRequest) {
+TEST_F(OrbAgainstOmniNames, CorbanameResolvesOnConversion) {
     bindNewContext("named");
-    auto object = core_->stringToObject("corbaname::127.0.0.1:" +
-                                        std::to_string(omniNames().port()) + "#named");
-    EXPECT_NO_THROW(object->getObjRef()->checkType(kNamingContext, true, 0));
+    const std::string address = "corbaname::127.0.0.1:" + std::to_string(omniNames().port());
+    auto object = core_->stringToObject(address + "#named");
+    ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->getId(), "IDL:omg.org/CosNaming/NamingContextExt:1.0");
+    EXPECT_NO_THROW(object->getObjRef()->checkType(kNamingContext, true, 0));
+    const auto unbound = errorOf<OrbError>([&] { core_->stringToObject(address + "#not-bound"); },
+                                           [](const OrbError& e) { return std::string(e.what()); });
+    ASSERT_TRUE(unbound) << "an unbound name must fail at conversion";
+    EXPECT_NE(unbound->find("IDL:omg.org/CosNaming/NamingContext/NotFound:1.0"), std::string::npos)
+        << *unbound;
 }
 
 }  // namespace
