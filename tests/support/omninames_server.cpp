@@ -127,15 +127,28 @@ OmniNamesServer::~OmniNamesServer() { stop(); }
 
 bool OmniNamesServer::tryStart(const std::string& program, uint16_t port, std::string& failure) {
     port_ = port;
+    program_ = program;
     rootIor_.clear();
     dataDir_ = makeDataDir();
+    if (!launch({"-start", std::to_string(port), "-always"}, failure)) {
+        stop();
+        return false;
+    }
+    return true;
+}
+
+bool OmniNamesServer::launch(std::vector<std::string> startArgs, std::string& failure) {
     const std::string errlog = dataDir_ + "/omninames.err";
     const std::string output = dataDir_ + "/omninames.out";
-    const std::string portText = std::to_string(port);
+    const std::string portText = std::to_string(port_);
     const std::string endpoint = "giop:tcp:127.0.0.1:" + portText;
-    std::vector<std::string> args = {program, "-start", portText, "-always", "-datadir", dataDir_,
-                                     "-errlog", errlog, "-ORBendPoint", endpoint,
-                                     "-ORBendPointPublish", endpoint};
+    std::vector<std::string> args = {program_};
+    args.insert(args.end(), startArgs.begin(), startArgs.end());
+    for (const char* arg : {"-datadir", dataDir_.c_str(), "-errlog", errlog.c_str(),
+                            "-ORBendPoint", endpoint.c_str(), "-ORBendPointPublish",
+                            endpoint.c_str()}) {
+        args.emplace_back(arg);
+    }
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -143,7 +156,6 @@ bool OmniNamesServer::tryStart(const std::string& program, uint16_t port, std::s
     const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (out < 0) {
         failure = "cannot create " + output;
-        stop();
         return false;
     }
     const pid_t parent = ::getpid();
@@ -160,11 +172,13 @@ bool OmniNamesServer::tryStart(const std::string& program, uint16_t port, std::s
     ::close(out);
     if (pid < 0) {
         failure = "fork failed";
-        stop();
         return false;
     }
     pid_ = pid;
 
+    // A first start announces the root context; a restart from the data
+    // directory keeps the one it had.
+    const bool announcesRoot = rootIor_.empty();
     const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
     for (;;) {
         int status = 0;
@@ -175,10 +189,10 @@ bool OmniNamesServer::tryStart(const std::string& program, uint16_t port, std::s
                                         : "was ended by signal " + std::to_string(WTERMSIG(status));
             failure = "omniNames on port " + portText + " " + how + ": " + fileText(output) +
                       fileText(errlog);
-            stop();
             return false;
         }
-        if (acceptsConnections(port)) {
+        if (acceptsConnections(port_)) {
+            if (!announcesRoot) return true;
             rootIor_ = rootIorIn(fileText(errlog));
             if (rootIor_.empty()) rootIor_ = rootIorIn(fileText(output));
             if (!rootIor_.empty()) return true;
@@ -186,14 +200,43 @@ bool OmniNamesServer::tryStart(const std::string& program, uint16_t port, std::s
         if (std::chrono::steady_clock::now() >= deadline) {
             failure = "omniNames on port " + portText + " was not ready within 10 s: " +
                       fileText(output) + fileText(errlog);
-            stop();
+            stopProcess();
             return false;
         }
         std::this_thread::sleep_for(kPollInterval);
     }
 }
 
+void OmniNamesServer::restart() {
+    if (dataDir_.empty()) throw std::runtime_error("OmniNamesServer: restart of a stopped server");
+    stopProcess();
+    // The port may be held for a moment after the old process went.
+    std::string failures;
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        std::string failure;
+        if (launch({}, failure)) return;
+        failures += "\n  attempt " + std::to_string(attempt) + ": " + failure;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    throw std::runtime_error("OmniNamesServer: omniNames did not restart on port " +
+                             std::to_string(port_) + ":" + failures);
+}
+
 void OmniNamesServer::stop() {
+    stopProcess();
+    if (!dataDir_.empty()) {
+        std::error_code error;
+        std::filesystem::remove_all(dataDir_, error);
+        if (error) {
+            // Left in the temporary folder; worth a line, not a failed test.
+            std::cerr << "OmniNamesServer: cannot remove " << dataDir_ << ": " << error.message()
+                      << "\n";
+        }
+        dataDir_.clear();
+    }
+}
+
+void OmniNamesServer::stopProcess() {
     if (pid_ > 0) {
         ::kill(pid_, SIGTERM);
         const auto deadline = std::chrono::steady_clock::now() + kStopTimeout;
@@ -209,16 +252,6 @@ void OmniNamesServer::stop() {
             ::waitpid(pid_, &status, 0);
         }
         pid_ = -1;
-    }
-    if (!dataDir_.empty()) {
-        std::error_code error;
-        std::filesystem::remove_all(dataDir_, error);
-        if (error) {
-            // Left in the temporary folder; worth a line, not a failed test.
-            std::cerr << "OmniNamesServer: cannot remove " << dataDir_ << ": " << error.message()
-                      << "\n";
-        }
-        dataDir_.clear();
     }
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 #include <sys/types.h>
 
 class OmniNamesServer {
@@ -37,10 +38,22 @@ public:
     // Called by the destructor; calling it twice is harmless.
     void stop();
 
+    // Stops omniNames and starts it again on the same port from the same
+    // data directory, so that its bindings and root context survive, as
+    // after a restart of the service. Throws std::runtime_error when it
+    // does not come up again.
+    void restart();
+
 private:
     // One attempt on one port; false when omniNames did not come up.
     bool tryStart(const std::string& program, uint16_t port, std::string& failure);
+    // Runs omniNames with startArgs and the fixture's own options and waits
+    // (bounded) until it listens; false, with the reason, when it did not.
+    bool launch(std::vector<std::string> startArgs, std::string& failure);
+    // Ends the process and keeps the data directory.
+    void stopProcess();
 
+    std::string program_;
     pid_t pid_ = -1;
     uint16_t port_ = 0;
     std::string dataDir_;

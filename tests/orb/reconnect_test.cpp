@@ -1,0 +1,108 @@
+// Servers that close connections between calls: a pooled connection whose
+// peer has gone is replaced before it is used, and a request that a reused
+// connection lost before any octet of a reply came is sent once more on a
+// new connection.
+#include "expect_error.hpp"
+#include "scripted_giop_server.hpp"
+
+#include "orb_core.hpp"
+#include "orb_interfaces.hpp"
+#include "orb_object_ref.hpp"
+#include "orb_request.hpp"
+#include "orb_system_exception.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::shared_ptr<OrbObjectRef> refAt(const ScriptedGiopServer& server) {
+    OrbSettings settings;
+    settings.deadline = 3000ms;
+    return OrbCore::create(settings)->stringToObject(server.corbaloc("k"))->getObjRef();
+}
+
+// Three calls on one reference; what the server does to each connection.
+struct ReconnectCase {
+    const char* name;
+    // Called with the server before each call (index 0, 1, 2).
+    std::function<void(ScriptedGiopServer&, int)> beforeCall;
+    // The reply to the n-th request that arrives, from 0.
+    std::function<ScriptedReply(size_t)> answer;
+    size_t requestsSeen;  // by the server, resent ones included
+    int connections;
+};
+
+std::vector<ReconnectCase> reconnectCases() {
+    const auto none = [](ScriptedGiopServer&, int) {};
+    const auto plain = [](size_t) { return ScriptedReply::noException(); };
+    return {
+        {"closes after every reply (FIN, no CloseConnection)", none,
+         [](size_t) { return ScriptedReply::noException().thenClose(); }, 3, 3},
+        {"restarted between calls", [](ScriptedGiopServer& s, int call) {
+             if (call > 0) s.closeConnections();
+         },
+         plain, 3, 3},
+        {"closes a reused connection on receipt of the request", none,
+         [](size_t n) { return n == 1 ? ScriptedReply::drop() : ScriptedReply::noException(); },
+         4, 2},
+        {"keeps the connection", none, plain, 3, 1},
+    };
+}
+
+TEST(Reconnect, EveryCallSucceedsAgainstServersThatCloseConnections) {
+    for (const ReconnectCase& c : reconnectCases()) {
+        SCOPED_TRACE(c.name);
+        ScriptedGiopServer server;
+        size_t seen = 0;
+        server.setHandler([&](const RecordedRequest&) { return c.answer(seen++); });
+        auto ref = refAt(server);
+        for (int call = 0; call < 3; ++call) {
+            c.beforeCall(server, call);
+            if (call > 0) {
+                // Let the server's close arrive, as between two clicks.
+                std::this_thread::sleep_for(20ms);
+            }
+            EXPECT_NO_THROW(ref->createRequest("op", 0)->invoke(true)) << "call " << call;
+        }
+        EXPECT_EQ(server.requests().size(), c.requestsSeen);
+        EXPECT_EQ(server.connectionCount(), c.connections);
+    }
+}
+
+// A resent request that is lost again fails; a fresh connection that is
+// closed without a reply is not resent, as the server may have acted.
+TEST(Reconnect, ResendsOnceAndOnlyOnAReusedConnection) {
+    {
+        SCOPED_TRACE("lost twice");
+        ScriptedGiopServer server;
+        server.enqueue(ScriptedReply::noException());
+        server.enqueue(ScriptedReply::drop());
+        server.enqueue(ScriptedReply::drop());
+        auto ref = refAt(server);
+        ref->createRequest("op", 0)->invoke(true);
+        const auto error = errorOf([&] { ref->createRequest("op", 0)->invoke(true); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), SystemExceptionKind::COMM_FAILURE);
+        EXPECT_EQ(server.requests().size(), 3u);
+    }
+    {
+        SCOPED_TRACE("fresh connection dropped");
+        ScriptedGiopServer server;
+        server.enqueue(ScriptedReply::drop());
+        auto ref = refAt(server);
+        const auto error = errorOf([&] { ref->createRequest("op", 0)->invoke(true); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), SystemExceptionKind::COMM_FAILURE);
+        EXPECT_EQ(error->completed(), CompletionStatus::Maybe);
+        EXPECT_EQ(server.requests().size(), 1u);
+    }
+}
+
+}  // namespace
