@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 
@@ -45,4 +46,28 @@ TEST(RequestLog, OneLinePerRequestAndHexDumpsOnlyWhenSwitchedOn) {
     EXPECT_LT(log.find("first_op NO_EXCEPTION"), log.find("request to "));
     EXPECT_NE(log.find("47 49 4F 50 01 01"), std::string::npos) << "GIOP 1.1 in hex";
     std::filesystem::remove(path);
+}
+
+// The log is an aid: a path that cannot be opened (here a directory) costs
+// one warning line on standard error per attempt, and the ORB works on
+// without a log.
+TEST(RequestLog, UnopenablePathWarnsAndTheOrbGoesOnWithoutALog) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("quorvel-log-dir-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    OrbGlobals& globals = OrbGlobals::instance();
+    testing::internal::CaptureStderr();
+    EXPECT_NO_THROW(globals.startLog(dir.string(), "Starting the log test"));
+    std::shared_ptr<OrbCore> core;
+    EXPECT_NO_THROW(core = globals.initOrb("", "", "0", 258, "", "", dir.string(), 0));
+    const std::string warnings = testing::internal::GetCapturedStderr();
+    std::filesystem::remove_all(dir);
+
+    EXPECT_FALSE(globals.log().active());
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 2) << warnings;
+    EXPECT_EQ(warnings.rfind("Warning: ", 0), 0u) << warnings;
+    EXPECT_NE(warnings.find(dir.string()), std::string::npos) << warnings;
+    ASSERT_NE(core, nullptr);
+    ScriptedGiopServer server;
+    EXPECT_NO_THROW(core->stringToObject(server.corbaloc("k"))->getObjRef()->createRequest("op", 0)->invoke(true));
 }
