@@ -142,6 +142,11 @@ void Connection::send(const std::vector<uint8_t>& message, Clock::time_point dea
         error = ec;
         done = true;
     });
+    finish(done, error, deadline, budget);
+}
+
+void Connection::finish(const bool& done, const asio::error_code& error,
+                        Clock::time_point deadline, std::chrono::milliseconds budget) {
     if (!runUntil(done, deadline)) {
         close();
         runUntil(done, Clock::time_point::max());
@@ -157,12 +162,7 @@ bool Connection::awaitAnswer(Clock::time_point deadline, std::chrono::millisecon
         error = ec;
         done = true;
     });
-    if (!runUntil(done, deadline)) {
-        close();
-        runUntil(done, Clock::time_point::max());
-        failTimedOut(budget);
-    }
-    if (error) failBroken(error);
+    finish(done, error, deadline, budget);
     if (!peerClosed()) return true;
     close();
     return false;

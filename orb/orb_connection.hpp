@@ -72,6 +72,10 @@ public:
 private:
     // Runs the io_context until done or the deadline; false on timeout.
     bool runUntil(const bool& done, Clock::time_point deadline);
+    // Waits for an operation that sets done and error: past the deadline
+    // TIMEOUT, an error COMM_FAILURE, the connection closed either way.
+    void finish(const bool& done, const asio::error_code& error, Clock::time_point deadline,
+                std::chrono::milliseconds budget);
     void readExactly(uint8_t* into, size_t count, Clock::time_point deadline,
                      std::chrono::milliseconds budget);
     ReceivedMessage readOneMessage(Clock::time_point deadline, std::chrono::milliseconds budget);

@@ -336,3 +336,19 @@ TEST_F(ConsoleOmniNames, DestroyOfAContextWithABindingReportsNotEmpty) {
 }
 
 }  // namespace
+
+namespace {
+
+// to_object resolves a corbaname URL at once: a name that is not bound
+// fails there, with omniNames' NotFound, and the type label stays empty.
+TEST_F(ConsoleOmniNames, ToObjectOfAnUnboundCorbanameRaisesNotFound) {
+    console_.setText("txtURL", "corbaname::127.0.0.1:" + port() + "#" + unique("unbound"));
+    console_.click("cmdStrToObj");
+    const RecordedError error = console_.takeError();
+    EXPECT_EQ(error.number, OrbErrorNumber::kUserException);
+    EXPECT_EQ(error.source, "cmdStrToObj: stringToObject");
+    EXPECT_THAT(error.description, HasSubstr(NmRepositoryId::kNotFound));
+    EXPECT_EQ(console_.labelText("lblObjType"), "");
+}
+
+}  // namespace
