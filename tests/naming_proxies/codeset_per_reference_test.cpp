@@ -77,10 +77,11 @@ TEST_F(CodeSetPerReference, NameWithOmegaBindsAndResolvesAfterACorbalocStart) {
     // initOrb's defaults: ISO-8859-1 for references that offer no code set.
     auto root = m_NmContextExt::narrow(corbalocObject("NameService"));  // "_is_a" goes out
     ASSERT_NE(root, nullptr);
+    const size_t sentBefore = server.requests().size();
     const auto latin1Only = errorOf([&] { root->resolve(makeName({{kOmega.c_str(), ""}})); });
     ASSERT_TRUE(latin1Only) << "Ω went out in ISO-8859-1";
     EXPECT_EQ(latin1Only->kind(), SystemExceptionKind::DATA_CONVERSION);
-    const size_t sentBefore = server.requests().size();
+    EXPECT_EQ(server.requests().size(), sentBefore) << "sent although it cannot be carried";
 
     auto ctx = m_NmContext::narrow(root->resolve(makeName({{"ctx", ""}})));
     ASSERT_NE(ctx, nullptr);

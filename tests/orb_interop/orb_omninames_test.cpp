@@ -199,3 +199,55 @@ TEST_F(OrbLargeReplies, TenThousandBindingsDecodeInEveryVersion) {
 }
 
 }  // namespace
+
+namespace {
+
+class OrbCodeSetsAgainstOmniNames : public OmniNamesTest {};
+
+// A corbaloc start carries ISO-8859-1; the context IOR that omniNames hands
+// out offers UTF-8 as a conversion code set, so requests on it negotiate
+// UTF-8 on a connection of their own, which omniNames accepts: "é" round
+// trips. omniNames keeps names in ISO-8859-1, so "Ω" is its own
+// DATA_CONVERSION, raised by the server once the request reached it.
+TEST_F(OrbCodeSetsAgainstOmniNames, Utf8ContextOnAContextReachedFromCorbaloc) {
+    auto core = OrbGlobals::instance().initOrb("", "", "0", 258, "", "", "", 10000);
+    auto root = core->stringToObject(omniNames().corbaloc("NameService", "1.2"))->getObjRef();
+    const auto request = [](const std::shared_ptr<OrbObjectRef>& target, const char* operation,
+                            const std::string& id) {
+        auto made = target->createRequest(operation, 0);
+        OrbStream& args = made->argStream();
+        args.writeULong(1);
+        args.writeString(id);
+        args.writeString("");
+        return made;
+    };
+    const auto call = [&](const std::shared_ptr<OrbObjectRef>& target, const char* operation,
+                          const std::string& id) {
+        auto made = request(target, operation, id);
+        EXPECT_FALSE(made->invoke(true)) << operation << " " << id;
+        return made->replyStream().readObject();
+    };
+    const std::string eAcute = "\xC3\xA9";
+    const auto context = call(root, "bind_new_context", "codesets")->getObjRef();
+    const auto made = call(context, "bind_new_context", eAcute);
+    ASSERT_NE(made, nullptr);
+    const auto found = call(context, "resolve", eAcute);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->getObjRef()->toString(), made->getObjRef()->toString());
+
+    auto list = context->createRequest("list", 0);
+    list->argStream().writeULong(10);
+    ASSERT_FALSE(list->invoke(true));
+    OrbStream& reply = list->replyStream();
+    ASSERT_EQ(reply.readULong(), 1);
+    ASSERT_EQ(reply.readULong(), 1);
+    EXPECT_EQ(reply.readString(), eAcute) << "omniNames gave the name back as it was bound";
+
+    const auto omega = errorOf([&] { request(context, "resolve", "\xCE\xA9")->invoke(true); });
+    ASSERT_TRUE(omega);
+    EXPECT_EQ(omega->kind(), SystemExceptionKind::DATA_CONVERSION);
+    EXPECT_NE(omega->description().find("OMG 1"), std::string::npos)
+        << "the server's minor code: " << omega->description();
+}
+
+}  // namespace
