@@ -1,6 +1,5 @@
 #include "orb_object_ref.hpp"
 
-#include "orb_connection.hpp"
 #include "orb_core.hpp"
 #include "orb_globals.hpp"
 #include "orb_interfaces.hpp"
@@ -11,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <vector>
 
 namespace {
 
