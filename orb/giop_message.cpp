@@ -57,7 +57,7 @@ void writeHeaderStart(OrbStream& out, uint8_t minor, MessageType type) {
 
 }  // namespace
 
-MessageHeader parseHeader(const uint8_t* octets) {
+MessageHeader parseHeader(const uint8_t* octets, size_t maxMessageSize) {
     if (std::memcmp(octets, "GIOP", 4) != 0) {
         throwSystemException(SystemExceptionKind::MARSHAL, OrbMinor::kNotGiop,
                              CompletionStatus::Maybe, "the peer sent something that is not GIOP");
@@ -76,11 +76,11 @@ MessageHeader parseHeader(const uint8_t* octets) {
     uint32_t size = 0;
     std::memcpy(&size, octets + 8, sizeof size);
     if (header.littleEndian() != kHostLittleEndian) size = __builtin_bswap32(size);
-    if (size > kMaxMessageSize) {
+    if (size > maxMessageSize) {
         throwSystemException(SystemExceptionKind::MARSHAL, OrbMinor::kMessageTooLarge,
                              CompletionStatus::Maybe,
                              "the peer announced a message of " + std::to_string(size) +
-                                 " octets, more than the " + std::to_string(kMaxMessageSize) +
+                                 " octets, more than the " + std::to_string(maxMessageSize) +
                                  " this ORB accepts");
     }
     header.size = size;

@@ -15,8 +15,10 @@ namespace giop {
 inline constexpr size_t kHeaderSize = 12;
 inline constexpr uint8_t kFlagLittleEndian = 0x01;
 inline constexpr uint8_t kFlagMoreFragments = 0x02;
-// A larger message (or reassembled reply) is refused rather than buffered.
-inline constexpr size_t kMaxMessageSize = 256u * 1024u * 1024u;
+// A larger message (or reassembled reply) is refused rather than buffered;
+// the ORB's setting may choose another cap up to kLargestMaxMessageSize.
+inline constexpr size_t kDefaultMaxMessageSize = size_t{32} * 1024 * 1024;
+inline constexpr size_t kLargestMaxMessageSize = size_t{2047} * 1024 * 1024;
 
 enum MessageType : uint8_t {
     kRequest = 0,
@@ -55,8 +57,8 @@ struct MessageHeader {
 };
 
 // Parses the 12 header octets. Raises MARSHAL when they are not a GIOP
-// header of version 1.0 to 1.2 or announce more than kMaxMessageSize.
-MessageHeader parseHeader(const uint8_t* octets);
+// header of version 1.0 to 1.2 or announce more than maxMessageSize.
+MessageHeader parseHeader(const uint8_t* octets, size_t maxMessageSize = kDefaultMaxMessageSize);
 
 struct RequestMessage {
     uint8_t minor = 0;  // GIOP 1.minor

@@ -10,8 +10,7 @@
 
 namespace {
 
-// Octets read per step while a message body arrives, so that a peer that
-// announces a huge message but sends little makes us allocate little.
+// Size of the receive buffer: the most read from the socket in one step.
 constexpr size_t kReadChunk = size_t{64} * 1024;
 
 std::string millisText(std::chrono::milliseconds budget) {
@@ -19,19 +18,6 @@ std::string millisText(std::chrono::milliseconds budget) {
 }
 
 }  // namespace
-
-OrbStream ReceivedMessage::stream() && {
-    OrbStream in(std::move(bytes), header.littleEndian(), giop::kHeaderSize);
-    for (const auto& [start, base] : segments) in.addAlignmentSegment(start, base);
-    return in;
-}
-
-uint32_t ReceivedMessage::leadingRequestId() const {
-    const size_t end = std::min(bytes.size(), giop::kHeaderSize + 4);
-    OrbStream in({bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(end)},
-                 header.littleEndian(), giop::kHeaderSize);
-    return in.readUInt32();
-}
 
 Connection::Connection(asio::io_context& io, IiopEndpoint endpoint)
     : io_(io), endpoint_(std::move(endpoint)), socket_(io) {}
@@ -57,6 +43,7 @@ bool Connection::runUntil(const bool& done, Clock::time_point deadline) {
 }
 
 void Connection::close() {
+    inStart_ = inEnd_ = 0;
     if (!socket_.is_open()) return;
     asio::error_code ignored;
     socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
@@ -156,6 +143,7 @@ void Connection::finish(const bool& done, const asio::error_code& error,
 }
 
 bool Connection::awaitAnswer(Clock::time_point deadline, std::chrono::milliseconds budget) {
+    if (octetsPending()) return true;
     bool done = false;
     asio::error_code error;
     socket_.async_wait(asio::ip::tcp::socket::wait_read, [&](const asio::error_code& ec) {
@@ -169,6 +157,8 @@ bool Connection::awaitAnswer(Clock::time_point deadline, std::chrono::millisecon
 }
 
 bool Connection::peerClosed() {
+    // Octets already received do not keep a connection whose peer has
+    // gone alive: they cannot answer a request sent now.
     if (!socket_.is_open()) return true;
     uint8_t octet = 0;
     const ssize_t got = ::recv(socket_.native_handle(), &octet, 1, MSG_PEEK | MSG_DONTWAIT);
@@ -177,97 +167,38 @@ bool Connection::peerClosed() {
     return errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
 }
 
-void Connection::readExactly(uint8_t* into, size_t count, Clock::time_point deadline,
-                             std::chrono::milliseconds budget) {
+void Connection::readSome(Clock::time_point deadline, std::chrono::milliseconds budget) {
+    if (in_.empty()) in_.resize(kReadChunk);
     bool done = false;
     asio::error_code error;
-    asio::async_read(socket_, asio::buffer(into, count), [&](const asio::error_code& ec, size_t) {
+    size_t got = 0;
+    socket_.async_read_some(asio::buffer(in_), [&](const asio::error_code& ec, size_t n) {
         error = ec;
+        got = n;
         done = true;
     });
-    if (!runUntil(done, deadline)) {
-        close();
-        runUntil(done, Clock::time_point::max());
-        failTimedOut(budget);
-    }
-    if (error) failBroken(error);
+    finish(done, error, deadline, budget);
+    inStart_ = 0;
+    inEnd_ = got;
 }
 
 ReceivedMessage Connection::readOneMessage(Clock::time_point deadline,
                                            std::chrono::milliseconds budget) {
-    ReceivedMessage message;
-    message.bytes.resize(giop::kHeaderSize);
-    readExactly(message.bytes.data(), giop::kHeaderSize, deadline, budget);
-    try {
-        message.header = giop::parseHeader(message.bytes.data());
-    } catch (...) {
-        close();
-        throw;
+    GiopAssembler assembler(maxMessageSize, endpointText());
+    for (;;) {
+        if (!octetsPending()) readSome(deadline, budget);
+        inStart_ += assembler.feed(in_.data() + inStart_, inEnd_ - inStart_);
+        if (assembler.done()) return assembler.take();
     }
-    size_t got = 0;
-    while (got < message.header.size) {
-        const size_t step = std::min(kReadChunk, message.header.size - got);
-        message.bytes.resize(giop::kHeaderSize + got + step);
-        readExactly(message.bytes.data() + giop::kHeaderSize + got, step, deadline, budget);
-        got += step;
-    }
-    return message;
 }
 
 ReceivedMessage Connection::receive(Clock::time_point deadline, std::chrono::milliseconds budget) {
-    ReceivedMessage message = readOneMessage(deadline, budget);
-    const bool fragmentable =
-        message.header.type == giop::kReply || message.header.type == giop::kLocateReply;
-    bool more = fragmentable && message.header.moreFragments();
-    uint32_t requestId = 0;
-    if (more && message.header.minor >= 2) {
-        requestId = message.leadingRequestId();
+    try {
+        return readOneMessage(deadline, budget);
+    } catch (...) {
+        close();  // what follows on the connection cannot be trusted
+        throw;
     }
-    while (more) {
-        ReceivedMessage fragment = readOneMessage(deadline, budget);
-        const giop::MessageHeader& header = fragment.header;
-        if (header.type != giop::kFragment) {
-            if (header.type == giop::kCloseConnection || header.type == giop::kMessageError) {
-                return fragment;  // the peer gave up on the reply
-            }
-            close();
-            throwSystemException(SystemExceptionKind::MARSHAL, 0, CompletionStatus::Maybe,
-                                 "a fragmented reply from " + endpointText() +
-                                     " was interrupted by a message of type " +
-                                     std::to_string(header.type));
-        }
-        if (header.minor != message.header.minor ||
-            header.littleEndian() != message.header.littleEndian()) {
-            close();
-            throwSystemException(SystemExceptionKind::MARSHAL, 0, CompletionStatus::Maybe,
-                                 "a fragment from " + endpointText() +
-                                     " does not match the version or byte order of its reply");
-        }
-        size_t dataStart = giop::kHeaderSize;
-        if (header.minor >= 2) {
-            if (fragment.leadingRequestId() != requestId) {
-                close();
-                throwSystemException(SystemExceptionKind::MARSHAL, 0, CompletionStatus::Maybe,
-                                     "a fragment from " + endpointText() +
-                                         " belongs to another request");
-            }
-            dataStart += 4;
-        }
-        if (message.bytes.size() + fragment.bytes.size() - dataStart > giop::kMaxMessageSize) {
-            close();
-            throwSystemException(SystemExceptionKind::MARSHAL, OrbMinor::kMessageTooLarge,
-                                 CompletionStatus::Maybe,
-                                 "a fragmented reply from " + endpointText() +
-                                     " grew past the size this ORB accepts");
-        }
-        // Data in a fragment aligns relative to the fragment's own start.
-        const size_t at = message.bytes.size();
-        message.segments.emplace_back(at, at - dataStart);
-        const auto data = fragment.bytes.begin() + static_cast<std::ptrdiff_t>(dataStart);
-        message.bytes.insert(message.bytes.end(), data, fragment.bytes.end());
-        more = header.moreFragments();
-    }
-    return message;
 }
 
 std::shared_ptr<Connection> ConnectionPool::get(const IiopEndpoint& endpoint,

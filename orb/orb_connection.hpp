@@ -2,6 +2,7 @@
 // and the pool that keeps one connection per endpoint for reuse.
 #pragma once
 
+#include "giop_assembler.hpp"
 #include "giop_message.hpp"
 #include "orb_ior.hpp"
 #include "orb_stream.hpp"
@@ -18,20 +19,6 @@
 #include <tuple>
 #include <utility>
 #include <vector>
-
-// One received GIOP message; a fragmented one is reassembled.
-struct ReceivedMessage {
-    giop::MessageHeader header;
-    std::vector<uint8_t> bytes;  // header included
-    // Where fragment data was appended: (offset in bytes, alignment base).
-    std::vector<std::pair<size_t, size_t>> segments;
-
-    // A reading stream positioned behind the GIOP header; the octets move
-    // into it.
-    OrbStream stream() &&;
-    // The request id that opens a GIOP 1.2 reply or fragment header.
-    uint32_t leadingRequestId() const;
-};
 
 class Connection {
 public:
@@ -50,7 +37,8 @@ public:
     ReceivedMessage receive(Clock::time_point deadline, std::chrono::milliseconds budget);
     // Waits until the peer sends something or closes; false when it closed
     // (or reset) the connection before sending any octet, the connection
-    // then being closed. Past the deadline: TIMEOUT. Reads nothing.
+    // then being closed. Past the deadline: TIMEOUT. Reads nothing; octets
+    // already received and not yet taken count as an answer.
     bool awaitAnswer(Clock::time_point deadline, std::chrono::milliseconds budget);
     // A look without waiting: true when the peer has closed the connection
     // or it failed. Pending octets count as alive.
@@ -68,6 +56,8 @@ public:
 
     // The char code set fixed by the first request on this connection.
     std::optional<CharCodeSet> charCodeSet;
+    // The most that one received message may cost (see GiopAssembler).
+    size_t maxMessageSize = giop::kDefaultMaxMessageSize;
 
 private:
     // Runs the io_context until done or the deadline; false on timeout.
@@ -76,8 +66,9 @@ private:
     // TIMEOUT, an error COMM_FAILURE, the connection closed either way.
     void finish(const bool& done, const asio::error_code& error, Clock::time_point deadline,
                 std::chrono::milliseconds budget);
-    void readExactly(uint8_t* into, size_t count, Clock::time_point deadline,
-                     std::chrono::milliseconds budget);
+    // Receives what the socket has (at least one octet) into in_.
+    void readSome(Clock::time_point deadline, std::chrono::milliseconds budget);
+    bool octetsPending() const { return inStart_ < inEnd_; }
     ReceivedMessage readOneMessage(Clock::time_point deadline, std::chrono::milliseconds budget);
     [[noreturn]] void failTimedOut(std::chrono::milliseconds budget);
     [[noreturn]] void failBroken(const asio::error_code& error);
@@ -86,6 +77,11 @@ private:
     IiopEndpoint endpoint_;
     asio::ip::tcp::socket socket_;
     uint32_t lastRequestId_ = 0;
+    // Received octets not yet taken: in_[inStart_, inEnd_). They may begin
+    // the next message.
+    std::vector<uint8_t> in_;
+    size_t inStart_ = 0;
+    size_t inEnd_ = 0;
 };
 
 // One connection per endpoint and char code set: a reference that offers

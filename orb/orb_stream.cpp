@@ -107,14 +107,14 @@ void OrbStream::need(size_t count, const char* what) const {
 }
 
 size_t OrbStream::alignmentBaseAt(size_t position) const {
-    size_t base = 0;
-    for (const Segment& segment : segments_) {
-        if (segment.start > position) {
-            break;
-        }
-        base = segment.base;
-    }
-    return base;
+    // The cursor follows the read position, which moves forward but for a
+    // failed item stepping back, so each lookup costs O(1) amortised.
+    if (segments_.empty()) return 0;
+    size_t i = segmentCursor_;
+    while (i + 1 < segments_.size() && segments_[i + 1].start <= position) ++i;
+    while (i > 0 && segments_[i].start > position) --i;
+    segmentCursor_ = i;
+    return segments_[i].start <= position ? segments_[i].base : 0;
 }
 
 void OrbStream::addAlignmentSegment(size_t start, size_t base) {
@@ -122,6 +122,7 @@ void OrbStream::addAlignmentSegment(size_t start, size_t base) {
         segments_.begin(), segments_.end(), start,
         [](size_t value, const Segment& segment) { return value < segment.start; });
     segments_.insert(at, Segment{start, base});
+    segmentCursor_ = 0;
 }
 
 void OrbStream::align(size_t n) {

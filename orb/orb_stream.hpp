@@ -93,7 +93,8 @@ public:
     std::vector<uint8_t> bytesAlignedAt(size_t newOrigin) const;
 
     // Reading a reassembled fragmented message: from position start on,
-    // alignment counts from base instead of from byte 0.
+    // alignment counts from base instead of from byte 0. Appending in
+    // increasing start is O(1); lookups follow the read position.
     void addAlignmentSegment(size_t start, size_t base);
 
     // Code set of char data; ISO-8859-1 unless set otherwise.
@@ -147,4 +148,5 @@ private:
     std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
     std::chrono::milliseconds deadlineBudget_{0};
     mutable uint32_t readsSinceDeadlineCheck_ = 0;
+    mutable size_t segmentCursor_ = 0;  // segment of the last lookup
 };

@@ -409,7 +409,7 @@ bool ScriptedGiopServer::Impl::readExactly(Connection& connection, uint8_t* data
 bool ScriptedGiopServer::Impl::readBody(Connection& connection, std::vector<uint8_t>& message) {
     const uint32_t size = readSize(message.data());
     // Larger messages are not buffered; the connection is closed instead.
-    if (size > giop::kMaxMessageSize) return false;
+    if (size > giop::kDefaultMaxMessageSize) return false;
     // Grows step by step, so that a peer announcing much but sending little
     // costs little.
     size_t got = 0;

@@ -1,0 +1,204 @@
+// The message assembler: a small state machine over header, fragment
+// request id and data, fed any number of octets at a time. Fragment data
+// is appended where it belongs, so reassembly costs one copy of each octet
+// and one entry per change of alignment, never a scan.
+#include "giop_assembler.hpp"
+
+#include "orb_system_exception.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace {
+
+constexpr bool kHostLittleEndian = std::endian::native == std::endian::little;
+
+uint32_t requestIdFrom(const uint8_t* octets, bool littleEndian) {
+    uint32_t id = 0;
+    std::memcpy(&id, octets, sizeof id);
+    return littleEndian == kHostLittleEndian ? id : __builtin_bswap32(id);
+}
+
+}  // namespace
+
+OrbStream ReceivedMessage::stream() && {
+    OrbStream in(std::move(bytes), header.littleEndian(), giop::kHeaderSize);
+    for (const auto& [start, base] : segments) in.addAlignmentSegment(start, base);
+    return in;
+}
+
+uint32_t ReceivedMessage::leadingRequestId() const {
+    if (bytes.size() < giop::kHeaderSize + 4) {
+        throwSystemException(SystemExceptionKind::MARSHAL, OrbMinor::kTruncated,
+                             CompletionStatus::Maybe,
+                             "a GIOP 1.2 message of " + std::to_string(bytes.size()) +
+                                 " octets is too short for its request id");
+    }
+    return requestIdFrom(bytes.data() + giop::kHeaderSize, header.littleEndian());
+}
+
+GiopAssembler::GiopAssembler(size_t maxMessageSize, std::string peer)
+    : maxMessageSize_(maxMessageSize), peer_(std::move(peer)) {}
+
+void GiopAssembler::fail(uint32_t minor, const std::string& what) const {
+    throwSystemException(SystemExceptionKind::MARSHAL, minor, CompletionStatus::Maybe, what);
+}
+
+void GiopAssembler::charge(size_t octets) {
+    cost_ += octets;
+    if (cost_ > maxMessageSize_) {
+        fail(OrbMinor::kMessageTooLarge,
+             "a message from " + peer_ + " grew past the " + std::to_string(maxMessageSize_) +
+                 " octets this ORB accepts (fragments counted with their headers)");
+    }
+}
+
+size_t GiopAssembler::feed(const uint8_t* data, size_t size) {
+    size_t taken = 0;
+    while (taken < size && phase_ != Phase::Done) {
+        const size_t left = size - taken;
+        switch (phase_) {
+        case Phase::Header: {
+            const size_t n = std::min(left, giop::kHeaderSize - headerGot_);
+            std::memcpy(header_.data() + headerGot_, data + taken, n);
+            headerGot_ += n;
+            taken += n;
+            if (headerGot_ == giop::kHeaderSize) headerComplete();
+            break;
+        }
+        case Phase::FragmentId: {
+            const size_t n = std::min(left, id_.size() - idGot_);
+            std::memcpy(id_.data() + idGot_, data + taken, n);
+            idGot_ += n;
+            taken += n;
+            if (idGot_ == id_.size()) {
+                if (requestIdFrom(id_.data(), current_.littleEndian()) != requestId_) {
+                    fail(0, "a fragment from " + peer_ + " belongs to another request");
+                }
+                startData(giop::kHeaderSize + id_.size());
+            }
+            break;
+        }
+        case Phase::Data: {
+            const size_t n = std::min(left, dataLeft_);
+            message_.bytes.insert(message_.bytes.end(), data + taken, data + taken + n);
+            dataLeft_ -= n;
+            taken += n;
+            if (dataLeft_ == 0) dataComplete();
+            break;
+        }
+        case Phase::Done:
+            break;
+        }
+    }
+    return taken;
+}
+
+void GiopAssembler::headerComplete() {
+    headerGot_ = 0;
+    const giop::MessageHeader header = giop::parseHeader(header_.data(), maxMessageSize_);
+    if (moreFragments_) {
+        fragmentHeader(header);
+        return;
+    }
+    startMessage(header);
+}
+
+void GiopAssembler::startMessage(const giop::MessageHeader& header) {
+    message_ = ReceivedMessage{};
+    message_.header = header;
+    cost_ = 0;
+    charge(giop::kHeaderSize + header.size);
+    // Address space for what the header announces; memory is only touched
+    // as octets arrive.
+    message_.bytes.reserve(giop::kHeaderSize + header.size);
+    message_.bytes.insert(message_.bytes.end(), header_.begin(), header_.end());
+    current_ = header;
+    inFragment_ = false;
+    moreFragments_ = false;
+    alignmentBase_ = 0;
+    dataLeft_ = header.size;
+    phase_ = Phase::Data;
+    if (dataLeft_ == 0) dataComplete();
+}
+
+void GiopAssembler::fragmentHeader(const giop::MessageHeader& header) {
+    if (header.type != giop::kFragment) {
+        if (header.type == giop::kCloseConnection || header.type == giop::kMessageError) {
+            startMessage(header);  // the peer gave up on the reply
+            return;
+        }
+        fail(0, "a fragmented reply from " + peer_ + " was interrupted by a message of type " +
+                    std::to_string(header.type));
+    }
+    const giop::MessageHeader& reply = message_.header;
+    if (header.minor != reply.minor || header.littleEndian() != reply.littleEndian()) {
+        fail(0, "a fragment from " + peer_ +
+                    " does not match the version or byte order of its reply");
+    }
+    charge(giop::kHeaderSize + header.size + kFragmentOverhead);
+    current_ = header;
+    inFragment_ = true;
+    if (header.minor >= 2) {
+        if (header.size < id_.size()) {
+            fail(OrbMinor::kTruncated, "a fragment from " + peer_ + " of " +
+                                           std::to_string(header.size) +
+                                           " octets is too short for its request id");
+        }
+        dataLeft_ = header.size - id_.size();
+        idGot_ = 0;
+        phase_ = Phase::FragmentId;
+        return;
+    }
+    dataLeft_ = header.size;
+    startData(giop::kHeaderSize);
+}
+
+void GiopAssembler::startData(size_t dataStart) {
+    // Data in a fragment aligns relative to the fragment's own start; a new
+    // segment is needed only when that differs from the alignment so far.
+    const size_t at = message_.bytes.size();
+    const size_t base = at - dataStart;
+    if (dataLeft_ > 0 && (base - alignmentBase_) % 8 != 0) {
+        message_.segments.emplace_back(at, base);
+        alignmentBase_ = base;
+    }
+    phase_ = Phase::Data;
+    if (dataLeft_ == 0) dataComplete();
+}
+
+void GiopAssembler::dataComplete() {
+    const bool more = current_.moreFragments();
+    if (!inFragment_) {
+        const bool fragmentable =
+            current_.type == giop::kReply || current_.type == giop::kLocateReply;
+        if (fragmentable && more) {
+            if (current_.minor >= 2) requestId_ = message_.leadingRequestId();
+            moreFragments_ = true;
+            // The whole reassembled message fits the cap, so address space
+            // for the cap is reserved once and the octets are never moved.
+            message_.bytes.reserve(maxMessageSize_);
+            phase_ = Phase::Header;
+            return;
+        }
+        phase_ = Phase::Done;
+        return;
+    }
+    moreFragments_ = more;
+    phase_ = more ? Phase::Header : Phase::Done;
+}
+
+ReceivedMessage GiopAssembler::take() {
+    if (phase_ != Phase::Done) {
+        throwSystemException(SystemExceptionKind::INTERNAL, 0, CompletionStatus::Maybe,
+                             "GiopAssembler::take: the message is not complete");
+    }
+    ReceivedMessage message = std::move(message_);
+    message_ = ReceivedMessage{};
+    phase_ = Phase::Header;
+    inFragment_ = false;
+    moreFragments_ = false;
+    cost_ = 0;
+    return message;
+}

@@ -1,0 +1,83 @@
+// GIOP messages built from the octets of a connection, without the
+// connection: header checks, reassembly of fragmented replies and the size
+// cap. The connection feeds it what it receives; tests and fuzzers feed it
+// octets from memory.
+#pragma once
+
+#include "giop_message.hpp"
+#include "orb_stream.hpp"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+// One received GIOP message; a fragmented one is reassembled.
+struct ReceivedMessage {
+    giop::MessageHeader header;
+    std::vector<uint8_t> bytes;  // header included
+    // Where fragment data starts to align differently: (offset in bytes,
+    // alignment base), in increasing offset. Fragments whose data keeps the
+    // alignment of what came before add nothing.
+    std::vector<std::pair<size_t, size_t>> segments;
+
+    // A reading stream positioned behind the GIOP header; the octets move
+    // into it.
+    OrbStream stream() &&;
+    // The request id that opens a GIOP 1.2 reply or fragment header.
+    uint32_t leadingRequestId() const;
+};
+
+class GiopAssembler {
+public:
+    // What each fragment costs against the cap beyond its octets: the
+    // bookkeeping a fragment may need, so that fragments without data
+    // cannot grow without limit.
+    static constexpr size_t kFragmentOverhead = 16;
+
+    // maxMessageSize: the most that one message may cost, every fragment
+    // counted with its header and kFragmentOverhead. peer names the sender
+    // in error descriptions.
+    GiopAssembler(size_t maxMessageSize, std::string peer);
+
+    // Takes octets from data up to the end of the message being assembled
+    // and returns how many it took; the rest belongs to the next message.
+    // Raises MARSHAL (completed MAYBE) for octets that are not GIOP, a
+    // message past the cap, or fragments that do not belong to the reply.
+    size_t feed(const uint8_t* data, size_t size);
+
+    // A whole message is there; take() hands it out and starts afresh.
+    bool done() const { return phase_ == Phase::Done; }
+    ReceivedMessage take();
+    // Some octets of a message have arrived.
+    bool started() const { return phase_ != Phase::Header || headerGot_ > 0; }
+
+private:
+    enum class Phase { Header, FragmentId, Data, Done };
+
+    void headerComplete();
+    void startMessage(const giop::MessageHeader& header);
+    void fragmentHeader(const giop::MessageHeader& header);
+    void startData(size_t dataStart);
+    void dataComplete();
+    void charge(size_t octets);
+    [[noreturn]] void fail(uint32_t minor, const std::string& what) const;
+
+    size_t maxMessageSize_;
+    std::string peer_;
+    Phase phase_ = Phase::Header;
+    std::array<uint8_t, giop::kHeaderSize> header_{};
+    size_t headerGot_ = 0;
+    std::array<uint8_t, 4> id_{};
+    size_t idGot_ = 0;
+    size_t dataLeft_ = 0;
+    size_t cost_ = 0;
+    bool inFragment_ = false;  // the current message is a Fragment of message_
+    bool moreFragments_ = false;
+    giop::MessageHeader current_;  // header of the message now arriving
+    uint32_t requestId_ = 0;       // of a fragmented GIOP 1.2 reply
+    size_t alignmentBase_ = 0;     // of the data now arriving
+    ReceivedMessage message_;
+};
