@@ -80,6 +80,7 @@ std::optional<GiopInvocation::Reply> GiopInvocation::exchange(
         if (reused && error.kind() == SystemExceptionKind::COMM_FAILURE) return std::nullopt;
         throw;
     }
+    connection.maxMessageSize = settings_.maxMessageSize;
     if (!connection.charCodeSet) {
         connection.charCodeSet = message.codeSetContext.value_or(CharCodeSet::Latin1);
     }

@@ -125,9 +125,9 @@ std::vector<uint8_t> buildEmptyMessage(uint8_t minor, MessageType type) {
 ReplyHeader readReplyHeader(OrbStream& in, uint8_t minor) {
     ReplyHeader header;
     auto skipServiceContexts = [&in] {
-        const int32_t count = in.readULong();
-        in.checkCount(count, 8);
-        for (int32_t i = 0; i < count; ++i) {
+        const uint32_t count = in.readUInt32();
+        in.checkCount(count, 8);  // context id and data length
+        for (uint32_t i = 0; i < count; ++i) {
             in.readUInt32();
             in.readOctetSeq();
         }

@@ -61,6 +61,7 @@ void OrbCore::setOption(int32_t number) {
         if (number == OrbCoreOption::kDefaults) {
             settings_.deadline = OrbSettings{}.deadline;
             settings_.hexDump = false;
+            settings_.maxMessageSize = OrbSettings{}.maxMessageSize;
         } else if (number == OrbCoreOption::kHexDumpOn) {
             settings_.hexDump = true;
         } else if (number == OrbCoreOption::kHexDumpOff) {
@@ -69,6 +70,9 @@ void OrbCore::setOption(int32_t number) {
             settings_.deadline = std::chrono::milliseconds(0);
         } else if (number >= OrbCoreOption::kMinDeadlineMs) {
             settings_.deadline = std::chrono::milliseconds(number);
+        } else if (number <= OrbCoreOption::kLargestMessageMiB &&
+                   -int64_t{number} * 1024 * 1024 <= int64_t{giop::kLargestMaxMessageSize}) {
+            settings_.maxMessageSize = static_cast<size_t>(-int64_t{number}) * 1024 * 1024;
         } else {
             throwSystemException(SystemExceptionKind::BAD_PARAM, OrbMinor::kBadOption,
                                  CompletionStatus::No,

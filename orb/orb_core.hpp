@@ -2,6 +2,7 @@
 // shares: settings, the call deadline and the connections.
 #pragma once
 
+#include "giop_message.hpp"
 #include "orb_stream.hpp"
 
 #include <chrono>
@@ -22,16 +23,20 @@ struct OrbSettings {
     CharCodeSet fallbackCharCodeSet = CharCodeSet::Latin1;
     bool hexDump = false;                 // hex dumps of messages in the log
     std::chrono::milliseconds deadline{60000};  // of every call; 0 = none
+    // The most one reply may cost, fragments counted with their headers.
+    size_t maxMessageSize = giop::kDefaultMaxMessageSize;
 };
 
 // Numbers of OrbCore::setOption.
 namespace OrbCoreOption {
-inline constexpr int32_t kDefaults = 0;     // deadline 60 s, no hex dumps
+inline constexpr int32_t kDefaults = 0;     // deadline 60 s, no hex dumps, 32 MiB
 inline constexpr int32_t kHexDumpOn = 1;    // log every message in hex
 inline constexpr int32_t kHexDumpOff = 2;
 inline constexpr int32_t kNoDeadline = 3;   // calls wait as long as it takes
 // 100 and above: the deadline of every call in milliseconds.
 inline constexpr int32_t kMinDeadlineMs = 100;
+// -1 to -2047: the largest message accepted, in MiB (-32 is the default).
+inline constexpr int32_t kLargestMessageMiB = -1;
 }  // namespace OrbCoreOption
 
 class OrbCore : public std::enable_shared_from_this<OrbCore> {

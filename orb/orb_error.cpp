@@ -2,6 +2,7 @@
 #include "orb_error.hpp"
 
 #include "orb_interfaces.hpp"
+#include "orb_wire_text.hpp"
 
 #include <utility>
 
@@ -13,12 +14,14 @@ void orbJoinInfos(std::string& source, std::string& postOrDescription, const std
         source = label + ": " + source;
     }
     if (!post.empty()) {
-        postOrDescription += ", " + post;
+        postOrDescription += ", " + escapedControlText(post);
     }
 }
 
+// Descriptions may quote what a peer sent; no control character or line
+// break of it reaches a message box or the log.
 OrbError::OrbError(int32_t number, std::string source, std::string description)
-    : number_(number), source_(std::move(source)), description_(std::move(description)) {}
+    : number_(number), source_(std::move(source)), description_(escapedControlText(description)) {}
 
 void OrbError::addInfos(const std::string& label, const std::string& post) {
     orbJoinInfos(source_, description_, label, post);

@@ -47,11 +47,11 @@ OrbStream openEncapsulation(const std::vector<uint8_t>& data, const char* what) 
 // The completion status is that of the stream's own read errors.
 uint32_t readCount(OrbStream& in, size_t minBytesEach, const char* what) {
     const uint32_t count = in.readUInt32();
-    if (count > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) {
+    if (count > in.remaining()) {  // names what was counted; checkCount below is finer
         throwMarshal(OrbMinor::kBadLengthOnWire, CompletionStatus::Yes,
                      std::string(what) + " count " + std::to_string(count) + " is past the data");
     }
-    in.checkCount(static_cast<int32_t>(count), minBytesEach);
+    in.checkCount(count, minBytesEach);
     return count;
 }
 

@@ -3,6 +3,7 @@
 #include "orb_log.hpp"
 
 #include "orb_system_exception.hpp"
+#include "orb_wire_text.hpp"
 
 #include <chrono>
 #include <cstdio>
@@ -35,7 +36,8 @@ void OrbLog::line(const std::string& text) {
     if (!out_.is_open()) {
         return;
     }
-    out_ << orbTimestamp() << ' ' << text << '\n';
+    // One line whatever the text holds: it may quote what a peer sent.
+    out_ << orbTimestamp() << ' ' << escapedControlText(text) << '\n';
     out_.flush();
 }
 
@@ -44,7 +46,7 @@ void OrbLog::hexDump(const std::string& title, const uint8_t* data, size_t size)
     if (!out_.is_open()) {
         return;
     }
-    out_ << orbTimestamp() << ' ' << title << '\n';
+    out_ << orbTimestamp() << ' ' << escapedControlText(title) << '\n';
     constexpr size_t kPerLine = 16;
     for (size_t offset = 0; offset < size; offset += kPerLine) {
         char buffer[32];

@@ -6,6 +6,7 @@
 #include "orb_globals.hpp"
 #include "orb_object_ref.hpp"
 #include "orb_system_exception.hpp"
+#include "orb_wire_text.hpp"
 
 OrbRequest::OrbRequest(std::shared_ptr<OrbObjectRef> target, std::string operation,
                        CharCodeSet codeSet)
@@ -49,8 +50,8 @@ bool OrbRequest::invoke(bool userExceptions) {
         throwSystemException(SystemExceptionKind::UNKNOWN, OrbMinor::kUnlistedUserException,
                              CompletionStatus::Yes,
                              "\"" + operation_ +
-                                 "\" declares no user exceptions but the server raised [" + id +
-                                 "]");
+                                 "\" declares no user exceptions but the server raised [" +
+                                 shownWireText(id) + "]");
     } catch (...) {
         try {
             globals.reraise("invoke", "");

@@ -349,18 +349,16 @@ void OrbStream::writeEncapsulation(const OrbStream& enc) {
     }
 }
 
-void OrbStream::checkCount(int32_t count, size_t minBytesEach) const {
-    if (count < 0 || minBytesEach == 0) {
-        return;
-    }
+void OrbStream::checkCount(uint32_t count, size_t minBytesEach) const {
     // count * minBytesEach > remaining, without the product.
     const size_t left = remaining();
-    if (static_cast<size_t>(count) > left / minBytesEach) {
+    const bool tooMany = count > static_cast<uint32_t>(std::numeric_limits<int32_t>::max());
+    if (tooMany || (minBytesEach > 0 && count > left / minBytesEach)) {
         throwSystemException(SystemExceptionKind::MARSHAL, OrbMinor::kBadLengthOnWire,
                              CompletionStatus::Yes,
-                             "checkCount: " + std::to_string(count) + " elements of at least " +
-                                 std::to_string(minBytesEach) + " octets, " +
-                                 std::to_string(left) + " octets left");
+                             "checkCount: a count of " + std::to_string(count) +
+                                 " elements of at least " + std::to_string(minBytesEach) +
+                                 " octets each, " + std::to_string(left) + " octets left");
     }
 }
 

@@ -74,9 +74,10 @@ public:
     // Writes enc (made with encapsulation()) as a length-prefixed octet run.
     void writeEncapsulation(const OrbStream& enc);
 
-    // Raises MARSHAL when count elements of at least minBytesEach octets
-    // cannot be present in the rest of the stream. A negative count passes.
-    void checkCount(int32_t count, size_t minBytesEach) const;
+    // Raises MARSHAL, naming the count, when count elements of at least
+    // minBytesEach octets cannot be present in the rest of the stream.
+    // Counts on the wire are unsigned: 2^31 and above never fit.
+    void checkCount(uint32_t count, size_t minBytesEach) const;
 
     // Moves to the next multiple of n (1, 2, 4 or 8) counted from the
     // origin; reading checks that the padding is present.

@@ -2,6 +2,8 @@
 // description text that every system exception carries.
 #include "orb_system_exception.hpp"
 
+#include "orb_wire_text.hpp"
+
 #include <array>
 #include <cstdio>
 #include <string_view>
@@ -85,7 +87,7 @@ const char* completedText(CompletionStatus completed) {
 
 std::string describe(const std::string& repositoryId, uint32_t minor, CompletionStatus completed,
                      const std::string& detail) {
-    std::string text = "CORBA System Exception: [" + repositoryId + "], minor code " +
+    std::string text = "CORBA System Exception: [" + shownWireText(repositoryId) + "], minor code " +
                        minorText(minor) + ", completed " + completedText(completed);
     if (!detail.empty()) {
         text += ", " + detail;

@@ -2,6 +2,7 @@
 #include "orb_url.hpp"
 
 #include "orb_system_exception.hpp"
+#include "orb_wire_text.hpp"
 
 #include <cstdio>
 #include <optional>
@@ -47,6 +48,29 @@ std::string describeChar(char c) {
     char buf[8];
     std::snprintf(buf, sizeof buf, "0x%02X", u);
     return buf;
+}
+
+// Host names and IPv4 addresses: letters, digits, '-', '.' and '_'. Gives
+// the first character outside them.
+std::optional<char> nameHostFault(std::string_view host) {
+    for (char c : host) {
+        if (!(isAlpha(c) || isDigit(c) || c == '-' || c == '.' || c == '_')) return c;
+    }
+    return std::nullopt;
+}
+
+// IPv6 addresses: hex digits, ':' and '.' (an embedded IPv4 address), then
+// an optional "%zone". Gives the first character outside them.
+std::optional<char> ipv6HostFault(std::string_view host) {
+    const size_t percent = host.find('%');
+    for (size_t i = 0; i < host.size(); ++i) {
+        const char c = host[i];
+        const bool ok = i < percent ? (hexValue(c) >= 0 || c == ':' || c == '.')
+                                    : (i == percent || isAlpha(c) || isDigit(c) || c == '-' ||
+                                       c == '.' || c == '_' || c == '~');
+        if (!ok) return c;
+    }
+    return std::nullopt;
 }
 
 // Decodes %XX escapes; on a malformed one returns its offset in text.
@@ -206,31 +230,19 @@ private:
         return static_cast<uint16_t>(value);
     }
 
-    // Host names and IPv4 addresses: letters, digits, '-', '.' and '_'.
     void checkNameHost(std::string_view host) const {
-        for (char c : host) {
-            if (!(isAlpha(c) || isDigit(c) || c == '-' || c == '.' || c == '_')) {
-                fail("host \"" + std::string(host) + "\" holds the character " + describeChar(c));
-            }
+        if (const auto c = nameHostFault(host)) {
+            fail("host \"" + std::string(host) + "\" holds the character " + describeChar(*c));
         }
     }
 
-    // Hex digits, ':' and '.' (an embedded IPv4 address), then an optional
-    // "%zone".
     void checkIpv6Host(std::string_view host) const {
         if (host.find(':') == std::string_view::npos) {
             fail("\"[" + std::string(host) + "]\" is not an IPv6 address");
         }
-        const size_t percent = host.find('%');
-        for (size_t i = 0; i < host.size(); ++i) {
-            const char c = host[i];
-            const bool ok = i < percent ? (hexValue(c) >= 0 || c == ':' || c == '.')
-                                        : (i == percent || isAlpha(c) || isDigit(c) || c == '-' ||
-                                           c == '.' || c == '_' || c == '~');
-            if (!ok) {
-                fail("IPv6 address \"" + std::string(host) + "\" holds the character " +
-                     describeChar(c));
-            }
+        if (const auto c = ipv6HostFault(host)) {
+            fail("IPv6 address \"" + std::string(host) + "\" holds the character " +
+                 describeChar(*c));
         }
     }
 
@@ -285,6 +297,19 @@ CorbanameUrl parseCorbaname(const std::string& url, const std::string& defaultHo
 }
 
 std::string formatCorbalocAddress(const CorbalocAddress& address) {
+    // A host that the URL cannot carry would name another object (an empty
+    // one the default host), so it is refused.
+    const bool v6 = address.host.find(':') != std::string::npos;
+    const std::optional<char> fault = v6 ? ipv6HostFault(address.host) : nameHostFault(address.host);
+    if (address.host.empty() || fault) {
+        const std::string why =
+            address.host.empty() ? "names no host"
+                                 : "names the host \"" + shownWireText(address.host) +
+                                       "\", which holds the character " + describeChar(*fault);
+        throwSystemException(SystemExceptionKind::INV_OBJREF, OrbMinor::kBadUrl,
+                             CompletionStatus::No,
+                             "the reference " + why + ", which a corbaloc URL cannot carry");
+    }
     std::string text = ":";
     if (address.major != 1 || address.minor != 0) {
         text += std::to_string(address.major) + "." + std::to_string(address.minor) + "@";

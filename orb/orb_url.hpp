@@ -30,7 +30,9 @@ CorbalocUrl parseCorbaloc(const std::string& url, const std::string& defaultHost
 CorbanameUrl parseCorbaname(const std::string& url, const std::string& defaultHost = "localhost",
                             uint16_t defaultPort = 2809);
 
-// ":" [ major "." minor "@" when not 1.0 ] host (bracketed when IPv6) ":" port
+// ":" [ major "." minor "@" when not 1.0 ] host (bracketed when IPv6) ":" port.
+// Raises INV_OBJREF for a host that a corbaloc URL cannot carry: an empty
+// one, or one with a character outside host-name or IPv6 syntax.
 std::string formatCorbalocAddress(const CorbalocAddress& address);
 
 // Key octets to URL text and back. Octets outside the unreserved set are

@@ -7,6 +7,7 @@
 #include "orb_request.hpp"
 #include "orb_stream.hpp"
 #include "orb_system_exception.hpp"
+#include "orb_wire_text.hpp"
 
 #include <string>
 
@@ -25,7 +26,7 @@ namespace {
         }
     }
     globals.raiseUnknownUserException(1, globals.minorUnknownUserException(),
-                                      "Undefined CORBA User Exception: [" + id + "]");
+                                      "Undefined CORBA User Exception: [" + shownWireText(id) + "]");
 }
 
 }  // namespace

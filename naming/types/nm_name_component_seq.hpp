@@ -11,8 +11,8 @@ struct NmNameComponentSeqTraits : NmObjectSlots<c_NmNameComponent> {
     static constexpr const char* kItemSetLabel = "NmNameComponentSeq.Item.Set";
     static constexpr const char* kReadLabel = "NmNameComponentSeq.read";
     static constexpr const char* kWriteLabel = "NmNameComponentSeq.write";
-    // Two string lengths.
-    static constexpr size_t kMinWireSize = 8;
+    // Two strings, each a length and its terminating zero.
+    static constexpr size_t kMinWireSize = 10;
 };
 
 extern template class c_NmSequence<NmNameComponentSeqTraits>;

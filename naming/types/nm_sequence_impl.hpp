@@ -11,7 +11,7 @@
 #include <utility>
 
 namespace nm_sequence_detail {
-inline std::string boundMessage(int32_t value, int32_t bound) {
+inline std::string boundMessage(int64_t value, int32_t bound) {
     return std::to_string(value) + " > " + std::to_string(bound);
 }
 // The caller's array must have position i.
@@ -128,8 +128,10 @@ template <class Traits>
 void c_NmSequence<Traits>::readMe(OrbStream& in, int32_t maxLen) {
     try {
         bound_ = maxLen;
-        const int32_t count = in.readULong();
-        if (bound_ > 0 && count > bound_) {
+        // The count is unsigned on the wire; one past what a length can
+        // hold cannot fit the stream either and is refused there.
+        const uint32_t count = in.readUInt32();
+        if (bound_ > 0 && count > static_cast<uint32_t>(bound_)) {
             OrbGlobals& globals = OrbGlobals::instance();
             globals.raiseBoundExceeded(1, globals.minorBoundExceeded(),
                                        nm_sequence_detail::boundMessage(count, bound_));
@@ -138,7 +140,7 @@ void c_NmSequence<Traits>::readMe(OrbStream& in, int32_t maxLen) {
         // storage for it is built.
         in.checkCount(count, Traits::kMinWireSize);
         allocated_ = false;
-        Length(count);
+        Length(static_cast<int32_t>(count));
         for (int32_t i = 0; i < length_; ++i) {
             Traits::readInto(slots_[static_cast<size_t>(i)], in);
         }

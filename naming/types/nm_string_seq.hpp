@@ -10,8 +10,8 @@ struct NmStringSeqTraits : NmStringSlots {
     static constexpr const char* kItemSetLabel = "StringSeq.Item.Let";
     static constexpr const char* kReadLabel = "StringSeq.read";
     static constexpr const char* kWriteLabel = "StringSeq.write";
-    // One string length.
-    static constexpr size_t kMinWireSize = 4;
+    // A length and the terminating zero.
+    static constexpr size_t kMinWireSize = 5;
 };
 
 extern template class c_NmSequence<NmStringSeqTraits>;

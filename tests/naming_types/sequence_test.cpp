@@ -41,7 +41,7 @@ struct SeqCase<c_NmNameComponentSeq> {
                                    "NmNameComponentSeq.Item.Set", "NmNameComponentSeq.read",
                                    "NmNameComponentSeq.write",
                                    "NmNameComponentSeq.read: NameComponent.read"};
-    static constexpr int32_t minOctets = 8;
+    static constexpr int32_t minOctets = 10;
     static std::shared_ptr<c_NmNameComponent> make(int i) {
         auto c = std::make_shared<c_NmNameComponent>();
         c->id = "c" + std::to_string(i);
@@ -61,7 +61,7 @@ struct SeqCase<c_StringSeq> {
     static constexpr Labels labels{"StringSeq.Length.Let", "StringSeq.Item.Get",
                                    "StringSeq.Item.Let",   "StringSeq.read",
                                    "StringSeq.write",      "StringSeq.read"};
-    static constexpr int32_t minOctets = 4;
+    static constexpr int32_t minOctets = 5;
     static std::string make(int i) { return "s" + std::to_string(i); }
     static void wire(OrbStream& out, int i) { out.writeString(make(i)); }
     static std::string tag(const std::string& e) { return e; }
@@ -235,8 +235,7 @@ TYPED_TEST(SequenceTest, ReadBuildsStorageOfExactlyTheCount) {
         uint32_t count;
         int length;
     };
-    // A count with its top bit set is negative: no elements.
-    const Case cases[] = {{2, 2}, {0, 0}, {0x80000000u, 0}, {0xFFFFFFFFu, 0}};
+    const Case cases[] = {{2, 2}, {0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
         TypeParam seq;
@@ -261,7 +260,11 @@ TYPED_TEST(SequenceTest, CountThatTheStreamCannotHoldIsRefused) {
         int32_t octetsAfter;
         bool refused;
     };
-    const Case cases[] = {{0x7FFFFFFFu, 64, true}, {3, 3 * each - 1, true}, {3, 3 * each, false}};
+    // Counts are unsigned on the wire: those with the top bit set are
+    // refused as well, never read as an empty sequence.
+    const Case cases[] = {{0x7FFFFFFFu, 64, true},      {0x80000000u, 64, true},
+                          {0xFFFFFFFFu, 64, true},      {3, 3 * each - 1, true},
+                          {3, 3 * each, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.count) + " with " + std::to_string(c.octetsAfter));
         TypeParam seq;

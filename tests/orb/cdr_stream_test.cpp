@@ -429,13 +429,14 @@ TEST(CdrStreamEncapsulation, MalformedEncapsulationsRaiseMarshal) {
 
 TEST(CdrStreamCheckCount, AgainstTheRemainingOctets) {
     struct Case {
-        int32_t count;
+        uint32_t count;
         size_t minBytesEach;
         bool fits;
     };
-    // Eight octets remain.
+    // Eight octets remain. Counts are unsigned: 2^31 and above never fit.
     const Case cases[] = {
-        {-1, 4, true},
+        {0x80000000u, 0, false},
+        {0xFFFFFFFFu, 4, false},
         {0, 4, true},
         {2, 4, true},
         {8, 1, true},
@@ -453,6 +454,8 @@ TEST(CdrStreamCheckCount, AgainstTheRemainingOctets) {
         if (error) {
             EXPECT_EQ(error->kind(), SystemExceptionKind::MARSHAL);
             EXPECT_EQ(error->minor(), OrbMinor::kBadLengthOnWire);
+            EXPECT_NE(error->description().find(std::to_string(c.count)), std::string::npos)
+                << "names the count: " << error->description();
         }
     }
 }

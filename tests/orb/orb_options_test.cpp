@@ -86,11 +86,45 @@ TEST(OrbCoreOptions, NumbersSetDeadlineAndHexDumps) {
         EXPECT_EQ(core->settings().deadline, step.deadline) << step.option;
         EXPECT_EQ(core->settings().hexDump, step.hexDump) << step.option;
     }
-    for (const int32_t unknown : {4, 99, -1}) {
+    for (const int32_t unknown : {4, 99, -2048, -100000}) {
         const auto error = errorOf([&] { core->setOption(unknown); });
         ASSERT_TRUE(error.has_value()) << unknown;
         EXPECT_EQ(error->kind(), SystemExceptionKind::BAD_PARAM);
     }
+}
+
+// Negative numbers choose the largest message in MiB; the cap applies to
+// the replies of the calls that follow.
+TEST(OrbCoreOptions, NegativeNumbersSetTheLargestMessage) {
+    constexpr size_t kMiB = 1024 * 1024;
+    auto core = OrbCore::create();
+    EXPECT_EQ(core->settings().maxMessageSize, 32 * kMiB);
+    const std::pair<int32_t, size_t> steps[] = {
+        {-64, 64 * kMiB}, {-2047, 2047 * kMiB}, {-1, kMiB}, {0, 32 * kMiB}, {-1, kMiB}};
+    for (const auto& [option, size] : steps) {
+        core->setOption(option);
+        EXPECT_EQ(core->settings().maxMessageSize, size) << option;
+    }
+
+    ScriptedGiopServer server;
+    const std::string body(700 * 1024, 'x');
+    auto reply = [&] {
+        return ScriptedReply::noException([&](OrbStream& out) {
+            out.writeString(body);
+            out.writeString(body);
+        });
+    };
+    auto ref = core->stringToObject(server.corbaloc("k"))->getObjRef();
+    server.enqueue(reply());
+    const auto error = errorOf([&] { ref->createRequest("op", 0)->invoke(false); });
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->kind(), SystemExceptionKind::MARSHAL);
+    EXPECT_EQ(error->minor(), OrbMinor::kMessageTooLarge) << error->what();
+    core->setOption(-2);
+    server.enqueue(reply());
+    auto request = ref->createRequest("op", 0);
+    request->invoke(false);
+    EXPECT_EQ(request->replyStream().readString(), body);
 }
 
 // Option 1 on a reference: GIOP 1.0 without service contexts, whatever the

@@ -181,6 +181,33 @@ TEST(CorbalocAddressText, FormatsAndParsesBack) {
     }
 }
 
+// A host that corbaloc cannot carry is an error, never a URL that names
+// another object: an empty host would mean the default host.
+TEST(CorbalocAddressText, HostsThatCorbalocCannotCarryRaiseInvObjref) {
+    struct Case {
+        std::string host;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"", "names no host"},
+        {"a b", "holds the character ' '"},
+        {"host/x", "holds the character '/'"},
+        {"evil\r\nhost", "\"evil\\x0D\\x0Ahost\", which holds the character 0x0D"},
+        {"fe80::1 ", "holds the character ' '"},
+        {"g::1", "holds the character 'g'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host);
+        const auto error = errorOf([&] { formatCorbalocAddress({1, 2, c.host, 2809}); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), SystemExceptionKind::INV_OBJREF);
+        EXPECT_NE(error->description().find(c.says), std::string::npos) << error->description();
+        EXPECT_NE(error->description().find("cannot carry"), std::string::npos);
+    }
+    EXPECT_EQ(formatCorbalocAddress({1, 0, "fe80::1%eth0", 7}), ":[fe80::1%eth0]:7");
+    EXPECT_EQ(formatCorbalocAddress({1, 0, "my_host-1.example", 7}), ":my_host-1.example:7");
+}
+
 TEST(UrlEscaping, EscapesAllButUnreservedCharacters) {
     struct Case {
         std::vector<uint8_t> octets;

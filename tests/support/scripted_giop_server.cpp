@@ -109,9 +109,9 @@ std::vector<uint8_t> splitIntoFragments(const std::vector<uint8_t>& message, siz
 
 std::vector<std::pair<uint32_t, std::vector<uint8_t>>> readServiceContexts(OrbStream& in) {
     std::vector<std::pair<uint32_t, std::vector<uint8_t>>> contexts;
-    const int32_t count = in.readULong();
+    const uint32_t count = in.readUInt32();
     in.checkCount(count, 8);
-    for (int32_t i = 0; i < count; ++i) {
+    for (uint32_t i = 0; i < count; ++i) {
         const uint32_t id = in.readUInt32();
         contexts.emplace_back(id, in.readOctetSeq());
     }
