@@ -287,6 +287,11 @@ ScriptedReply& ScriptedReply::thenClose() {
     return *this;
 }
 
+ScriptedReply& ScriptedReply::thenRepeat(std::vector<uint8_t> bytes) {
+    repeat_ = std::move(bytes);
+    return *this;
+}
+
 ScriptedReply& ScriptedReply::withServiceContext(uint32_t id, std::vector<uint8_t> data) {
     contexts_.emplace_back(id, std::move(data));
     return *this;
@@ -374,6 +379,8 @@ struct ScriptedGiopServer::Impl {
     // False when the connection is to end.
     bool answer(Connection& connection, const RecordedRequest& request, const ScriptedReply& reply);
     bool send(Connection& connection, const std::vector<uint8_t>& bytes);
+    // Sends bytes over and over until the connection or the server ends.
+    void sendForever(Connection& connection, const std::vector<uint8_t>& bytes);
     void closeSocket(Connection& connection);
     bool ended(const Connection& connection) const { return stopping || connection.closedByServer; }
 };
@@ -486,6 +493,22 @@ bool ScriptedGiopServer::Impl::send(Connection& connection, const std::vector<ui
     return !error;  // a client that has gone ends the connection
 }
 
+void ScriptedGiopServer::Impl::sendForever(Connection& connection,
+                                            const std::vector<uint8_t>& bytes) {
+    // Copies joined into one buffer of at least 64 KiB, so that small
+    // messages go out at the speed of the loopback, not of the loop.
+    std::vector<uint8_t> block;
+    while (block.size() < kReadChunk) block.insert(block.end(), bytes.begin(), bytes.end());
+    for (;;) {
+        {
+            std::lock_guard lock(mutex);
+            if (ended(connection)) return;
+        }
+        // Fails once the client has closed, or the destructor shut the socket.
+        if (!send(connection, block)) return;
+    }
+}
+
 void ScriptedGiopServer::Impl::closeSocket(Connection& connection) {
     std::lock_guard lock(mutex);
     if (!connection.open) return;
@@ -506,7 +529,12 @@ bool ScriptedGiopServer::Impl::answer(Connection& connection, const RecordedRequ
     case ScriptedReply::Kind::Reply:
     case ScriptedReply::Kind::Raw:
     case ScriptedReply::Kind::MessageError:
-        return send(connection, reply.render(request)) && !reply.closesAfter();
+        if (!send(connection, reply.render(request))) return false;
+        if (!reply.repeated().empty()) {
+            sendForever(connection, reply.repeated());
+            return false;
+        }
+        return !reply.closesAfter();
     case ScriptedReply::Kind::CloseConnection:
         send(connection, reply.render(request));
         return false;

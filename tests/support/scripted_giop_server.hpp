@@ -74,6 +74,10 @@ public:
     ScriptedReply& withServiceContext(uint32_t id, std::vector<uint8_t> data);
     // The socket closes once the answer is sent.
     ScriptedReply& thenClose();
+    // Once the answer is sent, bytes are sent again and again, as fast as
+    // the client takes them, until it closes the connection or the server
+    // stops: a peer that never ends its reply.
+    ScriptedReply& thenRepeat(std::vector<uint8_t> bytes);
 
     // The bytes to send for request (one or more GIOP messages).
     std::vector<uint8_t> render(const RecordedRequest& request) const;
@@ -81,6 +85,7 @@ public:
     enum class Kind { Reply, Raw, CloseConnection, MessageError, Drop, Silence };
     Kind kind() const { return kind_; }
     bool closesAfter() const { return closeAfter_; }
+    const std::vector<uint8_t>& repeated() const { return repeat_; }
     std::chrono::milliseconds delay() const { return delay_; }
 
 private:
@@ -95,6 +100,7 @@ private:
     std::optional<uint32_t> requestId_;
     std::vector<std::pair<uint32_t, std::vector<uint8_t>>> contexts_;
     bool closeAfter_ = false;
+    std::vector<uint8_t> repeat_;
 };
 
 class ScriptedGiopServer {

@@ -1,0 +1,274 @@
+// Hostile peers on the scripted server, one row each: what the peer sends,
+// what the caller must see, and within what time.
+#include "byte_helpers.hpp"
+#include "expect_error.hpp"
+#include "file_text.hpp"
+#include "scripted_giop_server.hpp"
+
+#include "giop_message.hpp"
+#include "orb_core.hpp"
+#include "orb_globals.hpp"
+#include "orb_interfaces.hpp"
+#include "orb_ior.hpp"
+#include "orb_object_ref.hpp"
+#include "orb_request.hpp"
+#include "orb_system_exception.hpp"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <regex>
+#include <sstream>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using Writer = std::function<void(OrbStream&)>;
+
+// One GIOP message in the host's byte order; every reply here answers
+// request id 1, the first on a fresh ORB's connection.
+Bytes message(uint8_t minor, uint8_t type, bool more, const Writer& body = {}) {
+    OrbStream out;
+    for (char c : {'G', 'I', 'O', 'P'}) out.writeOctet(static_cast<uint8_t>(c));
+    out.writeOctet(1);
+    out.writeOctet(minor);
+    out.writeOctet(static_cast<uint8_t>((kHostLittle ? giop::kFlagLittleEndian : 0) |
+                                        (more ? giop::kFlagMoreFragments : 0)));
+    out.writeOctet(type);
+    out.writeUInt32(0);
+    if (body) body(out);
+    Bytes bytes = out.bytes();
+    const auto size = static_cast<uint32_t>(bytes.size() - giop::kHeaderSize);
+    std::memcpy(bytes.data() + 8, &size, sizeof size);
+    return bytes;
+}
+
+// The start of a NO_EXCEPTION reply to request 1, without service contexts.
+Writer replyHeader(uint8_t minor) {
+    return [minor](OrbStream& out) {
+        if (minor <= 1) out.writeUInt32(0);
+        out.writeUInt32(1);
+        out.writeUInt32(giop::kNoException);
+        if (minor >= 2) out.writeUInt32(0);
+    };
+}
+
+// A NotFound-like body: a count and that many empty name components.
+Writer emptyComponents(int count) {
+    return [count](OrbStream& out) {
+        out.writeULong(count);
+        for (int i = 0; i < count; ++i) {
+            out.writeString("");
+            out.writeString("");
+        }
+    };
+}
+
+void readEmptyComponents(OrbStream& in) {
+    const int32_t count = in.readULong();
+    for (int32_t i = 0; i < count; ++i) {
+        in.readString();
+        in.readString();
+    }
+}
+
+RecordedRequest firstRequest(uint8_t minor) {
+    RecordedRequest request;
+    request.minor = minor;
+    request.requestId = 1;
+    return request;
+}
+
+struct HostilePeer {
+    const char* name;
+    std::string version;  // GIOP version of the corbaloc URL
+    std::chrono::milliseconds deadline;
+    std::function<ScriptedReply()> sends;
+    std::function<void(OrbStream&)> reads;  // what the caller reads of a normal reply
+    bool mayReadWhole;  // a reply read whole is acceptable too
+    std::vector<SystemExceptionKind> errors;  // acceptable errors
+    std::string says;                // in the description of an error
+    std::chrono::milliseconds within;
+};
+
+}  // namespace
+
+TEST(HostilePeers, EachIsAnsweredWithinItsTime) {
+    const std::string forged = "IDL:forged\r\n2026-12-30 00:00:00.000 forged line\x1b[2J";
+    const std::string controlId = forged + std::string(3000 - forged.size() - 4, 'x') + ":1.0";
+    ASSERT_EQ(controlId.size(), 3000u);
+    const Bytes manyFragments = ScriptedReply::noException(emptyComponents(120000))
+                                    .fragmented(8)
+                                    .render(firstRequest(2));
+    const auto fragmentsOf = [&manyFragments] {
+        size_t count = 0;
+        for (size_t at = 0; at + giop::kHeaderSize <= manyFragments.size(); ++count) {
+            uint32_t size = 0;
+            std::memcpy(&size, manyFragments.data() + at + 8, sizeof size);
+            at += giop::kHeaderSize + size;
+        }
+        return count;
+    };
+    ASSERT_GE(fragmentsOf(), 240000u);
+
+    constexpr auto marshal = SystemExceptionKind::MARSHAL;
+    constexpr auto timeout = SystemExceptionKind::TIMEOUT;
+    const HostilePeer peers[] = {
+        {"240k fragments of 8 octets under a 1 s deadline", "1.2", 1000ms,
+         [&] { return ScriptedReply::raw(manyFragments); }, readEmptyComponents, true,
+         {timeout}, "", 1500ms},
+        {"endless empty GIOP 1.1 fragments", "1.1", 3000ms,
+         [] {
+             return ScriptedReply::raw(message(1, giop::kReply, true, replyHeader(1)))
+                 .thenRepeat(message(1, giop::kFragment, true));
+         },
+         {}, false, {marshal, timeout}, "", 3500ms},
+        {"endless GIOP 1.2 fragments without data", "1.2", 3000ms,
+         [] {
+             return ScriptedReply::raw(message(2, giop::kReply, true, replyHeader(2)))
+                 .thenRepeat(message(2, giop::kFragment, true,
+                                     [](OrbStream& out) { out.writeUInt32(1); }));
+         },
+         {}, false, {marshal, timeout}, "", 3500ms},
+        {"a message announced past the cap", "1.2", 3000ms,
+         [] {
+             Bytes header = message(2, giop::kReply, false);
+             const auto size = static_cast<uint32_t>(giop::kDefaultMaxMessageSize + 1);
+             std::memcpy(header.data() + 8, &size, sizeof size);
+             return ScriptedReply::raw(header);
+         },
+         {}, false, {marshal}, "33554433", 1000ms},
+        {"service context count 0x80000000", "1.2", 3000ms,
+         [] {
+             return ScriptedReply::raw(message(2, giop::kReply, false, [](OrbStream& out) {
+                 out.writeUInt32(1);
+                 out.writeUInt32(giop::kNoException);
+                 out.writeUInt32(0x80000000u);
+             }));
+         },
+         {}, false, {marshal}, "2147483648", 1000ms},
+        {"service context count 0xFFFFFFFF", "1.1", 3000ms,
+         [] {
+             return ScriptedReply::raw(message(1, giop::kReply, false, [](OrbStream& out) {
+                 out.writeUInt32(0xFFFFFFFFu);
+                 out.writeUInt32(1);
+                 out.writeUInt32(giop::kNoException);
+             }));
+         },
+         {}, false, {marshal}, "4294967295", 1000ms},
+        {"a forward to a reference of 0xFFFFFFFF profiles", "1.2", 3000ms,
+         [] {
+             return ScriptedReply::withStatus(giop::kLocationForward, [](OrbStream& out) {
+                 out.writeString("IDL:Some/Thing:1.0");
+                 out.writeUInt32(0xFFFFFFFFu);
+             });
+         },
+         {}, false, {marshal}, "4294967295", 1000ms},
+        {"a system exception whose 3000-octet id holds CR, LF and ESC", "1.2", 3000ms,
+         [&] { return ScriptedReply::systemException(controlId, 0, 1); }, {},
+         false, {SystemExceptionKind::UNKNOWN},
+         "[IDL:forged\\x0D\\x0A2026-12-30 00:00:00.000 forged line\\x1B[2J", 1000ms},
+        {"a fragmented reply interrupted by a Request", "1.1", 3000ms,
+         [] {
+             return ScriptedReply::raw(join({message(1, giop::kReply, true, replyHeader(1)),
+                                             message(1, giop::kRequest, false)}));
+         },
+         {}, false, {marshal}, "interrupted by a message of type 0", 1000ms},
+        {"a fragment of another request", "1.2", 3000ms,
+         [] {
+             return ScriptedReply::raw(
+                 join({message(2, giop::kReply, true, replyHeader(2)),
+                       message(2, giop::kFragment, false,
+                               [](OrbStream& out) { out.writeUInt32(2); })}));
+         },
+         {}, false, {marshal}, "belongs to another request", 1000ms},
+    };
+    for (const HostilePeer& peer : peers) {
+        SCOPED_TRACE(peer.name);
+        ScriptedGiopServer server;
+        server.enqueue(peer.sends());
+        OrbSettings settings;
+        settings.deadline = peer.deadline;
+        auto core = OrbCore::create(settings);
+        auto ref = core->stringToObject(server.corbaloc("k", peer.version))->getObjRef();
+        const Clock::time_point start = Clock::now();
+        const auto error = errorOf([&] {
+            auto request = ref->createRequest("op", 0);
+            request->invoke(false);
+            if (peer.reads) peer.reads(request->replyStream());
+        });
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+        EXPECT_LE(elapsed, peer.within);
+        if (!error) {
+            EXPECT_TRUE(peer.mayReadWhole) << "the reply was read whole";
+        } else {
+            EXPECT_NE(std::find(peer.errors.begin(), peer.errors.end(), error->kind()),
+                      peer.errors.end())
+                << error->what();
+            const std::string description = error->description();
+            EXPECT_NE(description.find(peer.says), std::string::npos) << description;
+            EXPECT_EQ(description.find_first_of("\r\n\x1b"), std::string::npos) << description;
+            EXPECT_LE(description.size(), 1000u) << "wire text is cut";
+        }
+    }
+}
+
+// The forged lines of such an id stay inside one escaped line of the log.
+TEST(HostilePeers, WireTextNeverBreaksALogLine) {
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("quorvel-hostile-" + std::to_string(::getpid()) + ".log");
+    std::filesystem::remove(path);
+    OrbGlobals::instance().startLog(path.string(), "Starting the hostile peer test");
+    ScriptedGiopServer server;
+    const std::string id =
+        "IDL:x\r\n2026-12-30 00:00:00.000 forged\nline\x1b[0m" + std::string(3000, 'y');
+    server.enqueue(ScriptedReply::systemException(id, 0, 1));
+    auto ref = OrbCore::create()->stringToObject(server.corbaloc("k"))->getObjRef();
+    EXPECT_ANY_THROW(ref->createRequest("op", 0)->invoke(false));
+
+    std::istringstream lines(fileText(path.string()));
+    const std::regex stamped(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} .*)");
+    int errorLines = 0;
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_TRUE(std::regex_match(line, stamped)) << line;
+        EXPECT_EQ(line.find_first_of("\r\x1b"), std::string::npos) << line;
+        if (line.find("ERROR in op") != std::string::npos) {
+            ++errorLines;
+            EXPECT_NE(line.find("[IDL:x\\x0D\\x0A2026-12-30 00:00:00.000 forged\\x0Aline\\x1B[0m"),
+                      std::string::npos)
+                << line;
+            EXPECT_NE(line.find("(cut, " + std::to_string(id.size()) + " octets in all)"),
+                      std::string::npos)
+                << line;
+        }
+    }
+    EXPECT_EQ(errorLines, 1);
+    std::filesystem::remove(path);
+}
+
+// A reference whose host corbaloc cannot carry has no corbaloc address.
+TEST(HostilePeers, ReferenceHostsThatCorbalocCannotCarry) {
+    for (const std::string host : {"", "a b", "name\nserver"}) {
+        SCOPED_TRACE(host);
+        IiopProfile profile;
+        profile.minor = 2;
+        profile.endpoint = {host, 2809};
+        profile.objectKey = {'k'};
+        Ior ior;
+        ior.typeId = "IDL:Some/Thing:1.0";
+        ior.profiles.push_back(encodeIiopProfile(profile));
+        auto ref = OrbCore::create()->stringToObject(iorToString(ior))->getObjRef();
+        const auto error = errorOf([&] { ref->corbalocAddress(); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), SystemExceptionKind::INV_OBJREF);
+        EXPECT_EQ(error->source(), "corbalocAddress");
+        EXPECT_NE(error->description().find("cannot carry"), std::string::npos);
+    }
+}
