@@ -25,6 +25,7 @@ uint32_t requestIdFrom(const uint8_t* octets, bool littleEndian) {
 OrbStream ReceivedMessage::stream() && {
     OrbStream in(std::move(bytes), header.littleEndian(), giop::kHeaderSize);
     for (const auto& [start, base] : segments) in.addAlignmentSegment(start, base);
+    std::vector<std::pair<size_t, size_t>>().swap(segments);  // the stream has its own copy
     return in;
 }
 
