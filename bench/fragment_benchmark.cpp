@@ -4,7 +4,10 @@
 // buffer's steps, then decodes the NotFound that the reply carries, or a
 // run of unsigned longs whose GIOP 1.1 fragments each start a new
 // alignment segment. Bytes processed are the reply's, so the rates of the
-// whole and of the cut reply compare directly.
+// whole and of the cut reply compare directly. With glibc's defaults the
+// page faults of the decoded names' heap dominate and vary from run to
+// run; MALLOC_TRIM_THRESHOLD_=1000000000 MALLOC_MMAP_THRESHOLD_=1000000000
+// in the environment leave the CPU cost of reassembly and decoding alone.
 #include "scripted_giop_server.hpp"
 
 #include "giop_assembler.hpp"

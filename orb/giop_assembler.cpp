@@ -61,24 +61,38 @@ size_t GiopAssembler::feed(const uint8_t* data, size_t size) {
         const size_t left = size - taken;
         switch (phase_) {
         case Phase::Header: {
+            if (headerGot_ == 0 && left >= giop::kHeaderSize) {
+                // A whole header at hand, as usual: no copy.
+                taken += giop::kHeaderSize;
+                headerComplete(data + taken - giop::kHeaderSize);
+                break;
+            }
             const size_t n = std::min(left, giop::kHeaderSize - headerGot_);
             std::memcpy(header_.data() + headerGot_, data + taken, n);
             headerGot_ += n;
             taken += n;
-            if (headerGot_ == giop::kHeaderSize) headerComplete();
+            if (headerGot_ == giop::kHeaderSize) {
+                headerGot_ = 0;
+                headerComplete(header_.data());
+            }
             break;
         }
         case Phase::FragmentId: {
-            const size_t n = std::min(left, id_.size() - idGot_);
-            std::memcpy(id_.data() + idGot_, data + taken, n);
-            idGot_ += n;
-            taken += n;
-            if (idGot_ == id_.size()) {
-                if (requestIdFrom(id_.data(), current_.littleEndian()) != requestId_) {
-                    fail(0, "a fragment from " + peer_ + " belongs to another request");
-                }
-                startData(giop::kHeaderSize + id_.size());
+            const uint8_t* id = data + taken;
+            if (idGot_ == 0 && left >= id_.size()) {
+                taken += id_.size();
+            } else {
+                const size_t n = std::min(left, id_.size() - idGot_);
+                std::memcpy(id_.data() + idGot_, data + taken, n);
+                idGot_ += n;
+                taken += n;
+                if (idGot_ < id_.size()) break;
+                id = id_.data();
             }
+            if (requestIdFrom(id, current_.littleEndian()) != requestId_) {
+                fail(0, "a fragment from " + peer_ + " belongs to another request");
+            }
+            startData(giop::kHeaderSize + id_.size());
             break;
         }
         case Phase::Data: {
@@ -96,17 +110,16 @@ size_t GiopAssembler::feed(const uint8_t* data, size_t size) {
     return taken;
 }
 
-void GiopAssembler::headerComplete() {
-    headerGot_ = 0;
-    const giop::MessageHeader header = giop::parseHeader(header_.data(), maxMessageSize_);
+void GiopAssembler::headerComplete(const uint8_t* octets) {
+    const giop::MessageHeader header = giop::parseHeader(octets, maxMessageSize_);
     if (moreFragments_) {
-        fragmentHeader(header);
+        fragmentHeader(header, octets);
         return;
     }
-    startMessage(header);
+    startMessage(header, octets);
 }
 
-void GiopAssembler::startMessage(const giop::MessageHeader& header) {
+void GiopAssembler::startMessage(const giop::MessageHeader& header, const uint8_t* octets) {
     message_ = ReceivedMessage{};
     message_.header = header;
     cost_ = 0;
@@ -114,7 +127,7 @@ void GiopAssembler::startMessage(const giop::MessageHeader& header) {
     // Address space for what the header announces; memory is only touched
     // as octets arrive.
     message_.bytes.reserve(giop::kHeaderSize + header.size);
-    message_.bytes.insert(message_.bytes.end(), header_.begin(), header_.end());
+    message_.bytes.insert(message_.bytes.end(), octets, octets + giop::kHeaderSize);
     current_ = header;
     inFragment_ = false;
     moreFragments_ = false;
@@ -124,10 +137,10 @@ void GiopAssembler::startMessage(const giop::MessageHeader& header) {
     if (dataLeft_ == 0) dataComplete();
 }
 
-void GiopAssembler::fragmentHeader(const giop::MessageHeader& header) {
+void GiopAssembler::fragmentHeader(const giop::MessageHeader& header, const uint8_t* octets) {
     if (header.type != giop::kFragment) {
         if (header.type == giop::kCloseConnection || header.type == giop::kMessageError) {
-            startMessage(header);  // the peer gave up on the reply
+            startMessage(header, octets);  // the peer gave up on the reply
             return;
         }
         fail(0, "a fragmented reply from " + peer_ + " was interrupted by a message of type " +

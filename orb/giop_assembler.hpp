@@ -57,9 +57,10 @@ public:
 private:
     enum class Phase { Header, FragmentId, Data, Done };
 
-    void headerComplete();
-    void startMessage(const giop::MessageHeader& header);
-    void fragmentHeader(const giop::MessageHeader& header);
+    // octets: the 12 header octets, in the caller's data or in header_.
+    void headerComplete(const uint8_t* octets);
+    void startMessage(const giop::MessageHeader& header, const uint8_t* octets);
+    void fragmentHeader(const giop::MessageHeader& header, const uint8_t* octets);
     void startData(size_t dataStart);
     void dataComplete();
     void charge(size_t octets);
