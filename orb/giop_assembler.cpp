@@ -14,10 +14,11 @@ namespace {
 
 constexpr bool kHostLittleEndian = std::endian::native == std::endian::little;
 
-uint32_t requestIdFrom(const uint8_t* octets, bool littleEndian) {
-    uint32_t id = 0;
-    std::memcpy(&id, octets, sizeof id);
-    return littleEndian == kHostLittleEndian ? id : __builtin_bswap32(id);
+// A 32-bit value of the message at octets, in its byte order.
+uint32_t wireUInt32(const uint8_t* octets, bool littleEndian) {
+    uint32_t value = 0;
+    std::memcpy(&value, octets, sizeof value);
+    return littleEndian == kHostLittleEndian ? value : __builtin_bswap32(value);
 }
 
 }  // namespace
@@ -36,7 +37,7 @@ uint32_t ReceivedMessage::leadingRequestId() const {
                              "a GIOP 1.2 message of " + std::to_string(bytes.size()) +
                                  " octets is too short for its request id");
     }
-    return requestIdFrom(bytes.data() + giop::kHeaderSize, header.littleEndian());
+    return wireUInt32(bytes.data() + giop::kHeaderSize, header.littleEndian());
 }
 
 GiopAssembler::GiopAssembler(size_t maxMessageSize, std::string peer)
@@ -61,6 +62,11 @@ size_t GiopAssembler::feed(const uint8_t* data, size_t size) {
         const size_t left = size - taken;
         switch (phase_) {
         case Phase::Header: {
+            if (moreFragments_ && headerGot_ == 0) {
+                const size_t n = wholeFragments(data + taken, left);
+                taken += n;
+                if (n > 0) break;
+            }
             if (headerGot_ == 0 && left >= giop::kHeaderSize) {
                 // A whole header at hand, as usual: no copy.
                 taken += giop::kHeaderSize;
@@ -89,7 +95,7 @@ size_t GiopAssembler::feed(const uint8_t* data, size_t size) {
                 if (idGot_ < id_.size()) break;
                 id = id_.data();
             }
-            if (requestIdFrom(id, current_.littleEndian()) != requestId_) {
+            if (wireUInt32(id, current_.littleEndian()) != requestId_) {
                 fail(0, "a fragment from " + peer_ + " belongs to another request");
             }
             startData(giop::kHeaderSize + id_.size());
@@ -169,17 +175,57 @@ void GiopAssembler::fragmentHeader(const giop::MessageHeader& header, const uint
     startData(giop::kHeaderSize);
 }
 
-void GiopAssembler::startData(size_t dataStart) {
+void GiopAssembler::noteDataStart(size_t dataStart, size_t dataSize) {
     // Data in a fragment aligns relative to the fragment's own start; a new
     // segment is needed only when that differs from the alignment so far.
     const size_t at = message_.bytes.size();
     const size_t base = at - dataStart;
-    if (dataLeft_ > 0 && (base - alignmentBase_) % 8 != 0) {
+    if (dataSize > 0 && (base - alignmentBase_) % 8 != 0) {
         message_.segments.emplace_back(at, base);
         alignmentBase_ = base;
     }
+}
+
+void GiopAssembler::startData(size_t dataStart) {
+    noteDataStart(dataStart, dataLeft_);
     phase_ = Phase::Data;
     if (dataLeft_ == 0) dataComplete();
+}
+
+size_t GiopAssembler::wholeFragments(const uint8_t* data, size_t size) {
+    // The common case of many small fragments, each whole in the buffer:
+    // taken in one pass without the phases. Anything unusual (another
+    // message type, a cut fragment, a header to refuse) is left to them.
+    const giop::MessageHeader& reply = message_.header;
+    const size_t idSize = reply.minor >= 2 ? id_.size() : 0;
+    const uint8_t flagsWanted = reply.flags & giop::kFlagLittleEndian;
+    size_t taken = 0;
+    while (size - taken >= giop::kHeaderSize + idSize) {
+        const uint8_t* octets = data + taken;
+        if (std::memcmp(octets, "GIOP", 4) != 0 || octets[4] != 1 || octets[5] != reply.minor ||
+            (octets[6] & giop::kFlagLittleEndian) != flagsWanted || octets[7] != giop::kFragment) {
+            break;
+        }
+        const uint32_t fragmentSize = wireUInt32(octets + 8, reply.littleEndian());
+        if (fragmentSize < idSize || size - taken - giop::kHeaderSize < fragmentSize ||
+            (idSize > 0 && wireUInt32(octets + giop::kHeaderSize, reply.littleEndian()) !=
+                               requestId_)) {
+            break;
+        }
+        charge(giop::kHeaderSize + fragmentSize + kFragmentOverhead);
+        const size_t dataStart = giop::kHeaderSize + idSize;
+        const size_t dataSize = fragmentSize - idSize;
+        noteDataStart(dataStart, dataSize);
+        message_.bytes.insert(message_.bytes.end(), octets + dataStart,
+                              octets + dataStart + dataSize);
+        taken += giop::kHeaderSize + fragmentSize;
+        if ((octets[6] & giop::kFlagMoreFragments) == 0) {
+            moreFragments_ = false;
+            phase_ = Phase::Done;
+            break;
+        }
+    }
+    return taken;
 }
 
 void GiopAssembler::dataComplete() {

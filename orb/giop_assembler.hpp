@@ -61,6 +61,9 @@ private:
     void headerComplete(const uint8_t* octets);
     void startMessage(const giop::MessageHeader& header, const uint8_t* octets);
     void fragmentHeader(const giop::MessageHeader& header, const uint8_t* octets);
+    // Whole Fragments of the reply at the start of data; gives the octets taken.
+    size_t wholeFragments(const uint8_t* data, size_t size);
+    void noteDataStart(size_t dataStart, size_t dataSize);
     void startData(size_t dataStart);
     void dataComplete();
     void charge(size_t octets);

@@ -108,6 +108,8 @@ TEST(GiopAssembler, SegmentsOnlyWhereAlignmentChanges) {
         header11(giop::kFragment, 4, false),
         {0, 0, 0, 7},  // ulong 7 at fragment offset 12
     });
+    ASSERT_EQ(assemble(misaligned, misaligned.size()).segments,
+              assemble(misaligned, 5).segments);
     ReceivedMessage message = assemble(misaligned, 5);
     ASSERT_EQ(message.segments.size(), 1u);
     EXPECT_EQ(message.segments[0].first, 29u);
@@ -146,11 +148,15 @@ TEST(GiopAssembler, BrokenFragmentStreamsRaiseMarshal) {
         {"fragment of another request", otherRequest, giop::kDefaultMaxMessageSize, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const auto error = errorOf([&] { assemble(c.octets, 10, nullptr, c.cap); });
-        ASSERT_TRUE(error);
-        EXPECT_EQ(error->kind(), SystemExceptionKind::MARSHAL) << error->what();
-        EXPECT_EQ(error->minor(), c.minor) << error->what();
+        // Fed in small steps and all at once, which takes whole fragments
+        // in one pass.
+        for (const size_t step : {size_t{10}, c.octets.size()}) {
+            SCOPED_TRACE(std::string(c.what) + " step " + std::to_string(step));
+            const auto error = errorOf([&] { assemble(c.octets, step, nullptr, c.cap); });
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->kind(), SystemExceptionKind::MARSHAL) << error->what();
+            EXPECT_EQ(error->minor(), c.minor) << error->what();
+        }
     }
 }
 
@@ -159,7 +165,9 @@ TEST(GiopAssembler, BrokenFragmentStreamsRaiseMarshal) {
 TEST(GiopAssembler, CloseConnectionEndsAFragmentedReply) {
     const Bytes octets = join({header11(giop::kReply, 12, true), Bytes(12, 0),
                                header11(giop::kCloseConnection, 0, false)});
-    const ReceivedMessage message = assemble(octets, 4);
-    EXPECT_EQ(message.header.type, giop::kCloseConnection);
-    EXPECT_EQ(message.bytes.size(), giop::kHeaderSize);
+    for (const size_t step : {size_t{4}, octets.size()}) {
+        const ReceivedMessage message = assemble(octets, step);
+        EXPECT_EQ(message.header.type, giop::kCloseConnection);
+        EXPECT_EQ(message.bytes.size(), giop::kHeaderSize);
+    }
 }
