@@ -272,3 +272,34 @@ TEST(HostilePeers, ReferenceHostsThatCorbalocCannotCarry) {
         EXPECT_NE(error->description().find("cannot carry"), std::string::npos);
     }
 }
+
+// Octets that arrive with a reply but belong to a later message stay in
+// the connection for the next call: here a stray reply, cut in two
+// between the first and the second answer, is skipped by the second call
+// on the same connection.
+TEST(HostilePeers, OctetsBehindAReplyWaitForTheNextCall) {
+    ScriptedGiopServer server;
+    RecordedRequest first = firstRequest(2);
+    RecordedRequest second = firstRequest(2);
+    second.requestId = 2;
+    RecordedRequest stray = firstRequest(2);
+    stray.requestId = 77;
+    const auto answer = [](int value) {
+        return ScriptedReply::noException([value](OrbStream& out) { out.writeULong(value); });
+    };
+    const Bytes strayOctets = answer(77).render(stray);
+    const auto cut = static_cast<std::ptrdiff_t>(5);
+    server.enqueue(ScriptedReply::raw(
+        join({answer(1).render(first), Bytes(strayOctets.begin(), strayOctets.begin() + cut)})));
+    server.enqueue(ScriptedReply::raw(
+        join({Bytes(strayOctets.begin() + cut, strayOctets.end()), answer(2).render(second)})));
+    OrbSettings settings;
+    settings.deadline = 3000ms;
+    auto ref = OrbCore::create(settings)->stringToObject(server.corbaloc("k"))->getObjRef();
+    for (const int32_t expected : {1, 2}) {
+        auto request = ref->createRequest("op", 0);
+        request->invoke(false);
+        EXPECT_EQ(request->replyStream().readULong(), expected);
+    }
+    EXPECT_EQ(server.connectionCount(), 1);
+}
