@@ -4,6 +4,9 @@
 // the window's thread; calls are synchronous, bounded by the ORB's deadline.
 #pragma once
 
+#include "nm_service_locator.hpp"
+#include "orb_core.hpp"
+
 #include <QString>
 #include <QWidget>
 
@@ -11,7 +14,6 @@
 #include <string>
 
 class ConsoleDialogs;
-class OrbCore;
 class cOrbObject;
 class c_NmContext;
 class c_NmContextExt;
@@ -58,8 +60,8 @@ public:
 
     // The window's state, for inspection.
     const std::shared_ptr<OrbCore>& orb() const { return orb_; }
-    const std::string& nameServiceUrl() const { return nameServiceUrl_; }
-    const std::string& initUrl() const { return initUrl_; }
+    const std::string& nameServiceUrl() const { return locator_.nameServiceUrl(); }
+    const std::string& initUrl() const { return locator_.initUrl(); }
     const std::shared_ptr<cOrbObject>& testObj() const { return testObj_; }
 
 protected:
@@ -78,17 +80,14 @@ private:
     std::string text(const char* fieldName) const;
     void setText(const char* fieldName, const std::string& text);
     void showObjectId(const std::shared_ptr<cOrbObject>& object);
-    // The root context through the bootstrap object "INIT".
-    std::shared_ptr<c_NmContext> rootContextViaInit();
 
     QString programDir_;
     std::shared_ptr<ConsoleDialogs> dialogs_;
 
     std::shared_ptr<OrbCore> orb_;
-    std::string nameServiceUrl_;
-    std::string initUrl_;
-    std::shared_ptr<c_NmContext> nmRootContext_;
-    std::shared_ptr<c_NmContextExt> nmRootContextExt_;
+    // The two URLs and the cached root contexts; converts through orb_.
+    NmServiceLocator locator_{
+        [this](const std::string& text) { return orb_->stringToObject(text); }};
     std::shared_ptr<cOrbObject> testObj_;
 
     QGroupBox* frNameComponents_ = nullptr;

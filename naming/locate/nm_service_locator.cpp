@@ -1,0 +1,103 @@
+#include "nm_service_locator.hpp"
+
+#include "m_nm_context.hpp"
+#include "m_nm_context_ext.hpp"
+#include "m_sun_initial_references.hpp"
+#include "nm_context.hpp"
+#include "nm_context_ext.hpp"
+#include "orb_error.hpp"
+#include "orb_globals.hpp"
+#include "orb_interfaces.hpp"
+#include "orb_object_ref.hpp"
+#include "required_object.hpp"
+#include "sun_initial_references.hpp"
+
+#include <utility>
+
+NmServiceLocator::NmServiceLocator(ObjectSource toObject) : toObject_(std::move(toObject)) {}
+
+void NmServiceLocator::aim(std::string nameServiceUrl, std::string initUrl) {
+    nameServiceUrl_ = std::move(nameServiceUrl);
+    initUrl_ = std::move(initUrl);
+    nmRootContext_.reset();
+    nmRootContextExt_.reset();
+}
+
+std::shared_ptr<c_NmContext> NmServiceLocator::getNmRootContext() {
+    OrbGlobals& globals = OrbGlobals::instance();
+    try {
+        if (nmRootContext_) {
+            return nmRootContext_;
+        }
+        // A URL that does not convert has no fallback: its error goes on.
+        const std::shared_ptr<cOrbObject> object = toObject_(nameServiceUrl_);
+        try {
+            nmRootContext_ = m_NmContext::narrow(object);
+            return nmRootContext_;
+        } catch (...) {
+            globals.saveError();
+            const bool systemError = globals.isSavedSystemError();
+            const int32_t number = globals.pendingErrorNumber();
+            const int32_t retryCode = globals.retryErrorCode();
+            if (!systemError || number != (retryCode | OrbErrorNumber::kSystemExceptionBase) ||
+                initUrl_.empty()) {
+                globals.restoreError();
+            }
+            try {
+                nmRootContext_ = rootContextViaInit();
+            } catch (...) {
+                globals.restoreError();  // the fallback's error is dropped
+            }
+            globals.dropSavedError();
+            return nmRootContext_;
+        }
+    } catch (...) {
+        globals.reraise("getNmRootContext", "");
+    }
+}
+
+std::shared_ptr<c_NmContext> NmServiceLocator::rootContextViaInit() {
+    const std::shared_ptr<cOrbObject> init = toObject_(initUrl_);
+    // Old Java servers' INIT objects speak GIOP 1.0 without service
+    // contexts. The dialect is a courtesy: when it cannot be set, the
+    // fallback goes on without it, and the log says why.
+    try {
+        if (const std::shared_ptr<OrbObjectRef> ref = init ? init->getObjRef() : nullptr) {
+            ref->setOption(OrbRefOption::kBootstrap);
+        }
+    } catch (const std::exception& e) {
+        OrbGlobals::instance().log().line("INIT: bootstrap dialect not set: " +
+                                          std::string(e.what()));
+    } catch (...) {
+        OrbGlobals::instance().log().line("INIT: bootstrap dialect not set");
+    }
+    const std::shared_ptr<c_SunInitialReferences> initialReferences =
+        m_SunInitialReferences::uncheckedNarrow(init);
+    return m_NmContext::narrow(requiredObject(initialReferences).getFunc("NameService"));
+}
+
+std::shared_ptr<c_NmContextExt> NmServiceLocator::getNmRootContextExt() {
+    try {
+        if (nmRootContextExt_) {
+            return nmRootContextExt_;
+        }
+        nmRootContextExt_ = m_NmContextExt::narrow(toObject_(nameServiceUrl_));
+        return nmRootContextExt_;
+    } catch (...) {
+        OrbGlobals::instance().reraise("getNmRootContext", "");
+    }
+}
+
+void NmServiceLocator::nameFoundContext(const std::shared_ptr<cOrbObject>& root) {
+    // The address first, then the key, each through its own getObjRef and
+    // after the check that guards it.
+    const std::string address = requiredObject(requiredObject(root).getObjRef()).corbalocAddress();
+    const std::string key = requiredObject(root->getObjRef()).corbalocKey();
+    nameServiceUrl_ = "corbaloc:" + address + "/" + key;
+}
+
+std::string nameServiceUrlAt(const std::string& address) {
+    return "corbaloc:" + address + "/NameService";
+}
+
+std::string initUrlAt(const std::string& address) { return "corbaloc:" + address + "/INIT"; }

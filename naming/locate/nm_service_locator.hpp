@@ -1,0 +1,55 @@
+// Finding the root naming context of a name server, as both programs do:
+// the direct URL first (the corbaloc URL of the key "NameService"), then,
+// when its narrowing fails with the one error of a server that knows no
+// such key, the bootstrap object "INIT". A failed fallback reports the
+// direct attempt's error. The contexts found are cached until the next aim.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class cOrbObject;
+class c_NmContext;
+class c_NmContextExt;
+
+class NmServiceLocator {
+public:
+    // Turns a URL or IOR text into an object: stringToObject of the ORB.
+    using ObjectSource = std::function<std::shared_ptr<cOrbObject>(const std::string& text)>;
+
+    explicit NmServiceLocator(ObjectSource toObject);
+
+    // Aims at a name server: the direct URL and the bootstrap URL (empty:
+    // no fallback). Both caches are cleared.
+    void aim(std::string nameServiceUrl, std::string initUrl);
+
+    // The root context, cached; failures go on under "getNmRootContext".
+    std::shared_ptr<c_NmContext> getNmRootContext();
+    // The root as extended context, reached only through nameServiceUrl,
+    // cached; failures go on under "getNmRootContext" too.
+    std::shared_ptr<c_NmContextExt> getNmRootContextExt();
+
+    // Points nameServiceUrl at the context found: "corbaloc:", its address,
+    // "/" and its key, the address asked first. No label of its own: a
+    // failure carries the reference's ("corbalocAddress", "corbalocKey"),
+    // or "Missing an object" when root is absent.
+    void nameFoundContext(const std::shared_ptr<cOrbObject>& root);
+
+    const std::string& nameServiceUrl() const { return nameServiceUrl_; }
+    const std::string& initUrl() const { return initUrl_; }
+
+private:
+    std::shared_ptr<c_NmContext> rootContextViaInit();
+
+    ObjectSource toObject_;
+    std::string nameServiceUrl_;
+    std::string initUrl_;
+    std::shared_ptr<c_NmContext> nmRootContext_;
+    std::shared_ptr<c_NmContextExt> nmRootContextExt_;
+};
+
+// The URLs of the root context and of the bootstrap object at a corbaloc
+// address (":" [version "@"] host [":" port]).
+std::string nameServiceUrlAt(const std::string& address);
+std::string initUrlAt(const std::string& address);
