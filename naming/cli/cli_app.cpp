@@ -1,0 +1,215 @@
+#include "cli_app.hpp"
+
+#include "cli_commands.hpp"
+#include "cli_session.hpp"
+#include "orb_error.hpp"
+#include "orb_globals.hpp"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <functional>
+#include <ostream>
+#include <stdexcept>
+
+namespace {
+
+std::string hexNumber(int32_t number) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "0x%08X", static_cast<uint32_t>(number));
+    return buffer;
+}
+
+int exitCodeFor(int32_t number) {
+    return number == OrbErrorNumber::kUserException ? CliExit::kUserException : CliExit::kSystem;
+}
+
+struct Arguments {
+    std::string name;
+    std::string object;
+    std::string text;
+    std::string address;
+    std::vector<std::string> idsAndKinds;
+    bool parents = false;
+    ListOptions list;
+    int32_t count = 5;
+};
+
+using Command = std::function<CommandOutput(CliSession&)>;
+
+// Runs one command under the program's one trap: a failure is shown as
+// one line on err (number, source chain, description), and in JSON also
+// as the document on out.
+int runTrapped(const std::string& label, const CliOptions& options, const Command& command,
+               std::ostream& out, std::ostream& err) {
+    OrbGlobals& globals = OrbGlobals::instance();
+    int code = CliExit::kOk;
+    globals.setErrorPresenter([&](int32_t number, const std::string& source,
+                                  const std::string& description) {
+        code = exitCodeFor(number);
+        err << "Error " << hexNumber(number) << " " << source << ": " << description << std::endl;
+        if (options.json) {
+            const nlohmann::json document = {
+                {"error",
+                 {{"number", hexNumber(number)}, {"source", source}, {"description", description}}},
+                {"exit_code", code}};
+            out << document.dump(2) << std::endl;
+        }
+    });
+    try {
+        CliSession session(options);
+        const CommandOutput output = command(session);
+        if (options.json) {
+            out << output.data.dump(2) << std::endl;
+        } else {
+            out << output.text << std::flush;
+        }
+    } catch (const std::invalid_argument& e) {
+        err << "Error: " << e.what() << std::endl;
+        code = CliExit::kUsage;
+    } catch (...) {
+        globals.showError(label);
+    }
+    globals.setErrorPresenter(nullptr);
+    return code;
+}
+
+void addCommonOptions(CLI::App& app, CliOptions& options) {
+    app.option_defaults()->always_capture_default();
+    app.add_option("--ns", options.ns,
+                   "Name server: host[:port] (port 2809 by default), a corbaloc or corbaname "
+                   "URL, or an IOR; else $QUORVEL_NS, else localhost:2809");
+    app.add_option("--giop", options.giop, "GIOP version for a host[:port] target")
+        ->check(CLI::IsMember({"1.0", "1.1", "1.2"}));
+    app.add_option("--timeout", options.timeoutMs,
+                   "Deadline of every call in milliseconds, connecting included")
+        ->check(CLI::PositiveNumber);
+    app.add_flag("--json", options.json, "Print the result as one JSON document");
+    app.add_option("--log", options.logFile, "Log every request to FILE");
+    app.add_flag("--hexdump", options.hexDump, "With --log: hex dumps of every message");
+}
+
+}  // namespace
+
+int runQuorvelCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    CLI::App app{"quorvel-cli: a CORBA Naming Service from the command line. Names are "
+                 "stringified names (a/b.kind/c, \\ escapes / . and \\).",
+                 "quorvel-cli"};
+    app.fallthrough();
+    app.require_subcommand(1);
+    CliOptions options;
+    addCommonOptions(app, options);
+    Arguments a;
+    std::map<CLI::App*, std::pair<std::string, Command>> commands;
+    auto command = [&](const std::string& name, const std::string& description, Command run) {
+        CLI::App* sub = app.add_subcommand(name, description);
+        commands[sub] = {name, std::move(run)};
+        return sub;
+    };
+
+    auto* list = command("list", "List the bindings of a context (the root by default)",
+                         [&](CliSession& s) { return listCommand(s, a.list); });
+    list->add_option("NAME", a.list.name, "The context to list");
+    list->add_flag("-r,--recursive", a.list.recursive,
+                   "Draw the tree below it; each context is listed once, others are links");
+    list->add_option("--max-depth", a.list.maxDepth, "Levels to draw (implies --recursive)")
+        ->check(CLI::PositiveNumber);
+    list->add_option("--batch", a.list.batch,
+                     "Bindings per list/next_n call; 0 asks for all in one call")
+        ->check(CLI::NonNegativeNumber)
+        ->capture_default_str();
+    list->add_flag("--ior", a.list.iors, "Show the IOR of every binding");
+
+    command("resolve", "Type id and IOR of the object bound under NAME",
+            [&](CliSession& s) { return resolveCommand(s, a.name); })
+        ->add_option("NAME", a.name, "The name")
+        ->required();
+    for (const char* operation : {"bind", "rebind", "bind-context", "rebind-context"}) {
+        const std::string op = operation;
+        const bool context = op.find("context") != std::string::npos;
+        auto* sub = command(op,
+                            op.rfind("re", 0) == 0
+                                ? "Bind REF under NAME, replacing a binding there"
+                                : "Bind REF under NAME; AlreadyBound when NAME is taken",
+                            [&, op](CliSession& s) { return bindCommand(s, op, a.name, a.object); });
+        sub->add_option("NAME", a.name, "The name")->required();
+        sub->add_option("REF", a.object,
+                        context ? "A naming context: IOR, corbaloc or corbaname URL"
+                                : "The object: IOR, corbaloc or corbaname URL")
+            ->required();
+    }
+    command("new-context", "Make a new, unbound context and print its IOR",
+            [&](CliSession& s) { return newContextCommand(s); });
+    auto* bindNew = command("bind-new-context", "Make a new context bound under NAME",
+                            [&](CliSession& s) { return bindNewContextCommand(s, a.name, a.parents); });
+    bindNew->add_option("NAME", a.name, "The name")->required();
+    bindNew->add_flag("-p,--parents", a.parents, "Make missing contexts on the way, as mkdir -p");
+    command("unbind", "Remove the binding NAME",
+            [&](CliSession& s) { return unbindCommand(s, a.name); })
+        ->add_option("NAME", a.name, "The name")
+        ->required();
+    command("destroy", "Destroy the context bound under NAME, then unbind it (NotEmpty when it "
+                       "holds bindings)",
+            [&](CliSession& s) { return destroyCommand(s, a.name); })
+        ->add_option("NAME", a.name, "The name")
+        ->required();
+    command("remove", "Unbind an object, or a context when it is empty",
+            [&](CliSession& s) { return removeCommand(s, a.name); })
+        ->add_option("NAME", a.name, "The name")
+        ->required();
+
+    command("to-string", "The stringified name of the components ID KIND ...",
+            [&](CliSession& s) { return toStringCommand(s, a.idsAndKinds); })
+        ->add_option("ID KIND", a.idsAndKinds, "Pairs of id and kind")
+        ->required();
+    command("to-name", "The components of a stringified name, as the server reads it",
+            [&](CliSession& s) { return toNameCommand(s, a.text); })
+        ->add_option("STRING", a.text, "The stringified name")
+        ->required();
+    auto* toUrl = command("to-url", "A corbaname URL of ADDRESS and STRING, made by the server",
+                          [&](CliSession& s) { return toUrlCommand(s, a.address, a.text); });
+    toUrl->add_option("ADDRESS", a.address, "A corbaloc address, e.g. :host:2809")->required();
+    toUrl->add_option("STRING", a.text, "The stringified name")->required();
+    command("resolve-str", "Type id and IOR of the object a stringified name names",
+            [&](CliSession& s) { return resolveStrCommand(s, a.text); })
+        ->add_option("STRING", a.text, "The stringified name")
+        ->required();
+
+    CLI::App* ior = app.add_subcommand("ior", "Object references");
+    ior->require_subcommand(1);
+    CLI::App* decode = ior->add_subcommand(
+        "decode", "Type id, profiles, components and corbaloc URL of REF (no network)");
+    decode->add_option("REF", a.object, "An IOR, corbaloc or corbaname URL")->required();
+
+    auto* ping = command("ping", "_non_existent COUNT times, with round trips (the root "
+                                 "context by default)",
+                         [&](CliSession& s) { return pingCommand(s, a.object, a.count); });
+    ping->add_option("REF", a.object, "The object: IOR, corbaloc or corbaname URL");
+    ping->add_option("-c,--count", a.count, "Number of calls")
+        ->check(CLI::Range(1, 100000))
+        ->capture_default_str();
+
+    try {
+        app.parse(argc, argv);
+        if (app.got_subcommand("to-string") && a.idsAndKinds.size() % 2 != 0) {
+            throw CLI::ValidationError("ID KIND", "ids and kinds come in pairs");
+        }
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e, out, err);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e, out, err);
+    } catch (const CLI::ParseError& e) {
+        app.exit(e, out, err);
+        return CliExit::kUsage;
+    }
+    if (a.list.maxDepth > 0) a.list.recursive = true;
+
+    if (decode->parsed()) {
+        return runTrapped("ior decode", options,
+                          [&](CliSession&) { return iorDecodeCommand(a.object); }, out, err);
+    }
+    for (const auto& [sub, entry] : commands) {
+        if (sub->parsed()) return runTrapped(entry.first, options, entry.second, out, err);
+    }
+    return CliExit::kUsage;
+}

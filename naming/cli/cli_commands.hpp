@@ -1,0 +1,43 @@
+// The commands of quorvel-cli, each a function of the session and its
+// arguments. Failures raise; the caller reports them.
+#pragma once
+
+#include "command_output.hpp"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CliSession;
+
+// Context operations; names are stringified names.
+CommandOutput resolveCommand(CliSession& session, const std::string& name);
+// operation: "bind", "rebind", "bind-context" or "rebind-context".
+CommandOutput bindCommand(CliSession& session, const std::string& operation,
+                          const std::string& name, const std::string& objectText);
+CommandOutput newContextCommand(CliSession& session);
+CommandOutput bindNewContextCommand(CliSession& session, const std::string& name, bool parents);
+CommandOutput unbindCommand(CliSession& session, const std::string& name);
+CommandOutput destroyCommand(CliSession& session, const std::string& name);
+CommandOutput removeCommand(CliSession& session, const std::string& name);
+
+// The string operations of the extended root context.
+CommandOutput toStringCommand(CliSession& session, const std::vector<std::string>& idsAndKinds);
+CommandOutput toNameCommand(CliSession& session, const std::string& stringName);
+CommandOutput toUrlCommand(CliSession& session, const std::string& address,
+                           const std::string& stringName);
+CommandOutput resolveStrCommand(CliSession& session, const std::string& stringName);
+
+struct ListOptions {
+    std::string name;        // "" for the root
+    bool recursive = false;
+    int32_t maxDepth = 0;    // 0: no limit
+    int32_t batch = 100;     // bindings per call; 0: all in one
+    bool iors = false;
+};
+CommandOutput listCommand(CliSession& session, const ListOptions& options);
+
+// No network: the reference as text, or any URL the ORB reads.
+CommandOutput iorDecodeCommand(const std::string& reference);
+
+CommandOutput pingCommand(CliSession& session, const std::string& reference, int32_t count);

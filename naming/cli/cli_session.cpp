@@ -1,0 +1,41 @@
+#include "cli_session.hpp"
+
+#include "cli_target.hpp"
+#include "m_nm_context.hpp"
+#include "nm_context.hpp"
+#include "nm_context_ext.hpp"
+#include "orb_core.hpp"
+#include "orb_globals.hpp"
+#include "required_object.hpp"
+#include "string_names.hpp"
+
+CliSession::CliSession(const CliOptions& options)
+    : options_(options),
+      locator_([this](const std::string& text) { return orb_->stringToObject(text); }) {
+    const NameServerTarget target = nameServerTarget(chosenTarget(options_.ns), options_.giop);
+    OrbGlobals& globals = OrbGlobals::instance();
+    if (!options_.logFile.empty()) globals.startLog(options_.logFile, "Starting quorvel-cli");
+    orb_ = globals.initOrb("", "", "0", 258, "", options_.hexDump ? "hexdump" : "",
+                           options_.logFile, options_.timeoutMs);
+    locator_.aim(target.nameServiceUrl, target.initUrl);
+}
+
+std::shared_ptr<cOrbObject> CliSession::toObject(const std::string& text) {
+    return orb_->stringToObject(text);
+}
+
+std::shared_ptr<c_NmContext> CliSession::root() { return locator_.getNmRootContext(); }
+
+std::shared_ptr<c_NmContextExt> CliSession::rootExt() {
+    if (!named_) {
+        locator_.nameFoundContext(root());
+        named_ = true;
+    }
+    return locator_.getNmRootContextExt();
+}
+
+std::shared_ptr<c_NmContext> CliSession::contextAt(const std::string& name) {
+    const std::shared_ptr<c_NmContext> top = root();
+    if (name.empty()) return top;
+    return m_NmContext::narrow(requiredObject(top).resolve(toNameSeq(name)));
+}

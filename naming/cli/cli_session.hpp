@@ -1,0 +1,49 @@
+// What every command shares: the options common to all of them, the ORB
+// started from them, and the root context found as the console finds it.
+#pragma once
+
+#include "nm_service_locator.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class OrbCore;
+class cOrbObject;
+class c_NmContext;
+class c_NmContextExt;
+
+struct CliOptions {
+    std::string ns;           // empty: QUORVEL_NS, else localhost:2809
+    std::string giop = "1.2";
+    int32_t timeoutMs = 20000;
+    bool json = false;
+    std::string logFile;
+    bool hexDump = false;
+};
+
+class CliSession {
+public:
+    // Starts the log (when asked) and the ORB. Raises std::invalid_argument
+    // for a target that cannot be one.
+    explicit CliSession(const CliOptions& options);
+
+    const CliOptions& options() const { return options_; }
+    OrbCore& orb() { return *orb_; }
+    const std::shared_ptr<OrbCore>& orbPtr() const { return orb_; }
+
+    // Any object text (IOR, corbaloc, corbaname) to an object.
+    std::shared_ptr<cOrbObject> toObject(const std::string& text);
+    // The root context: the direct URL, then "INIT" where the target has one.
+    std::shared_ptr<c_NmContext> root();
+    // The root as extended context, through the URL of the context found.
+    std::shared_ptr<c_NmContextExt> rootExt();
+    // The context bound under the stringified name; the root for "".
+    std::shared_ptr<c_NmContext> contextAt(const std::string& name);
+
+private:
+    CliOptions options_;
+    std::shared_ptr<OrbCore> orb_;
+    NmServiceLocator locator_;
+    bool named_ = false;  // the locator's URL names the context found
+};

@@ -1,0 +1,24 @@
+// What a command prints: the same content as text for people and as one
+// JSON document for scripts.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+
+class cOrbObject;
+
+struct CommandOutput {
+    nlohmann::json data = nlohmann::json::object();
+    std::string text;  // ends with a newline unless empty
+};
+
+// The type id and IOR of an object; "nil" (null in JSON) for no object.
+struct ObjectText {
+    std::string typeId;
+    std::string ior;
+    bool nil = true;
+};
+ObjectText describeObject(const std::shared_ptr<cOrbObject>& object);
+void addObject(CommandOutput& out, const ObjectText& object);

@@ -1,0 +1,153 @@
+// resolve, bind and its three siblings, new-context, bind-new-context,
+// unbind, destroy and remove.
+#include "cli_commands.hpp"
+
+#include "cli_session.hpp"
+#include "context_listing.hpp"
+#include "m_nm_context.hpp"
+#include "nm_context.hpp"
+#include "nm_memberless_exceptions.hpp"
+#include "nm_name_component_seq.hpp"
+#include "nm_repository_ids.hpp"
+#include "orb_error.hpp"
+#include "orb_globals.hpp"
+#include "required_object.hpp"
+#include "string_names.hpp"
+
+namespace {
+
+CommandOutput done(const std::string& verb, const std::string& name) {
+    CommandOutput out;
+    out.data["name"] = name;
+    out.data["done"] = verb;
+    out.text = verb + " " + name + "\n";
+    return out;
+}
+
+// The parent context of a name and its last component.
+struct Split {
+    std::vector<NameText> parent;
+    NameText last;
+};
+Split split(const std::string& name) {
+    std::vector<NameText> components = parseStringName(name);
+    const NameText last = components.back();
+    components.pop_back();
+    return {std::move(components), last};
+}
+
+bool isAlreadyBound(const OrbUserException& error) {
+    return error.exception() && error.exception()->TypeId() == NmRepositoryId::kAlreadyBound;
+}
+
+[[noreturn]] void raiseNotEmpty() {
+    OrbGlobals::instance().raiseUserException(std::make_shared<c_NmNotEmptyEx>());
+}
+
+}  // namespace
+
+CommandOutput resolveCommand(CliSession& session, const std::string& name) {
+    const std::shared_ptr<c_NmContext> root = session.root();
+    CommandOutput out;
+    out.data["name"] = name;
+    addObject(out, describeObject(requiredObject(root).resolve(toNameSeq(name))));
+    return out;
+}
+
+CommandOutput bindCommand(CliSession& session, const std::string& operation,
+                          const std::string& name, const std::string& objectText) {
+    const std::shared_ptr<c_NmContext> root = session.root();
+    const auto n = toNameSeq(name);
+    const std::shared_ptr<cOrbObject> object = session.toObject(objectText);
+    c_NmContext& context = requiredObject(root);
+    if (operation == "bind") {
+        context.bind(n, object);
+    } else if (operation == "rebind") {
+        context.rebind(n, object);
+    } else if (operation == "bind-context") {
+        context.bindContext(n, m_NmContext::narrow(object));
+    } else {
+        context.rebindContext(n, m_NmContext::narrow(object));
+    }
+    const char* verb = operation == "bind"           ? "bound"
+                       : operation == "rebind"       ? "rebound"
+                       : operation == "bind-context" ? "bound context"
+                                                     : "rebound context";
+    return done(verb, name);
+}
+
+CommandOutput newContextCommand(CliSession& session) {
+    const std::shared_ptr<c_NmContext> root = session.root();
+    CommandOutput out;
+    addObject(out, describeObject(requiredObject(root).newContext()));
+    return out;
+}
+
+CommandOutput bindNewContextCommand(CliSession& session, const std::string& name, bool parents) {
+    const std::shared_ptr<c_NmContext> root = session.root();
+    const std::vector<NameText> components = parseStringName(name);
+    c_NmContext& context = requiredObject(root);
+    CommandOutput out;
+    nlohmann::json created = nlohmann::json::array();
+    if (parents) {
+        // As mkdir -p: each missing context on the way is made, an existing
+        // one is used as it is.
+        for (size_t length = 1; length < components.size(); ++length) {
+            const std::vector<NameText> prefix(components.begin(),
+                                               components.begin() + static_cast<long>(length));
+            try {
+                context.bindNewContext(toNameSeq(prefix));
+                created.push_back(formatStringName(prefix));
+            } catch (const OrbUserException& error) {
+                if (!isAlreadyBound(error)) throw;
+            }
+        }
+    }
+    const std::shared_ptr<c_NmContext> made = context.bindNewContext(toNameSeq(components));
+    created.push_back(name);
+    out.data["name"] = name;
+    out.data["created"] = created;
+    addObject(out, describeObject(made));
+    return out;
+}
+
+CommandOutput unbindCommand(CliSession& session, const std::string& name) {
+    const std::shared_ptr<c_NmContext> root = session.root();
+    requiredObject(root).unbind(toNameSeq(name));
+    return done("unbound", name);
+}
+
+CommandOutput destroyCommand(CliSession& session, const std::string& name) {
+    const std::shared_ptr<c_NmContext> root = session.root();
+    const auto n = toNameSeq(name);
+    c_NmContext& context = requiredObject(root);
+    // A non-empty context refuses destroy with NotEmpty; nothing changes.
+    requiredObject(m_NmContext::narrow(context.resolve(n))).destroy();
+    context.unbind(n);
+    return done("destroyed", name);
+}
+
+CommandOutput removeCommand(CliSession& session, const std::string& name) {
+    const std::shared_ptr<c_NmContext> root = session.root();
+    const Split parts = split(name);
+    c_NmContext& context = requiredObject(root);
+    // The binding's type comes from its parent's listing, the one place
+    // that tells a context binding from an object binding.
+    const std::shared_ptr<c_NmContext> parent =
+        parts.parent.empty() ? root
+                             : m_NmContext::narrow(context.resolve(toNameSeq(parts.parent)));
+    const std::optional<ListedBinding> binding = findBinding(requiredObject(parent), parts.last);
+    if (!binding) {
+        // Let the server say why: unbind raises NotFound with its reason.
+        context.unbind(toNameSeq(name));
+    } else {
+        if (binding->context &&
+            !isEmptyContext(requiredObject(m_NmContext::narrow(context.resolve(toNameSeq(name)))))) {
+            raiseNotEmpty();
+        }
+        context.unbind(toNameSeq(name));
+    }
+    CommandOutput out = done("removed", name);
+    out.data["was"] = binding && binding->context ? "context" : "object";
+    return out;
+}

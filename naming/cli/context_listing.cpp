@@ -1,0 +1,111 @@
+#include "context_listing.hpp"
+
+#include "nm_binding.hpp"
+#include "nm_binding_iterator.hpp"
+#include "nm_binding_seq.hpp"
+#include "nm_context.hpp"
+#include "nm_name_component_seq.hpp"
+#include "orb_globals.hpp"
+#include "orb_system_exception.hpp"
+
+#include <exception>
+
+namespace {
+
+// No server may make one listing endless.
+constexpr size_t kMaxBindings = 10'000'000;
+constexpr int32_t kBatchForSearch = 1000;
+
+void append(std::vector<ListedBinding>& into, const c_NmBindingSeq& list) {
+    for (int32_t i = 0; i < list.Length(); ++i) {
+        const std::shared_ptr<c_NmBinding> binding = list.Item(i);
+        if (!binding || !binding->binding_name) continue;
+        const std::vector<NameText> name = fromNameSeq(*binding->binding_name);
+        // A binding's name in a list is one component.
+        into.push_back({name.empty() ? NameText{} : name.back(), binding->binding_type == 1,
+                        binding->binding_type});
+    }
+    if (into.size() > kMaxBindings) {
+        throwSystemException(SystemExceptionKind::IMP_LIMIT, 0, CompletionStatus::No,
+                             "more than " + std::to_string(kMaxBindings) +
+                                 " bindings in one context");
+    }
+}
+
+void destroyAfterFailure(c_NmBindingIterator& iterator) {
+    try {
+        iterator.destroy();
+    } catch (const std::exception& e) {
+        OrbGlobals::instance().log().line(std::string("list: iterator not destroyed: ") +
+                                          e.what());
+    } catch (...) {
+        OrbGlobals::instance().log().line("list: iterator not destroyed");
+    }
+}
+
+}  // namespace
+
+std::vector<ListedBinding> listBindings(c_NmContext& context, int32_t batch) {
+    try {
+        // 0 asks for everything: the largest count the wire can carry.
+        const int32_t howMany = batch > 0 ? batch : -1;
+        std::shared_ptr<c_NmBindingSeq> list;
+        std::shared_ptr<c_NmBindingIterator> iterator;
+        context.list(howMany, list, iterator);
+        std::vector<ListedBinding> bindings;
+        if (list) append(bindings, *list);
+        if (!iterator) return bindings;
+        try {
+            // An empty batch ends the listing too, whatever the server said.
+            bool more = true;
+            while (more) {
+                std::shared_ptr<c_NmBindingSeq> next;
+                more = iterator->nextN(howMany, next);
+                if (!next || next->Length() == 0) break;
+                append(bindings, *next);
+            }
+        } catch (...) {
+            destroyAfterFailure(*iterator);
+            throw;
+        }
+        iterator->destroy();
+        return bindings;
+    } catch (...) {
+        OrbGlobals::instance().reraise("listBindings", "");
+    }
+}
+
+std::optional<ListedBinding> findBinding(c_NmContext& context, const NameText& component) {
+    for (ListedBinding& binding : listBindings(context, kBatchForSearch)) {
+        if (binding.component.id == component.id && binding.component.kind == component.kind) {
+            return std::move(binding);
+        }
+    }
+    return std::nullopt;
+}
+
+bool isEmptyContext(c_NmContext& context) {
+    try {
+        std::shared_ptr<c_NmBindingSeq> list;
+        std::shared_ptr<c_NmBindingIterator> iterator;
+        context.list(1, list, iterator);
+        if (list && list->Length() > 0) {
+            if (iterator) iterator->destroy();
+            return false;
+        }
+        if (!iterator) return true;
+        // The list may come back short, the bindings all in the iterator.
+        std::shared_ptr<c_NmBindingSeq> next;
+        bool empty = true;
+        try {
+            empty = !iterator->nextN(1, next) || !next || next->Length() == 0;
+        } catch (...) {
+            destroyAfterFailure(*iterator);
+            throw;
+        }
+        iterator->destroy();
+        return empty;
+    } catch (...) {
+        OrbGlobals::instance().reraise("isEmptyContext", "");
+    }
+}

@@ -1,0 +1,204 @@
+// ior decode: a reference taken apart without the network: type id, each
+// profile with its address, key and the components this ORB understands,
+// and the corbaloc URL of the reference.
+#include "cli_commands.hpp"
+
+#include "orb_ior.hpp"
+#include "orb_object_ref.hpp"
+#include "orb_system_exception.hpp"
+#include "orb_url.hpp"
+
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+constexpr uint32_t kTagOrbType = 0;
+
+std::string hex32(uint32_t value) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "0x%08x", value);
+    return buffer;
+}
+
+std::string hexOctets(const std::vector<uint8_t>& octets) {
+    static const char* const digits = "0123456789abcdef";
+    std::string out;
+    for (const uint8_t octet : octets) {
+        out += digits[octet >> 4];
+        out += digits[octet & 0xf];
+    }
+    return out;
+}
+
+// Names of the OSF code set registry that references commonly carry.
+std::string codeSetName(uint32_t id) {
+    switch (id) {
+        case 0x00010020: return "ISO-646";
+        case 0x00010100: return "UCS-2 level 1";
+        case 0x00010101: return "UCS-2 level 2";
+        case 0x00010102: return "UCS-2 level 3";
+        case 0x00010104: return "UCS-4";
+        case 0x00010109: return "UTF-16";
+        case 0x05010001: return "UTF-8";
+        default: break;
+    }
+    if (id >= 0x00010001 && id <= 0x0001000f) return "ISO-8859-" + std::to_string(id & 0xf);
+    return hex32(id);
+}
+
+// The vendor of TAG_ORB_TYPE, by the OMG-assigned vendor ids.
+std::string orbTypeName(uint32_t id) {
+    switch (id) {
+        case 0x41545400: return "omniORB";
+        case 0x54414f00: return "TAO";
+        case 0x4a414300: return "JacORB";
+        case 0x4f4f4300: return "ORBacus";
+        case 0x53554e00: return "Sun";
+        default: return hex32(id);
+    }
+}
+
+OrbStream encapsulationOf(const std::vector<uint8_t>& data) {
+    if (data.empty()) {
+        throwSystemException(SystemExceptionKind::MARSHAL, OrbMinor::kTruncated,
+                             CompletionStatus::No, "an empty encapsulation");
+    }
+    const bool little = (data[0] & 1) != 0;
+    return OrbStream(data, little, 1);
+}
+
+std::vector<uint32_t> readCodeSetList(OrbStream& in) {
+    const int32_t count = in.readULong();
+    in.checkCount(count, 4);
+    std::vector<uint32_t> ids;
+    for (int32_t i = 0; i < count; ++i) ids.push_back(in.readUInt32());
+    return ids;
+}
+
+nlohmann::json codeSetsJson(uint32_t native, const std::vector<uint32_t>& conversion) {
+    nlohmann::json names = nlohmann::json::array();
+    for (const uint32_t id : conversion) names.push_back(codeSetName(id));
+    return {{"native", codeSetName(native)}, {"native_id", hex32(native)}, {"conversion", names}};
+}
+
+std::string joined(const nlohmann::json& names) {
+    std::string out;
+    for (const auto& name : names) out += (out.empty() ? "" : ", ") + name.get<std::string>();
+    return out.empty() ? "none" : out;
+}
+
+// One component as data and as one or more text lines.
+void decodeComponent(const TaggedComponent& component, nlohmann::json& entry, std::string& text) {
+    entry["tag"] = component.tag;
+    if (component.tag == kTagOrbType) {
+        OrbStream in = encapsulationOf(component.data);
+        const uint32_t id = in.readUInt32();
+        entry["name"] = "TAG_ORB_TYPE";
+        entry["orb_type"] = orbTypeName(id);
+        entry["orb_type_id"] = hex32(id);
+        text += "   TAG_ORB_TYPE " + orbTypeName(id) + " (" + hex32(id) + ")\n";
+    } else if (component.tag == kTagCodeSets) {
+        OrbStream in = encapsulationOf(component.data);
+        const uint32_t charNative = in.readUInt32();
+        const std::vector<uint32_t> charConversion = readCodeSetList(in);
+        const uint32_t wcharNative = in.readUInt32();
+        const std::vector<uint32_t> wcharConversion = readCodeSetList(in);
+        entry["name"] = "TAG_CODE_SETS";
+        entry["char"] = codeSetsJson(charNative, charConversion);
+        entry["wchar"] = codeSetsJson(wcharNative, wcharConversion);
+        text += "   TAG_CODE_SETS char native " + codeSetName(charNative) + ", conversion " +
+                joined(entry["char"]["conversion"]) + "; wchar native " +
+                codeSetName(wcharNative) + ", conversion " + joined(entry["wchar"]["conversion"]) +
+                "\n";
+    } else if (component.tag == kTagAlternateIiopAddress) {
+        OrbStream in = encapsulationOf(component.data);
+        const std::string host = in.readString();
+        const uint16_t port = in.readUShort();
+        entry["name"] = "TAG_ALTERNATE_IIOP_ADDRESS";
+        entry["host"] = host;
+        entry["port"] = port;
+        text += "   TAG_ALTERNATE_IIOP_ADDRESS " + host + " " + std::to_string(port) + "\n";
+    } else {
+        entry["length"] = component.data.size();
+        text += "   tag " + hex32(component.tag) + " (" + std::to_string(component.data.size()) +
+                " octets)\n";
+    }
+}
+
+nlohmann::json decodeProfile(const TaggedProfile& profile, size_t number, std::string& text) {
+    nlohmann::json entry;
+    entry["tag"] = profile.tag;
+    const std::string heading = std::to_string(number) + ". ";
+    if (profile.tag != kTagInternetIop) {
+        entry["length"] = profile.data.size();
+        text += heading + "tag " + hex32(profile.tag) + " (" + std::to_string(profile.data.size()) +
+                " octets)\n";
+        return entry;
+    }
+    const IiopProfile iiop = decodeIiopProfile(profile);
+    const std::string version = std::to_string(iiop.major) + "." + std::to_string(iiop.minor);
+    entry["iiop_version"] = version;
+    entry["host"] = iiop.endpoint.host;
+    entry["port"] = iiop.endpoint.port;
+    entry["object_key"] = escapeUrlOctets(iiop.objectKey);
+    entry["object_key_hex"] = hexOctets(iiop.objectKey);
+    text += heading + "IIOP " + version + " " + iiop.endpoint.host + " " +
+            std::to_string(iiop.endpoint.port) + "\n";
+    text += "   key " + escapeUrlOctets(iiop.objectKey) + "\n";
+    text += "   key hex " + hexOctets(iiop.objectKey) + "\n";
+    nlohmann::json components = nlohmann::json::array();
+    for (const TaggedComponent& component : iiop.components) {
+        nlohmann::json decoded;
+        decodeComponent(component, decoded, text);
+        components.push_back(std::move(decoded));
+    }
+    entry["components"] = std::move(components);
+    return entry;
+}
+
+}  // namespace
+
+CommandOutput iorDecodeCommand(const std::string& reference) {
+    Ior ior;
+    CommandOutput out;
+    if (startsWithIgnoringCase(reference, "IOR:")) {
+        ior = iorFromString(reference);
+    } else if (startsWithIgnoringCase(reference, "corbaloc:")) {
+        ior = OrbObjectRef::fromCorbaloc(nullptr, parseCorbaloc(reference))->toIor();
+    } else if (startsWithIgnoringCase(reference, "corbaname:")) {
+        const CorbanameUrl url = parseCorbaname(reference);
+        ior = OrbObjectRef::fromCorbaloc(nullptr, url.context)->toIor();
+        out.data["string_name"] = url.stringName;
+    } else {
+        throwSystemException(SystemExceptionKind::BAD_PARAM, OrbMinor::kBadUrl,
+                             CompletionStatus::No,
+                             "not an IOR, corbaloc or corbaname text: \"" + reference + "\"");
+    }
+    out.data["type_id"] = ior.typeId;
+    out.text = "Type ID: \"" + ior.typeId + "\"\n";
+    if (out.data.contains("string_name")) {
+        out.text += "String name: \"" + out.data["string_name"].get<std::string>() + "\"\n";
+    }
+    out.text += "Profiles:\n";
+    nlohmann::json profiles = nlohmann::json::array();
+    for (size_t i = 0; i < ior.profiles.size(); ++i) {
+        profiles.push_back(decodeProfile(ior.profiles[i], i + 1, out.text));
+    }
+    out.data["profiles"] = std::move(profiles);
+    if (const auto iiop = ior.iiopProfile()) {
+        CorbalocAddress address;
+        address.major = iiop->major;
+        address.minor = iiop->minor;
+        address.host = iiop->endpoint.host;
+        address.port = iiop->endpoint.port;
+        const std::string url =
+            "corbaloc:" + formatCorbalocAddress(address) + "/" + escapeUrlOctets(iiop->objectKey);
+        out.data["corbaloc"] = url;
+        out.text += "corbaloc " + url + "\n";
+    } else {
+        out.data["corbaloc"] = nullptr;
+        out.text += "corbaloc none (no IIOP profile)\n";
+    }
+    return out;
+}

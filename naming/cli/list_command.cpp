@@ -1,0 +1,166 @@
+// list: the bindings of a context, and with --recursive the tree below it.
+// Every context is listed once: one reached again (a loop, or a context
+// bound in two places) is shown as a link to where it was first shown.
+#include "cli_commands.hpp"
+
+#include "cli_session.hpp"
+#include "context_listing.hpp"
+#include "m_nm_context.hpp"
+#include "nm_context.hpp"
+#include "orb_interfaces.hpp"
+#include "orb_object_ref.hpp"
+#include "required_object.hpp"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+
+namespace {
+
+// Deeper trees are cut here even without --max-depth.
+constexpr int32_t kDepthLimit = 256;
+constexpr const char* kRootShown = "(root)";
+
+struct TreeNode {
+    ListedBinding binding;
+    std::string path;  // the stringified name from the listed context
+    std::optional<ObjectText> object;  // with --ior, and for every context
+    std::string linkTo;  // a context shown before: the path where it was
+    bool cut = false;    // a context not listed because of the depth
+    std::vector<TreeNode> children;
+};
+
+// Identity of a context: its reference as the server gives it.
+std::string identityOf(const std::shared_ptr<c_NmContext>& context) {
+    const std::shared_ptr<OrbObjectRef> ref = context ? context->getObjRef() : nullptr;
+    return ref ? ref->toString() : std::string();
+}
+
+class TreeWalker {
+public:
+    explicit TreeWalker(const ListOptions& options) : options_(options) {}
+
+    std::vector<TreeNode> walk(const std::shared_ptr<c_NmContext>& context,
+                               const std::string& shownAs) {
+        seen_[identityOf(context)] = shownAs;
+        return children(requiredObject(context), "", 1);
+    }
+
+private:
+    std::vector<TreeNode> children(c_NmContext& context, const std::string& prefix,
+                                   int32_t depth) {
+        std::vector<TreeNode> nodes;
+        for (ListedBinding& binding : listBindings(context, options_.batch)) {
+            TreeNode node;
+            node.path = (prefix.empty() ? "" : prefix + "/") + formatComponent(binding.component);
+            node.binding = std::move(binding);
+            nodes.push_back(std::move(node));
+        }
+        // The iterator is gone before the children are visited.
+        for (TreeNode& node : nodes) {
+            const bool descend = options_.recursive && node.binding.context;
+            if (!descend && !options_.iors) continue;
+            const std::shared_ptr<cOrbObject> object =
+                context.resolve(toNameSeq(std::vector<NameText>{node.binding.component}));
+            node.object = describeObject(object);
+            if (!descend) continue;
+            const int32_t limit = options_.maxDepth > 0 ? options_.maxDepth : kDepthLimit;
+            const std::shared_ptr<c_NmContext> child = m_NmContext::narrow(object);
+            if (!child) continue;
+            const std::string identity = identityOf(child);
+            if (const auto found = seen_.find(identity); found != seen_.end()) {
+                node.linkTo = found->second;
+            } else if (depth >= limit) {
+                node.cut = true;
+            } else {
+                seen_[identity] = node.path;
+                node.children = children(*child, node.path, depth + 1);
+            }
+        }
+        return nodes;
+    }
+
+    const ListOptions& options_;
+    std::map<std::string, std::string> seen_;  // identity -> path first shown
+};
+
+nlohmann::json toJson(const TreeNode& node, bool recursive) {
+    nlohmann::json entry;
+    entry["name"] = formatComponent(node.binding.component);
+    entry["id"] = node.binding.component.id;
+    entry["kind"] = node.binding.component.kind;
+    entry["type"] = node.binding.context ? "context" : "object";
+    if (node.object) {
+        entry["ior"] = node.object->nil ? nlohmann::json() : nlohmann::json(node.object->ior);
+    }
+    if (recursive && node.binding.context) {
+        entry["path"] = node.path;
+        if (!node.linkTo.empty()) entry["link"] = node.linkTo;
+        if (node.cut) entry["cut"] = true;
+        if (node.linkTo.empty() && !node.cut) {
+            nlohmann::json children = nlohmann::json::array();
+            for (const TreeNode& child : node.children) children.push_back(toJson(child, true));
+            entry["bindings"] = std::move(children);
+        }
+    }
+    return entry;
+}
+
+// One binding a line, aligned: name, type, then the IOR with --ior.
+void flatText(const std::vector<TreeNode>& nodes, bool iors, std::string& out) {
+    size_t width = 0;
+    for (const TreeNode& node : nodes) {
+        width = std::max(width, formatComponent(node.binding.component).size());
+    }
+    for (const TreeNode& node : nodes) {
+        std::string line = formatComponent(node.binding.component);
+        line.resize(width + 2, ' ');
+        line += node.binding.context ? "context" : "object ";
+        if (iors && node.object) line += "  " + (node.object->nil ? "nil" : node.object->ior);
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        out += line + "\n";
+    }
+}
+
+void treeText(const std::vector<TreeNode>& nodes, const std::string& indent, bool iors,
+              std::string& out) {
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const TreeNode& node = nodes[i];
+        const bool last = i + 1 == nodes.size();
+        std::string line = indent + (last ? "└── " : "├── ") + formatComponent(node.binding.component);
+        if (node.binding.context) line += "/";
+        if (!node.linkTo.empty()) line += "  -> " + node.linkTo + " (shown before)";
+        if (node.cut) line += "  ...";
+        if (iors && node.object) line += "  " + (node.object->nil ? "nil" : node.object->ior);
+        out += line + "\n";
+        treeText(node.children, indent + (last ? "    " : "│   "), iors, out);
+    }
+}
+
+size_t countBindings(const std::vector<TreeNode>& nodes) {
+    size_t count = nodes.size();
+    for (const TreeNode& node : nodes) count += countBindings(node.children);
+    return count;
+}
+
+}  // namespace
+
+CommandOutput listCommand(CliSession& session, const ListOptions& options) {
+    const std::shared_ptr<c_NmContext> context = session.contextAt(options.name);
+    const std::string shownAs = options.name.empty() ? kRootShown : options.name;
+    const std::vector<TreeNode> nodes = TreeWalker(options).walk(context, shownAs);
+
+    CommandOutput out;
+    out.data["context"] = options.name;
+    nlohmann::json bindings = nlohmann::json::array();
+    for (const TreeNode& node : nodes) bindings.push_back(toJson(node, options.recursive));
+    out.data["bindings"] = std::move(bindings);
+    out.data["count"] = options.recursive ? countBindings(nodes) : nodes.size();
+    if (options.recursive) {
+        out.text = shownAs + "\n";
+        treeText(nodes, "", options.iors, out.text);
+    } else {
+        flatText(nodes, options.iors, out.text);
+    }
+    return out;
+}

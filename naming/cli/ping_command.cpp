@@ -1,0 +1,83 @@
+// ping: "_non_existent" on an object (the root context by default), with
+// the round trips it took and the GIOP version and char code set spoken.
+#include "cli_commands.hpp"
+
+#include "cli_session.hpp"
+#include "nm_context.hpp"
+#include "orb_core.hpp"
+#include "orb_interfaces.hpp"
+#include "orb_object_ref.hpp"
+#include "orb_request.hpp"
+#include "required_object.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+std::string millis(double value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.3f", value);
+    return buffer;
+}
+
+}  // namespace
+
+CommandOutput pingCommand(CliSession& session, const std::string& reference, int32_t count) {
+    const std::shared_ptr<cOrbObject> object =
+        reference.empty() ? std::shared_ptr<cOrbObject>(session.root()) : session.toObject(reference);
+    const std::shared_ptr<OrbObjectRef> ref = requiredObject(object).getObjRef();
+    OrbObjectRef& target = requiredObject(ref);
+
+    std::vector<double> trips;
+    bool nonExistent = false;
+    CharCodeSet codeSet = CharCodeSet::Latin1;
+    for (int32_t i = 0; i < count; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::shared_ptr<OrbRequest> request = target.createRequest("_non_existent", 0);
+        // The char code set is fixed when the request is made.
+        codeSet = request->argStream().charCodeSet();
+        request->invoke(false);
+        nonExistent = request->replyStream().readBoolean();
+        trips.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    std::vector<double> sorted = trips;
+    std::sort(sorted.begin(), sorted.end());
+    const size_t middle = sorted.size() / 2;
+    const double median = sorted.empty() ? 0
+                          : sorted.size() % 2 ? sorted[middle]
+                                              : (sorted[middle - 1] + sorted[middle]) / 2;
+
+    // The version the calls spoke: the first address's, capped by the ORB.
+    const InvocationTarget now = target.currentTarget();
+    std::string giop = "none";
+    if (!now.addresses.empty()) {
+        const TargetAddress& address = now.addresses.front();
+        const uint8_t minor = target.bootstrapDialect()
+                                  ? 0
+                                  : std::min(address.minor, session.orb().settings().maxGiopMinor);
+        giop = std::to_string(address.major) + "." + std::to_string(minor);
+    }
+    const std::string codeSetName = codeSet == CharCodeSet::Utf8 ? "UTF-8" : "ISO-8859-1";
+
+    CommandOutput out;
+    out.data["count"] = count;
+    out.data["non_existent"] = nonExistent;
+    out.data["giop"] = giop;
+    out.data["char_code_set"] = codeSetName;
+    out.data["round_trips_ms"] = trips;
+    if (!sorted.empty()) {
+        out.data["min_ms"] = sorted.front();
+        out.data["median_ms"] = median;
+        out.data["max_ms"] = sorted.back();
+        out.text = std::to_string(count) + " calls of _non_existent: min " +
+                   millis(sorted.front()) + " ms, median " + millis(median) + " ms, max " +
+                   millis(sorted.back()) + " ms\n";
+    }
+    out.text += "GIOP " + giop + ", char code set " + codeSetName +
+                (nonExistent ? ", the object does not exist\n" : ", the object exists\n");
+    return out;
+}
