@@ -1,0 +1,22 @@
+// Runs the built quorvel-cli as a program: arguments in, standard output,
+// standard error and exit code out, bounded in time.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+struct CliRun {
+    int exitCode = -1;  // -1 when it had to be killed
+    std::string out;
+    std::string err;
+};
+
+// QUORVEL_NS is unset for the child unless environment sets it
+// ("NAME=value" entries, added to the test's own environment).
+CliRun runCli(const std::vector<std::string>& args,
+              const std::vector<std::string>& environment = {},
+              std::chrono::milliseconds limit = std::chrono::seconds(60));
+
+// Lines of a text, without their line ends.
+std::vector<std::string> linesOf(const std::string& text);

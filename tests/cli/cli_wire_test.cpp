@@ -1,0 +1,211 @@
+// quorvel-cli against a scripted GIOP server, run as a program: the way
+// through "INIT", the direct error when that fails, a server that never
+// answers, and listings through the binding iterator, which is destroyed
+// whether the listing completes or fails half-way.
+#include "../naming_proxies/proxy_wire_fixture.hpp"
+#include "cli_runner.hpp"
+
+#include "orb_system_exception.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <mutex>
+
+namespace {
+
+using Answer = std::function<ScriptedReply(const RecordedRequest&)>;
+
+ScriptedReply systemReply(SystemExceptionKind kind, uint32_t minor = 0) {
+    return ScriptedReply::systemException(systemExceptionRepositoryId(kind), minor, 1);
+}
+
+// count bindings "b<first>" ... as a BindingList.
+void writeBindings(OrbStream& out, int first, int count) {
+    out.writeULong(count);
+    for (int i = first; i < first + count; ++i) {
+        out.writeULong(1);
+        out.writeString("b" + std::to_string(i));
+        out.writeString("");
+        out.writeULong(0);
+    }
+}
+
+class CliWire : public ::testing::Test {
+    std::mutex mutex_;
+    std::map<std::pair<std::string, std::string>, Answer> answers_;
+
+protected:
+    void SetUp() override {
+        server.setHandler([this](const RecordedRequest& request) {
+            Answer answer;
+            {
+                std::lock_guard lock(mutex_);
+                const auto found = answers_.find({request.key(), request.operation});
+                if (found != answers_.end()) answer = found->second;
+            }
+            if (answer) return answer(request);
+            if (request.operation == "_is_a") {
+                return ScriptedReply::noException([](OrbStream& out) { out.writeBoolean(true); });
+            }
+            return ScriptedReply::noException();
+        });
+    }
+    void script(const std::string& key, const std::string& operation, Answer answer) {
+        std::lock_guard lock(mutex_);
+        answers_[{key, operation}] = std::move(answer);
+    }
+    std::string target() const { return "127.0.0.1:" + std::to_string(server.port()); }
+    CliRun cli(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--ns", target()});
+        return runCli(args);
+    }
+    std::vector<RecordedRequest> requestsTo(const std::string& key, const std::string& op) const {
+        std::vector<RecordedRequest> found;
+        for (const RecordedRequest& r : server.requests()) {
+            if (r.key() == key && r.operation == op) found.push_back(r);
+        }
+        return found;
+    }
+    // The root context answers list with count bindings and, when rest is
+    // more than 0, an iterator "Iter" that hands out rest more in batches.
+    void listing(int count, int rest) {
+        const Ior iterator = rest > 0 ? iorAtServer(server, "Iter", kIteratorId) : Ior{};
+        script("NameService", "list", [=](const RecordedRequest&) {
+            return ScriptedReply::noException([=](OrbStream& out) {
+                writeBindings(out, 0, count);
+                writeIor(out, iterator);
+            });
+        });
+    }
+
+    ScriptedGiopServer server;
+};
+
+TEST_F(CliWire, InitFallbackGivesTheRoot) {
+    script("NameService", "_is_a",
+           [](const RecordedRequest&) { return systemReply(SystemExceptionKind::OBJECT_NOT_EXIST); });
+    const Ior root = iorAtServer(server, "RootCtx", kContextId);
+    script("INIT", "get", [root](const RecordedRequest&) {
+        return ScriptedReply::noException([root](OrbStream& out) { writeIor(out, root); });
+    });
+    script("RootCtx", "list", [](const RecordedRequest&) {
+        return ScriptedReply::noException([](OrbStream& out) {
+            writeBindings(out, 7, 1);
+            writeIor(out, Ior{});
+        });
+    });
+    const CliRun run = cli({"list"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "b7  object\n");
+    EXPECT_EQ(run.err, "");
+    const std::vector<RecordedRequest> init = requestsTo("INIT", "get");
+    ASSERT_EQ(init.size(), 1u);
+    EXPECT_EQ(init[0].minor, 0);  // the bootstrap dialect
+    EXPECT_EQ(requestsTo("RootCtx", "list").size(), 1u);
+}
+
+TEST_F(CliWire, FailedFallbackReportsTheDirectError) {
+    script("NameService", "_is_a", [](const RecordedRequest&) {
+        return systemReply(SystemExceptionKind::OBJECT_NOT_EXIST, kOmgVmcid | 2);
+    });
+    script("INIT", "get",
+           [](const RecordedRequest&) { return systemReply(SystemExceptionKind::TRANSIENT); });
+    const CliRun run = cli({"resolve", "a"});
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_EQ(run.out, "");
+    ASSERT_EQ(linesOf(run.err).size(), 1u) << run.err;
+    EXPECT_EQ(run.err.rfind("Error 0x8004001A resolve: getNmRootContext", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("OBJECT_NOT_EXIST"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("(0x4F4D0002)"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("TRANSIENT"), std::string::npos) << run.err;
+    EXPECT_EQ(requestsTo("INIT", "get").size(), 1u);
+}
+
+TEST_F(CliWire, ServerThatNeverAnswersTimesOut) {
+    server.setHandler([](const RecordedRequest&) { return ScriptedReply::silence(); });
+    for (const char* json : {"", "--json"}) {
+        SCOPED_TRACE(json);
+        std::vector<std::string> args = {"--timeout", "300", "list"};
+        if (*json) args.push_back(json);
+        const CliRun run = cli(args);
+        EXPECT_EQ(run.exitCode, 3);
+        EXPECT_EQ(run.err.rfind("Error 0x80040021 list: getNmRootContext", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find("TIMEOUT"), std::string::npos) << run.err;
+        if (*json) {
+            const nlohmann::json document = nlohmann::json::parse(run.out);
+            EXPECT_EQ(document["exit_code"], 3);
+            EXPECT_EQ(document["error"]["number"], "0x80040021");
+        }
+    }
+}
+
+TEST_F(CliWire, IteratorDestroyedAfterAFullListing) {
+    // 10,000 bindings: 100 in the list, the rest in 99 batches of 100.
+    listing(100, 9900);
+    int handedOut = 100;
+    std::mutex handed;
+    script("Iter", "next_n", [&](const RecordedRequest& request) {
+        OrbStream body = request.bodyStream();
+        const int asked = body.readULong();
+        std::lock_guard lock(handed);
+        const int count = std::min(asked, 10000 - handedOut);
+        const int first = handedOut;
+        handedOut += count;
+        return ScriptedReply::noException([=](OrbStream& out) {
+            out.writeBoolean(count > 0);
+            writeBindings(out, first, count);
+        });
+    });
+    const CliRun run = cli({"list", "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const nlohmann::json document = nlohmann::json::parse(run.out);
+    EXPECT_EQ(document["count"], 10000);
+    ASSERT_EQ(document["bindings"].size(), 10000u);
+    EXPECT_EQ(document["bindings"][9999]["name"], "b9999");
+    const auto nextN = requestsTo("Iter", "next_n");
+    EXPECT_EQ(nextN.size(), 100u);  // 99 batches and the empty answer
+    for (const RecordedRequest& request : nextN) {
+        EXPECT_EQ(request.bodyStream().readULong(), 100);
+    }
+    EXPECT_EQ(requestsTo("Iter", "destroy").size(), 1u);
+}
+
+TEST_F(CliWire, IteratorDestroyedWhenTheListingFailsHalfWay) {
+    listing(2, 10);
+    int calls = 0;
+    script("Iter", "next_n", [&calls](const RecordedRequest&) {
+        if (++calls == 1) {
+            return ScriptedReply::noException([](OrbStream& out) {
+                out.writeBoolean(true);
+                writeBindings(out, 2, 2);
+            });
+        }
+        return systemReply(SystemExceptionKind::NO_RESOURCES);
+    });
+    const CliRun run = cli({"list", "--batch", "2"});
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("Error 0x8004000E list: listBindings: nextN", 0), 0u) << run.err;
+    const std::vector<RecordedRequest> all = server.requests();
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.back().key(), "Iter");
+    EXPECT_EQ(all.back().operation, "destroy");
+    EXPECT_EQ(requestsTo("Iter", "next_n").size(), 2u);
+    EXPECT_EQ(requestsTo("Iter", "destroy").size(), 1u);
+}
+
+TEST_F(CliWire, BatchZeroAsksForEverythingAtOnce) {
+    listing(3, 0);
+    const CliRun run = cli({"list", "--batch", "0"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(linesOf(run.out).size(), 3u);
+    const auto lists = requestsTo("NameService", "list");
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(static_cast<uint32_t>(lists[0].bodyStream().readULong()), 0xFFFFFFFFu);
+}
+
+}  // namespace
