@@ -23,7 +23,7 @@ constexpr const char* kRootShown = "(root)";
 
 struct TreeNode {
     ListedBinding binding;
-    std::string path;  // the stringified name from the listed context
+    std::string path;  // the stringified name from the root
     std::optional<ObjectText> object;  // with --ior, and for every context
     std::string linkTo;  // a context shown before: the path where it was
     bool cut = false;    // a context not listed because of the depth
@@ -43,7 +43,7 @@ public:
     std::vector<TreeNode> walk(const std::shared_ptr<c_NmContext>& context,
                                const std::string& shownAs) {
         seen_[identityOf(context)] = shownAs;
-        return children(requiredObject(context), "", 1);
+        return children(requiredObject(context), options_.name, 1);
     }
 
 private:
@@ -84,22 +84,22 @@ private:
     std::map<std::string, std::string> seen_;  // identity -> path first shown
 };
 
-nlohmann::json toJson(const TreeNode& node, bool recursive) {
+nlohmann::json toJson(const TreeNode& node, const ListOptions& options) {
     nlohmann::json entry;
     entry["name"] = formatComponent(node.binding.component);
     entry["id"] = node.binding.component.id;
     entry["kind"] = node.binding.component.kind;
     entry["type"] = node.binding.context ? "context" : "object";
-    if (node.object) {
+    if (options.iors && node.object) {
         entry["ior"] = node.object->nil ? nlohmann::json() : nlohmann::json(node.object->ior);
     }
-    if (recursive && node.binding.context) {
+    if (options.recursive && node.binding.context) {
         entry["path"] = node.path;
         if (!node.linkTo.empty()) entry["link"] = node.linkTo;
         if (node.cut) entry["cut"] = true;
         if (node.linkTo.empty() && !node.cut) {
             nlohmann::json children = nlohmann::json::array();
-            for (const TreeNode& child : node.children) children.push_back(toJson(child, true));
+            for (const TreeNode& child : node.children) children.push_back(toJson(child, options));
             entry["bindings"] = std::move(children);
         }
     }
@@ -153,7 +153,7 @@ CommandOutput listCommand(CliSession& session, const ListOptions& options) {
     CommandOutput out;
     out.data["context"] = options.name;
     nlohmann::json bindings = nlohmann::json::array();
-    for (const TreeNode& node : nodes) bindings.push_back(toJson(node, options.recursive));
+    for (const TreeNode& node : nodes) bindings.push_back(toJson(node, options));
     out.data["bindings"] = std::move(bindings);
     out.data["count"] = options.recursive ? countBindings(nodes) : nodes.size();
     if (options.recursive) {
