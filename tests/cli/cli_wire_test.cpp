@@ -125,22 +125,76 @@ TEST_F(CliWire, FailedFallbackReportsTheDirectError) {
     EXPECT_EQ(requestsTo("INIT", "get").size(), 1u);
 }
 
-TEST_F(CliWire, ServerThatNeverAnswersTimesOut) {
-    server.setHandler([](const RecordedRequest&) { return ScriptedReply::silence(); });
-    for (const char* json : {"", "--json"}) {
-        SCOPED_TRACE(json);
-        std::vector<std::string> args = {"--timeout", "300", "list"};
-        if (*json) args.push_back(json);
-        const CliRun run = cli(args);
-        EXPECT_EQ(run.exitCode, 3);
-        EXPECT_EQ(run.err.rfind("Error 0x80040021 list: getNmRootContext", 0), 0u) << run.err;
-        EXPECT_NE(run.err.find("TIMEOUT"), std::string::npos) << run.err;
-        if (*json) {
-            const nlohmann::json document = nlohmann::json::parse(run.out);
-            EXPECT_EQ(document["exit_code"], 3);
-            EXPECT_EQ(document["error"]["number"], "0x80040021");
+// A peer that misbehaves ends the program with exit code 3 and one line
+// naming what went wrong, within the runner's bound of ten seconds; the
+// JSON form carries the same error.
+TEST_F(CliWire, HostilePeersEndWithExitCodeThree) {
+    struct Case {
+        const char* label;
+        std::function<ScriptedReply()> reply;
+        const char* number;  // the error's number as printed
+        const char* named;   // in the description
+    };
+    const Case cases[] = {
+        {"never answers", [] { return ScriptedReply::silence(); }, "0x80040021", "TIMEOUT"},
+        {"answers late", [] { return ScriptedReply::noException().delayed(std::chrono::seconds(3)); },
+         "0x80040021", "TIMEOUT"},
+        {"closes without answer", [] { return ScriptedReply::drop(); }, nullptr, nullptr},
+        {"sends no GIOP", [] { return ScriptedReply::raw(bytesOf("HTTP/1.1 400 Bad\r\n\r\n")); },
+         "0x80040009", "MARSHAL"},
+    };
+    for (const Case& c : cases) {
+        for (const bool json : {false, true}) {
+            SCOPED_TRACE(std::string(c.label) + (json ? " json" : ""));
+            server.setHandler([&c](const RecordedRequest&) { return c.reply(); });
+            std::vector<std::string> args = {"--ns", target(), "--timeout", "300", "list"};
+            if (json) args.push_back("--json");
+            const CliRun run = runCli(args, {}, std::chrono::seconds(10));
+            EXPECT_EQ(run.exitCode, 3) << run.err;
+            ASSERT_EQ(linesOf(run.err).size(), 1u) << run.err;
+            const std::string prefix = std::string("Error ") + (c.number ? c.number : "0x8004");
+            EXPECT_EQ(run.err.rfind(prefix, 0), 0u) << run.err;
+            EXPECT_NE(run.err.find(" list: getNmRootContext"), std::string::npos) << run.err;
+            if (c.named) {
+                EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+            }
+            if (json) {
+                const nlohmann::json document = nlohmann::json::parse(run.out, nullptr, false);
+                EXPECT_EQ(document["exit_code"], 3) << run.out;
+                EXPECT_EQ(run.err.rfind("Error " + document["error"]["number"].get<std::string>(), 0), 0u);
+            } else {
+                EXPECT_EQ(run.out, "");
+            }
         }
     }
+}
+
+TEST_F(CliWire, NobodyListeningIsATransportFailure) {
+    std::string closed;
+    {
+        ScriptedGiopServer gone;
+        closed = "127.0.0.1:" + std::to_string(gone.port());
+    }
+    const CliRun run = runCli({"--ns", closed, "--timeout", "1000", "resolve", "a"});
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_EQ(run.err.rfind("Error 0x80040012 resolve: getNmRootContext", 0), 0u) << run.err;
+}
+
+// ping REF: "_non_existent" on the object itself, in the URL's version.
+TEST_F(CliWire, PingAnObject) {
+    script("Thing", "_non_existent", [](const RecordedRequest&) {
+        return ScriptedReply::noException([](OrbStream& out) { out.writeBoolean(true); });
+    });
+    const CliRun run = cli({"ping", server.corbaloc("Thing", "1.1"), "--count", "3", "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const nlohmann::json document = nlohmann::json::parse(run.out);
+    EXPECT_EQ(document["giop"], "1.1");
+    EXPECT_EQ(document["non_existent"], true);
+    EXPECT_EQ(document["round_trips_ms"].size(), 3u);
+    const auto pings = requestsTo("Thing", "_non_existent");
+    ASSERT_EQ(pings.size(), 3u);
+    EXPECT_EQ(pings[0].minor, 1);
+    EXPECT_TRUE(requestsTo("NameService", "_is_a").empty());
 }
 
 TEST_F(CliWire, IteratorDestroyedAfterAFullListing) {

@@ -1,0 +1,99 @@
+// ior decode as a library: every profile and component of a reference
+// built here, and the references that URLs stand for.
+#include "cli_commands.hpp"
+#include "expect_error.hpp"
+#include "orb_ior.hpp"
+#include "orb_stream.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TaggedComponent component(uint32_t tag, const std::function<void(OrbStream&)>& write) {
+    OrbStream out = OrbStream::encapsulation(nullptr, false);
+    write(out);
+    return {tag, out.bytes()};
+}
+
+TEST(CliIorDecode, ProfilesAndComponents) {
+    IiopProfile iiop;
+    iiop.major = 1;
+    iiop.minor = 2;
+    iiop.endpoint = {"ns.example", 2809};
+    iiop.objectKey = {0x00, 'a', '/', 0xff};
+    iiop.components.push_back(component(0, [](OrbStream& out) { out.writeUInt32(0x54414f00); }));
+    iiop.components.push_back(component(1, [](OrbStream& out) {
+        out.writeUInt32(0x05010001);  // char: UTF-8, converting to ISO-8859-1
+        out.writeULong(1);
+        out.writeUInt32(0x00010001);
+        out.writeUInt32(0x00010109);  // wchar: UTF-16, no conversion
+        out.writeULong(0);
+    }));
+    iiop.components.push_back(component(3, [](OrbStream& out) {
+        out.writeString("alt.example");
+        out.writeUShort(1900);
+    }));
+    iiop.components.push_back({0x20, {1, 2, 3}});
+    Ior ior;
+    ior.typeId = "IDL:Some/Thing:1.0";
+    ior.profiles.push_back({0x99, {0, 1}});
+    ior.profiles.push_back(encodeIiopProfile(iiop));
+
+    const CommandOutput out = iorDecodeCommand(iorToString(ior));
+    const nlohmann::json expected = nlohmann::json::parse(R"({
+      "type_id": "IDL:Some/Thing:1.0",
+      "corbaloc": "corbaloc::1.2@ns.example:2809/%00a%2F%FF",
+      "profiles": [
+        {"tag": 153, "length": 2},
+        {"tag": 0, "iiop_version": "1.2", "host": "ns.example", "port": 2809,
+         "object_key": "%00a%2F%FF", "object_key_hex": "00612fff",
+         "components": [
+           {"tag": 0, "name": "TAG_ORB_TYPE", "orb_type": "TAO", "orb_type_id": "0x54414f00"},
+           {"tag": 1, "name": "TAG_CODE_SETS",
+            "char": {"native": "UTF-8", "native_id": "0x05010001", "conversion": ["ISO-8859-1"]},
+            "wchar": {"native": "UTF-16", "native_id": "0x00010109", "conversion": []}},
+           {"tag": 3, "name": "TAG_ALTERNATE_IIOP_ADDRESS", "host": "alt.example", "port": 1900},
+           {"tag": 32, "length": 3}
+         ]}
+      ]})");
+    EXPECT_EQ(out.data, expected) << out.data.dump(2);
+    for (const char* line : {"Type ID: \"IDL:Some/Thing:1.0\"", "1. tag 0x00000099 (2 octets)",
+                             "2. IIOP 1.2 ns.example 2809", "   key %00a%2F%FF",
+                             "   key hex 00612fff", "   TAG_ORB_TYPE TAO (0x54414f00)",
+                             "   TAG_CODE_SETS char native UTF-8, conversion ISO-8859-1; wchar "
+                             "native UTF-16, conversion none",
+                             "   TAG_ALTERNATE_IIOP_ADDRESS alt.example 1900",
+                             "   tag 0x00000020 (3 octets)",
+                             "corbaloc corbaloc::1.2@ns.example:2809/%00a%2F%FF"}) {
+        EXPECT_NE(out.text.find(std::string(line) + "\n"), std::string::npos) << line << "\n"
+                                                                              << out.text;
+    }
+}
+
+TEST(CliIorDecode, UrlsWithoutTheNetwork) {
+    const CommandOutput loc = iorDecodeCommand("corbaloc::1.1@h.example:1900,:h2/Key%41");
+    EXPECT_EQ(loc.data["type_id"], "");
+    ASSERT_EQ(loc.data["profiles"].size(), 2u);
+    EXPECT_EQ(loc.data["profiles"][0]["iiop_version"], "1.1");
+    EXPECT_EQ(loc.data["profiles"][0]["object_key"], "KeyA");
+    EXPECT_EQ(loc.data["profiles"][1]["host"], "h2");
+    EXPECT_EQ(loc.data["profiles"][1]["port"], 2809);
+    EXPECT_EQ(loc.data["corbaloc"], "corbaloc::1.1@h.example:1900/KeyA");
+
+    const CommandOutput name = iorDecodeCommand("corbaname::h.example#a/b.k");
+    EXPECT_EQ(name.data["string_name"], "a/b.k");
+    EXPECT_EQ(name.data["corbaloc"], "corbaloc::h.example:2809/NameService");
+    EXPECT_NE(name.text.find("String name: \"a/b.k\"\n"), std::string::npos) << name.text;
+
+    Ior noIiop;
+    noIiop.typeId = "IDL:X:1.0";
+    noIiop.profiles.push_back({5, {}});
+    const CommandOutput none = iorDecodeCommand(iorToString(noIiop));
+    EXPECT_TRUE(none.data["corbaloc"].is_null());
+
+    const auto bad = errorOf([] { iorDecodeCommand("IOR:0"); });
+    ASSERT_TRUE(bad);
+    EXPECT_EQ(bad->kind(), SystemExceptionKind::BAD_PARAM);
+}
+
+}  // namespace
