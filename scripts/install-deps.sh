@@ -10,6 +10,8 @@ packages=(
     libgtest-dev libgmock-dev googletest libasio-dev libbenchmark-dev
     # The peer name server and its tools (nameclt, catior)
     omniorb-nameserver omniorb
+    # quorvel-cli: command-line parsing and JSON output
+    libcli11-dev nlohmann-json3-dev
     # The console and its tests under a virtual display
     qt6-base-dev qt6-base-dev-tools libgl-dev xvfb xauth fonts-liberation
     # The README's screenshot (scripts/screenshot.sh)

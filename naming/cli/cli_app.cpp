@@ -85,8 +85,8 @@ void addCommonOptions(CLI::App& app, CliOptions& options) {
                    "Deadline of every call in milliseconds, connecting included")
         ->check(CLI::PositiveNumber);
     app.add_flag("--json", options.json, "Print the result as one JSON document");
-    app.add_option("--log", options.logFile, "Log every request to FILE");
-    app.add_flag("--hexdump", options.hexDump, "With --log: hex dumps of every message");
+    CLI::Option* log = app.add_option("--log", options.logFile, "Log every request to FILE");
+    app.add_flag("--hexdump", options.hexDump, "Hex dumps of every message in the log")->needs(log);
 }
 
 }  // namespace

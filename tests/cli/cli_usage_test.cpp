@@ -23,6 +23,7 @@ TEST(CliUsage, HelpAndBadUsage) {
         {{"list", "--giop", "2.0"}, 2, nullptr, "2.0"},
         {{"list", "--batch", "-1"}, 2, nullptr, nullptr},
         {{"--timeout", "0", "list"}, 2, nullptr, nullptr},
+        {{"--hexdump", "list"}, 2, nullptr, "--log"},
         {{"to-string", "a", "b", "c"}, 2, nullptr, "pairs"},
         {{"resolve"}, 2, nullptr, "NAME"},
         {{"--ns", "host:port", "list"}, 2, nullptr, "\"port\" is not a port number"},
