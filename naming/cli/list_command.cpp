@@ -8,7 +8,9 @@
 #include "m_nm_context.hpp"
 #include "nm_context.hpp"
 #include "orb_interfaces.hpp"
+#include "orb_ior.hpp"
 #include "orb_object_ref.hpp"
+#include "orb_url.hpp"
 #include "required_object.hpp"
 
 #include <algorithm>
@@ -30,10 +32,18 @@ struct TreeNode {
     std::vector<TreeNode> children;
 };
 
-// Identity of a context: its reference as the server gives it.
+// Identity of a context: host, port and object key of its reference, so
+// that the root reached through a corbaloc URL is known again when the
+// server hands out its IOR; the whole reference when it has no IIOP profile.
 std::string identityOf(const std::shared_ptr<c_NmContext>& context) {
     const std::shared_ptr<OrbObjectRef> ref = context ? context->getObjRef() : nullptr;
-    return ref ? ref->toString() : std::string();
+    if (!ref) return {};
+    const Ior ior = ref->toIor();
+    if (const auto profile = ior.iiopProfile()) {
+        return profile->endpoint.host + ":" + std::to_string(profile->endpoint.port) + "/" +
+               escapeUrlOctets(profile->objectKey);
+    }
+    return iorToString(ior);
 }
 
 class TreeWalker {

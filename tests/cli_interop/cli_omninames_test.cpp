@@ -179,6 +179,21 @@ TEST_F(CliOmniNames, RecursiveListingShowsALoopOnce) {
     EXPECT_EQ(cut, 2) << depthOne;  // inner and alias; self is a link
 }
 
+// The root bound inside itself, under the IOR that omniNames gives out,
+// is known as the root reached through the corbaloc URL.
+TEST_F(CliOmniNames, RootBoundInsideItself) {
+    EXPECT_EQ(cli({"bind-context", "up", omniNames().rootIor()}).exitCode, 0);
+    EXPECT_EQ(cli({"bind-new-context", "down"}).exitCode, 0);
+    EXPECT_EQ(cli({"bind-context", "down/again", omniNames().rootIor()}).exitCode, 0);
+    const CliRun run = cli({"list", "-r"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> lines = linesOf(run.out);
+    ASSERT_EQ(lines.size(), 4u) << run.out;
+    EXPECT_EQ(lines[0], "(root)");
+    EXPECT_NE(run.out.find("── up/  -> (root) (shown before)\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("── again/  -> (root) (shown before)\n"), std::string::npos) << run.out;
+}
+
 // 10,000 bindings list whole in batches of 100 and in one call; the log
 // shows the iterator destroyed when there was one.
 TEST_F(CliOmniNames, TenThousandBindings) {
