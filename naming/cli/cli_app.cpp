@@ -53,14 +53,16 @@ int runTrapped(const std::string& label, const CliOptions& options, const Comman
                 {"error",
                  {{"number", hexNumber(number)}, {"source", source}, {"description", description}}},
                 {"exit_code", code}};
-            out << document.dump(2) << std::endl;
+            out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
+                << std::endl;
         }
     });
     try {
         CliSession session(options);
         const CommandOutput output = command(session);
         if (options.json) {
-            out << output.data.dump(2) << std::endl;
+            out << output.data.dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
+                << std::endl;
         } else {
             out << output.text << std::flush;
         }
@@ -127,10 +129,11 @@ int runQuorvelCli(int argc, const char* const* argv, std::ostream& out, std::ost
     for (const char* operation : {"bind", "rebind", "bind-context", "rebind-context"}) {
         const std::string op = operation;
         const bool context = op.find("context") != std::string::npos;
+        const std::string what = context ? "the naming context REF" : "REF";
         auto* sub = command(op,
                             op.rfind("re", 0) == 0
-                                ? "Bind REF under NAME, replacing a binding there"
-                                : "Bind REF under NAME; AlreadyBound when NAME is taken",
+                                ? "Bind " + what + " under NAME, replacing a binding there"
+                                : "Bind " + what + " under NAME; AlreadyBound when NAME is taken",
                             [&, op](CliSession& s) { return bindCommand(s, op, a.name, a.object); });
         sub->add_option("NAME", a.name, "The name")->required();
         sub->add_option("REF", a.object,
