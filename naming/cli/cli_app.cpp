@@ -47,7 +47,9 @@ int runTrapped(const std::string& label, const CliOptions& options, const Comman
     globals.setErrorPresenter([&](int32_t number, const std::string& source,
                                   const std::string& description) {
         code = exitCodeFor(number);
-        err << "Error " << hexNumber(number) << " " << source << ": " << description << std::endl;
+        std::string line;
+        appendLine(line, "Error " + hexNumber(number) + " " + source + ": " + description);
+        err << line << std::flush;
         if (options.json) {
             const nlohmann::json document = {
                 {"error",
@@ -94,9 +96,10 @@ void addCommonOptions(CLI::App& app, CliOptions& options) {
 }  // namespace
 
 int runQuorvelCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-    CLI::App app{"quorvel-cli: a CORBA Naming Service from the command line. Names are "
-                 "stringified names (a/b.kind/c, \\ escapes / . and \\).",
-                 "quorvel-cli"};
+    CLI::App app{
+        "quorvel-cli: a CORBA Naming Service from the command line. Names are "
+        "stringified names (a/b.kind/c, \\ escapes / . and \\).",
+        "quorvel-cli"};
     app.fallthrough();
     app.require_subcommand(1);
     CliOptions options;
@@ -130,11 +133,12 @@ int runQuorvelCli(int argc, const char* const* argv, std::ostream& out, std::ost
         const std::string op = operation;
         const bool context = op.find("context") != std::string::npos;
         const std::string what = context ? "the naming context REF" : "REF";
-        auto* sub = command(op,
-                            op.rfind("re", 0) == 0
-                                ? "Bind " + what + " under NAME, replacing a binding there"
-                                : "Bind " + what + " under NAME; AlreadyBound when NAME is taken",
-                            [&, op](CliSession& s) { return bindCommand(s, op, a.name, a.object); });
+        auto* sub =
+            command(op,
+                    op.rfind("re", 0) == 0
+                        ? "Bind " + what + " under NAME, replacing a binding there"
+                        : "Bind " + what + " under NAME; AlreadyBound when NAME is taken",
+                    [&, op](CliSession& s) { return bindCommand(s, op, a.name, a.object); });
         sub->add_option("NAME", a.name, "The name")->required();
         sub->add_option("REF", a.object,
                         context ? "A naming context: IOR, corbaloc or corbaname URL"
@@ -143,16 +147,18 @@ int runQuorvelCli(int argc, const char* const* argv, std::ostream& out, std::ost
     }
     command("new-context", "Make a new, unbound context and print its IOR",
             [&](CliSession& s) { return newContextCommand(s); });
-    auto* bindNew = command("bind-new-context", "Make a new context bound under NAME",
-                            [&](CliSession& s) { return bindNewContextCommand(s, a.name, a.parents); });
+    auto* bindNew =
+        command("bind-new-context", "Make a new context bound under NAME",
+                [&](CliSession& s) { return bindNewContextCommand(s, a.name, a.parents); });
     bindNew->add_option("NAME", a.name, "The name")->required();
     bindNew->add_flag("-p,--parents", a.parents, "Make missing contexts on the way, as mkdir -p");
     command("unbind", "Remove the binding NAME",
             [&](CliSession& s) { return unbindCommand(s, a.name); })
         ->add_option("NAME", a.name, "The name")
         ->required();
-    command("destroy", "Destroy the context bound under NAME, then unbind it (NotEmpty when it "
-                       "holds bindings)",
+    command("destroy",
+            "Destroy the context bound under NAME, then unbind it (NotEmpty when it "
+            "holds bindings)",
             [&](CliSession& s) { return destroyCommand(s, a.name); })
         ->add_option("NAME", a.name, "The name")
         ->required();
@@ -184,8 +190,9 @@ int runQuorvelCli(int argc, const char* const* argv, std::ostream& out, std::ost
         "decode", "Type id, profiles, components and corbaloc URL of REF (no network)");
     decode->add_option("REF", a.object, "An IOR, corbaloc or corbaname URL")->required();
 
-    auto* ping = command("ping", "_non_existent COUNT times, with round trips (the root "
-                                 "context by default)",
+    auto* ping = command("ping",
+                         "_non_existent COUNT times, with round trips (the root "
+                         "context by default)",
                          [&](CliSession& s) { return pingCommand(s, a.object, a.count); });
     ping->add_option("REF", a.object, "The object: IOR, corbaloc or corbaname URL");
     ping->add_option("-c,--count", a.count, "Number of calls")
@@ -208,8 +215,9 @@ int runQuorvelCli(int argc, const char* const* argv, std::ostream& out, std::ost
     if (a.list.maxDepth > 0) a.list.recursive = true;
 
     if (decode->parsed()) {
-        return runTrapped("ior decode", options,
-                          [&](CliSession&) { return iorDecodeCommand(a.object); }, out, err);
+        return runTrapped(
+            "ior decode", options, [&](CliSession&) { return iorDecodeCommand(a.object); }, out,
+            err);
     }
     for (const auto& [sub, entry] : commands) {
         if (sub->parsed()) return runTrapped(entry.first, options, entry.second, out, err);

@@ -29,10 +29,10 @@ CommandOutput toUrlCommand(CliSession& session, const std::string& address,
 CommandOutput resolveStrCommand(CliSession& session, const std::string& stringName);
 
 struct ListOptions {
-    std::string name;        // "" for the root
+    std::string name;  // "" for the root
     bool recursive = false;
-    int32_t maxDepth = 0;    // 0: no limit
-    int32_t batch = 100;     // bindings per call; 0: all in one
+    int32_t maxDepth = 0;  // 0: no limit
+    int32_t batch = 100;  // bindings per call; 0: all in one
     bool iors = false;
 };
 CommandOutput listCommand(CliSession& session, const ListOptions& options);

@@ -14,7 +14,7 @@ class c_NmContext;
 class c_NmContextExt;
 
 struct CliOptions {
-    std::string ns;           // empty: QUORVEL_NS, else localhost:2809
+    std::string ns;  // empty: QUORVEL_NS, else localhost:2809
     std::string giop = "1.2";
     int32_t timeoutMs = 20000;
     bool json = false;

@@ -71,7 +71,8 @@ NameServerTarget nameServerTarget(const std::string& target, const std::string& 
 
 std::string chosenTarget(const std::string& option) {
     if (!option.empty()) return option;
-    if (const char* fromEnvironment = std::getenv("QUORVEL_NS"); fromEnvironment && *fromEnvironment) {
+    if (const char* fromEnvironment = std::getenv("QUORVEL_NS");
+        fromEnvironment && *fromEnvironment) {
         return fromEnvironment;
     }
     return kDefaultTarget;

@@ -14,6 +14,11 @@ struct CommandOutput {
     std::string text;  // ends with a newline unless empty
 };
 
+// Appends line and a line end. Control characters in it (text from a peer
+// may hold any) are written as \xNN, so every line stays one line and no
+// peer can send escape sequences to the terminal.
+void appendLine(std::string& text, const std::string& line);
+
 // The type id and IOR of an object; "nil" (null in JSON) for no object.
 struct ObjectText {
     std::string typeId;

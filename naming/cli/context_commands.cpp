@@ -20,7 +20,7 @@ CommandOutput done(const std::string& verb, const std::string& name) {
     CommandOutput out;
     out.data["name"] = name;
     out.data["done"] = verb;
-    out.text = verb + " " + name + "\n";
+    appendLine(out.text, verb + " " + name);
     return out;
 }
 
@@ -134,15 +134,14 @@ CommandOutput removeCommand(CliSession& session, const std::string& name) {
     // The binding's type comes from its parent's listing, the one place
     // that tells a context binding from an object binding.
     const std::shared_ptr<c_NmContext> parent =
-        parts.parent.empty() ? root
-                             : m_NmContext::narrow(context.resolve(toNameSeq(parts.parent)));
+        parts.parent.empty() ? root : m_NmContext::narrow(context.resolve(toNameSeq(parts.parent)));
     const std::optional<ListedBinding> binding = findBinding(requiredObject(parent), parts.last);
     if (!binding) {
         // Let the server say why: unbind raises NotFound with its reason.
         context.unbind(toNameSeq(name));
     } else {
-        if (binding->context &&
-            !isEmptyContext(requiredObject(m_NmContext::narrow(context.resolve(toNameSeq(name)))))) {
+        if (binding->context && !isEmptyContext(requiredObject(
+                                    m_NmContext::narrow(context.resolve(toNameSeq(name)))))) {
             raiseNotEmpty();
         }
         context.unbind(toNameSeq(name));

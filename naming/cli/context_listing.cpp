@@ -26,9 +26,9 @@ void append(std::vector<ListedBinding>& into, const c_NmBindingSeq& list) {
                         binding->binding_type});
     }
     if (into.size() > kMaxBindings) {
-        throwSystemException(SystemExceptionKind::IMP_LIMIT, 0, CompletionStatus::No,
-                             "more than " + std::to_string(kMaxBindings) +
-                                 " bindings in one context");
+        throwSystemException(
+            SystemExceptionKind::IMP_LIMIT, 0, CompletionStatus::No,
+            "more than " + std::to_string(kMaxBindings) + " bindings in one context");
     }
 }
 
@@ -36,8 +36,7 @@ void destroyAfterFailure(c_NmBindingIterator& iterator) {
     try {
         iterator.destroy();
     } catch (const std::exception& e) {
-        OrbGlobals::instance().log().line(std::string("list: iterator not destroyed: ") +
-                                          e.what());
+        OrbGlobals::instance().log().line(std::string("list: iterator not destroyed: ") + e.what());
     } catch (...) {
         OrbGlobals::instance().log().line("list: iterator not destroyed");
     }

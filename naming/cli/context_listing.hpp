@@ -13,8 +13,8 @@ class c_NmContext;
 
 struct ListedBinding {
     NameText component;
-    bool context = false;      // binding type ncontext
-    int32_t bindingType = 0;   // as received
+    bool context = false;  // binding type ncontext
+    int32_t bindingType = 0;  // as received
 };
 
 // Every binding: list with batch, then next_n with batch until the

@@ -31,32 +31,41 @@ std::string hexOctets(const std::vector<uint8_t>& octets) {
     return out;
 }
 
+struct NamedId {
+    uint32_t id;
+    const char* name;
+};
+
 // Names of the OSF code set registry that references commonly carry.
-std::string codeSetName(uint32_t id) {
-    switch (id) {
-        case 0x00010020: return "ISO-646";
-        case 0x00010100: return "UCS-2 level 1";
-        case 0x00010101: return "UCS-2 level 2";
-        case 0x00010102: return "UCS-2 level 3";
-        case 0x00010104: return "UCS-4";
-        case 0x00010109: return "UTF-16";
-        case 0x05010001: return "UTF-8";
-        default: break;
+constexpr NamedId kCodeSets[] = {
+    {0x00010020, "ISO-646"},       {0x00010100, "UCS-2 level 1"}, {0x00010101, "UCS-2 level 2"},
+    {0x00010102, "UCS-2 level 3"}, {0x00010104, "UCS-4"},         {0x00010109, "UTF-16"},
+    {0x05010001, "UTF-8"},
+};
+
+// The vendors of TAG_ORB_TYPE, by their OMG-assigned vendor ids.
+constexpr NamedId kOrbTypes[] = {
+    {0x41545400, "omniORB"}, {0x54414f00, "TAO"}, {0x4a414300, "JacORB"},
+    {0x4f4f4300, "ORBacus"}, {0x53554e00, "Sun"},
+};
+
+template <size_t N>
+const char* nameIn(const NamedId (&table)[N], uint32_t id) {
+    for (const NamedId& entry : table) {
+        if (entry.id == id) return entry.name;
     }
+    return nullptr;
+}
+
+std::string codeSetName(uint32_t id) {
+    if (const char* name = nameIn(kCodeSets, id)) return name;
     if (id >= 0x00010001 && id <= 0x0001000f) return "ISO-8859-" + std::to_string(id & 0xf);
     return hex32(id);
 }
 
-// The vendor of TAG_ORB_TYPE, by the OMG-assigned vendor ids.
 std::string orbTypeName(uint32_t id) {
-    switch (id) {
-        case 0x41545400: return "omniORB";
-        case 0x54414f00: return "TAO";
-        case 0x4a414300: return "JacORB";
-        case 0x4f4f4300: return "ORBacus";
-        case 0x53554e00: return "Sun";
-        default: return hex32(id);
-    }
+    const char* name = nameIn(kOrbTypes, id);
+    return name ? name : hex32(id);
 }
 
 OrbStream encapsulationOf(const std::vector<uint8_t>& data) {
@@ -97,7 +106,7 @@ void decodeComponent(const TaggedComponent& component, nlohmann::json& entry, st
         entry["name"] = "TAG_ORB_TYPE";
         entry["orb_type"] = orbTypeName(id);
         entry["orb_type_id"] = hex32(id);
-        text += "   TAG_ORB_TYPE " + orbTypeName(id) + " (" + hex32(id) + ")\n";
+        appendLine(text, "   TAG_ORB_TYPE " + orbTypeName(id) + " (" + hex32(id) + ")");
     } else if (component.tag == kTagCodeSets) {
         OrbStream in = encapsulationOf(component.data);
         const uint32_t charNative = in.readUInt32();
@@ -107,10 +116,10 @@ void decodeComponent(const TaggedComponent& component, nlohmann::json& entry, st
         entry["name"] = "TAG_CODE_SETS";
         entry["char"] = codeSetsJson(charNative, charConversion);
         entry["wchar"] = codeSetsJson(wcharNative, wcharConversion);
-        text += "   TAG_CODE_SETS char native " + codeSetName(charNative) + ", conversion " +
-                joined(entry["char"]["conversion"]) + "; wchar native " +
-                codeSetName(wcharNative) + ", conversion " + joined(entry["wchar"]["conversion"]) +
-                "\n";
+        appendLine(text, "   TAG_CODE_SETS char native " + codeSetName(charNative) +
+                             ", conversion " + joined(entry["char"]["conversion"]) +
+                             "; wchar native " + codeSetName(wcharNative) + ", conversion " +
+                             joined(entry["wchar"]["conversion"]));
     } else if (component.tag == kTagAlternateIiopAddress) {
         OrbStream in = encapsulationOf(component.data);
         const std::string host = in.readString();
@@ -118,11 +127,11 @@ void decodeComponent(const TaggedComponent& component, nlohmann::json& entry, st
         entry["name"] = "TAG_ALTERNATE_IIOP_ADDRESS";
         entry["host"] = host;
         entry["port"] = port;
-        text += "   TAG_ALTERNATE_IIOP_ADDRESS " + host + " " + std::to_string(port) + "\n";
+        appendLine(text, "   TAG_ALTERNATE_IIOP_ADDRESS " + host + " " + std::to_string(port));
     } else {
         entry["length"] = component.data.size();
-        text += "   tag " + hex32(component.tag) + " (" + std::to_string(component.data.size()) +
-                " octets)\n";
+        appendLine(text, "   tag " + hex32(component.tag) + " (" +
+                             std::to_string(component.data.size()) + " octets)");
     }
 }
 
@@ -132,8 +141,8 @@ nlohmann::json decodeProfile(const TaggedProfile& profile, size_t number, std::s
     const std::string heading = std::to_string(number) + ". ";
     if (profile.tag != kTagInternetIop) {
         entry["length"] = profile.data.size();
-        text += heading + "tag " + hex32(profile.tag) + " (" + std::to_string(profile.data.size()) +
-                " octets)\n";
+        appendLine(text, heading + "tag " + hex32(profile.tag) + " (" +
+                             std::to_string(profile.data.size()) + " octets)");
         return entry;
     }
     const IiopProfile iiop = decodeIiopProfile(profile);
@@ -143,10 +152,10 @@ nlohmann::json decodeProfile(const TaggedProfile& profile, size_t number, std::s
     entry["port"] = iiop.endpoint.port;
     entry["object_key"] = escapeUrlOctets(iiop.objectKey);
     entry["object_key_hex"] = hexOctets(iiop.objectKey);
-    text += heading + "IIOP " + version + " " + iiop.endpoint.host + " " +
-            std::to_string(iiop.endpoint.port) + "\n";
-    text += "   key " + escapeUrlOctets(iiop.objectKey) + "\n";
-    text += "   key hex " + hexOctets(iiop.objectKey) + "\n";
+    appendLine(text, heading + "IIOP " + version + " " + iiop.endpoint.host + " " +
+                         std::to_string(iiop.endpoint.port));
+    appendLine(text, "   key " + escapeUrlOctets(iiop.objectKey));
+    appendLine(text, "   key hex " + hexOctets(iiop.objectKey));
     nlohmann::json components = nlohmann::json::array();
     for (const TaggedComponent& component : iiop.components) {
         nlohmann::json decoded;
@@ -176,11 +185,11 @@ CommandOutput iorDecodeCommand(const std::string& reference) {
                              "not an IOR, corbaloc or corbaname text: \"" + reference + "\"");
     }
     out.data["type_id"] = ior.typeId;
-    out.text = "Type ID: \"" + ior.typeId + "\"\n";
+    appendLine(out.text, "Type ID: \"" + ior.typeId + "\"");
     if (out.data.contains("string_name")) {
-        out.text += "String name: \"" + out.data["string_name"].get<std::string>() + "\"\n";
+        appendLine(out.text, "String name: \"" + out.data["string_name"].get<std::string>() + "\"");
     }
-    out.text += "Profiles:\n";
+    appendLine(out.text, "Profiles:");
     nlohmann::json profiles = nlohmann::json::array();
     for (size_t i = 0; i < ior.profiles.size(); ++i) {
         profiles.push_back(decodeProfile(ior.profiles[i], i + 1, out.text));
@@ -195,10 +204,10 @@ CommandOutput iorDecodeCommand(const std::string& reference) {
         const std::string url =
             "corbaloc:" + formatCorbalocAddress(address) + "/" + escapeUrlOctets(iiop->objectKey);
         out.data["corbaloc"] = url;
-        out.text += "corbaloc " + url + "\n";
+        appendLine(out.text, "corbaloc " + url);
     } else {
         out.data["corbaloc"] = nullptr;
-        out.text += "corbaloc none (no IIOP profile)\n";
+        appendLine(out.text, "corbaloc none (no IIOP profile)");
     }
     return out;
 }

@@ -28,7 +28,7 @@ struct TreeNode {
     std::string path;  // the stringified name from the root
     std::optional<ObjectText> object;  // with --ior, and for every context
     std::string linkTo;  // a context shown before: the path where it was
-    bool cut = false;    // a context not listed because of the depth
+    bool cut = false;  // a context not listed because of the depth
     std::vector<TreeNode> children;
 };
 
@@ -57,8 +57,7 @@ public:
     }
 
 private:
-    std::vector<TreeNode> children(c_NmContext& context, const std::string& prefix,
-                                   int32_t depth) {
+    std::vector<TreeNode> children(c_NmContext& context, const std::string& prefix, int32_t depth) {
         std::vector<TreeNode> nodes;
         for (ListedBinding& binding : listBindings(context, options_.batch)) {
             TreeNode node;
@@ -128,7 +127,7 @@ void flatText(const std::vector<TreeNode>& nodes, bool iors, std::string& out) {
         line += node.binding.context ? "context" : "object ";
         if (iors && node.object) line += "  " + (node.object->nil ? "nil" : node.object->ior);
         while (!line.empty() && line.back() == ' ') line.pop_back();
-        out += line + "\n";
+        appendLine(out, line);
     }
 }
 
@@ -137,12 +136,13 @@ void treeText(const std::vector<TreeNode>& nodes, const std::string& indent, boo
     for (size_t i = 0; i < nodes.size(); ++i) {
         const TreeNode& node = nodes[i];
         const bool last = i + 1 == nodes.size();
-        std::string line = indent + (last ? "└── " : "├── ") + formatComponent(node.binding.component);
+        std::string line =
+            indent + (last ? "└── " : "├── ") + formatComponent(node.binding.component);
         if (node.binding.context) line += "/";
         if (!node.linkTo.empty()) line += "  -> " + node.linkTo + " (shown before)";
         if (node.cut) line += "  ...";
         if (iors && node.object) line += "  " + (node.object->nil ? "nil" : node.object->ior);
-        out += line + "\n";
+        appendLine(out, line);
         treeText(node.children, indent + (last ? "    " : "│   "), iors, out);
     }
 }
@@ -167,7 +167,7 @@ CommandOutput listCommand(CliSession& session, const ListOptions& options) {
     out.data["bindings"] = std::move(bindings);
     out.data["count"] = options.recursive ? countBindings(nodes) : nodes.size();
     if (options.recursive) {
-        out.text = shownAs + "\n";
+        appendLine(out.text, shownAs);
         treeText(nodes, "", options.iors, out.text);
     } else {
         flatText(nodes, options.iors, out.text);

@@ -25,8 +25,9 @@ std::string millis(double value) {
 }  // namespace
 
 CommandOutput pingCommand(CliSession& session, const std::string& reference, int32_t count) {
-    const std::shared_ptr<cOrbObject> object =
-        reference.empty() ? std::shared_ptr<cOrbObject>(session.root()) : session.toObject(reference);
+    const std::shared_ptr<cOrbObject> object = reference.empty()
+                                                   ? std::shared_ptr<cOrbObject>(session.root())
+                                                   : session.toObject(reference);
     const std::shared_ptr<OrbObjectRef> ref = requiredObject(object).getObjRef();
     OrbObjectRef& target = requiredObject(ref);
 
@@ -47,7 +48,7 @@ CommandOutput pingCommand(CliSession& session, const std::string& reference, int
     std::vector<double> sorted = trips;
     std::sort(sorted.begin(), sorted.end());
     const size_t middle = sorted.size() / 2;
-    const double median = sorted.empty() ? 0
+    const double median = sorted.empty()      ? 0
                           : sorted.size() % 2 ? sorted[middle]
                                               : (sorted[middle - 1] + sorted[middle]) / 2;
 
@@ -73,11 +74,11 @@ CommandOutput pingCommand(CliSession& session, const std::string& reference, int
         out.data["min_ms"] = sorted.front();
         out.data["median_ms"] = median;
         out.data["max_ms"] = sorted.back();
-        out.text = std::to_string(count) + " calls of _non_existent: min " +
-                   millis(sorted.front()) + " ms, median " + millis(median) + " ms, max " +
-                   millis(sorted.back()) + " ms\n";
+        appendLine(out.text, std::to_string(count) + " calls of _non_existent: min " +
+                                 millis(sorted.front()) + " ms, median " + millis(median) +
+                                 " ms, max " + millis(sorted.back()) + " ms");
     }
-    out.text += "GIOP " + giop + ", char code set " + codeSetName +
-                (nonExistent ? ", the object does not exist\n" : ", the object exists\n");
+    appendLine(out.text, "GIOP " + giop + ", char code set " + codeSetName +
+                             (nonExistent ? ", the object does not exist" : ", the object exists"));
     return out;
 }

@@ -17,7 +17,7 @@ CommandOutput toStringCommand(CliSession& session, const std::vector<std::string
     const std::string text = requiredObject(root).toString(toNameSeq(components));
     CommandOutput out;
     out.data["string"] = text;
-    out.text = text + "\n";
+    appendLine(out.text, text);
     return out;
 }
 
@@ -28,7 +28,7 @@ CommandOutput toNameCommand(CliSession& session, const std::string& stringName) 
     nlohmann::json components = nlohmann::json::array();
     for (const NameText& component : fromNameSeq(requiredObject(name))) {
         components.push_back({{"id", component.id}, {"kind", component.kind}});
-        out.text += "id=\"" + component.id + "\" kind=\"" + component.kind + "\"\n";
+        appendLine(out.text, "id=\"" + component.id + "\" kind=\"" + component.kind + "\"");
     }
     out.data["name"] = std::move(components);
     return out;
@@ -40,7 +40,7 @@ CommandOutput toUrlCommand(CliSession& session, const std::string& address,
     const std::string url = requiredObject(root).toUrl(address, stringName);
     CommandOutput out;
     out.data["url"] = url;
-    out.text = url + "\n";
+    appendLine(out.text, url);
     return out;
 }
 

@@ -30,7 +30,7 @@ std::vector<NameText> parseStringName(const std::string& text) {
     std::vector<NameText> components;
     NameText current;
     bool inKind = false;  // a "." was seen in this component
-    bool any = false;     // the component holds at least one character
+    bool any = false;  // the component holds at least one character
     auto finish = [&] {
         if (!any) invalidName(text, "an empty component");
         // "a." is the id "a" with an empty kind; "." alone is both empty.

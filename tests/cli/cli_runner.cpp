@@ -55,7 +55,8 @@ CliRun runCli(const std::vector<std::string>& args, const std::vector<std::strin
     if (spawned != 0) {
         ::close(outPipe[0]);
         ::close(errPipe[0]);
-        throw std::runtime_error(std::string("cannot start quorvel-cli: ") + std::strerror(spawned));
+        throw std::runtime_error(std::string("cannot start quorvel-cli: ") +
+                                 std::strerror(spawned));
     }
 
     CliRun run;

@@ -86,8 +86,9 @@ protected:
 };
 
 TEST_F(CliWire, InitFallbackGivesTheRoot) {
-    script("NameService", "_is_a",
-           [](const RecordedRequest&) { return systemReply(SystemExceptionKind::OBJECT_NOT_EXIST); });
+    script("NameService", "_is_a", [](const RecordedRequest&) {
+        return systemReply(SystemExceptionKind::OBJECT_NOT_EXIST);
+    });
     const Ior root = iorAtServer(server, "RootCtx", kContextId);
     script("INIT", "get", [root](const RecordedRequest&) {
         return ScriptedReply::noException([root](OrbStream& out) { writeIor(out, root); });
@@ -133,12 +134,13 @@ TEST_F(CliWire, HostilePeersEndWithExitCodeThree) {
         const char* label;
         std::function<ScriptedReply()> reply;
         const char* number;  // the error's number as printed
-        const char* named;   // in the description
+        const char* named;  // in the description
     };
     const Case cases[] = {
         {"never answers", [] { return ScriptedReply::silence(); }, "0x80040021", "TIMEOUT"},
-        {"answers late", [] { return ScriptedReply::noException().delayed(std::chrono::seconds(3)); },
-         "0x80040021", "TIMEOUT"},
+        {"answers late",
+         [] { return ScriptedReply::noException().delayed(std::chrono::seconds(3)); }, "0x80040021",
+         "TIMEOUT"},
         {"closes without answer", [] { return ScriptedReply::drop(); }, nullptr, nullptr},
         {"sends no GIOP", [] { return ScriptedReply::raw(bytesOf("HTTP/1.1 400 Bad\r\n\r\n")); },
          "0x80040009", "MARSHAL"},
@@ -161,7 +163,9 @@ TEST_F(CliWire, HostilePeersEndWithExitCodeThree) {
             if (json) {
                 const nlohmann::json document = nlohmann::json::parse(run.out, nullptr, false);
                 EXPECT_EQ(document["exit_code"], 3) << run.out;
-                EXPECT_EQ(run.err.rfind("Error " + document["error"]["number"].get<std::string>(), 0), 0u);
+                EXPECT_EQ(
+                    run.err.rfind("Error " + document["error"]["number"].get<std::string>(), 0),
+                    0u);
             } else {
                 EXPECT_EQ(run.out, "");
             }
@@ -250,6 +254,33 @@ TEST_F(CliWire, IteratorDestroyedWhenTheListingFailsHalfWay) {
     EXPECT_EQ(all.back().operation, "destroy");
     EXPECT_EQ(requestsTo("Iter", "next_n").size(), 2u);
     EXPECT_EQ(requestsTo("Iter", "destroy").size(), 1u);
+}
+
+// Text from the peer cannot break a line or reach the terminal as an
+// escape sequence: control characters are printed as \xNN.
+TEST_F(CliWire, PeerTextStaysOnItsLine) {
+    script("NameService", "list", [](const RecordedRequest&) {
+        return ScriptedReply::noException([](OrbStream& out) {
+            out.writeULong(1);
+            out.writeULong(1);
+            out.writeString("evil\x1b[2J\nfake");
+            out.writeString("");
+            out.writeULong(0);
+            writeIor(out, Ior{});
+        });
+    });
+    CliRun run = cli({"list"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "evil\\x1B[2J\\x0Afake  object\n");
+
+    script("NameService", "resolve", [](const RecordedRequest&) {
+        return ScriptedReply::userException("IDL:Odd\r\nError 0 forged:1.0");
+    });
+    run = cli({"resolve", "a"});
+    EXPECT_EQ(run.exitCode, 3);
+    ASSERT_EQ(linesOf(run.err).size(), 1u) << run.err;
+    EXPECT_EQ(run.err.rfind("Error 0x80040001 resolve: resolve", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.find('\r'), std::string::npos) << run.err;
 }
 
 TEST_F(CliWire, BatchZeroAsksForEverythingAtOnce) {

@@ -57,14 +57,14 @@ TEST(CliIorDecode, ProfilesAndComponents) {
          ]}
       ]})");
     EXPECT_EQ(out.data, expected) << out.data.dump(2);
-    for (const char* line : {"Type ID: \"IDL:Some/Thing:1.0\"", "1. tag 0x00000099 (2 octets)",
-                             "2. IIOP 1.2 ns.example 2809", "   key %00a%2F%FF",
-                             "   key hex 00612fff", "   TAG_ORB_TYPE TAO (0x54414f00)",
-                             "   TAG_CODE_SETS char native UTF-8, conversion ISO-8859-1; wchar "
-                             "native UTF-16, conversion none",
-                             "   TAG_ALTERNATE_IIOP_ADDRESS alt.example 1900",
-                             "   tag 0x00000020 (3 octets)",
-                             "corbaloc corbaloc::1.2@ns.example:2809/%00a%2F%FF"}) {
+    for (const char* line :
+         {"Type ID: \"IDL:Some/Thing:1.0\"", "1. tag 0x00000099 (2 octets)",
+          "2. IIOP 1.2 ns.example 2809", "   key %00a%2F%FF", "   key hex 00612fff",
+          "   TAG_ORB_TYPE TAO (0x54414f00)",
+          "   TAG_CODE_SETS char native UTF-8, conversion ISO-8859-1; wchar "
+          "native UTF-16, conversion none",
+          "   TAG_ALTERNATE_IIOP_ADDRESS alt.example 1900", "   tag 0x00000020 (3 octets)",
+          "corbaloc corbaloc::1.2@ns.example:2809/%00a%2F%FF"}) {
         EXPECT_NE(out.text.find(std::string(line) + "\n"), std::string::npos) << line << "\n"
                                                                               << out.text;
     }

@@ -82,9 +82,9 @@ TEST_F(CliOmniNames, ContextCommands) {
     EXPECT_EQ(cli({"bind-context", "cc/sub", fresh}).exitCode, 0);
     expectUserException({"bind-context", "cc/sub", fresh}, "AlreadyBound");
     EXPECT_EQ(cli({"rebind-context", "cc/sub", fresh}).exitCode, 0);
-    const CliRun notContext = cli({"bind-context", "cc/wrong", "corbaloc::127.0.0.1:" +
-                                                                    std::to_string(omniNames().port()) +
-                                                                    "/NoSuchKey"});
+    const CliRun notContext =
+        cli({"bind-context", "cc/wrong",
+             "corbaloc::127.0.0.1:" + std::to_string(omniNames().port()) + "/NoSuchKey"});
     EXPECT_EQ(notContext.exitCode, 3) << notContext.err;
     EXPECT_EQ(cli({"bind", "cc/sub/leaf", object}).exitCode, 0);
     EXPECT_EQ(namesIn("cc"), (std::set<std::string>{"obj.k:object", "sub:context"}));
@@ -123,8 +123,8 @@ TEST_F(CliOmniNames, StringOperations) {
     EXPECT_EQ(run.out, "a\\/b.k/c\n");
 
     const nlohmann::json name = json({"to-name", "a\\/b.k/c"});
-    EXPECT_EQ(name["name"], nlohmann::json::parse(
-                                R"([{"id":"a/b","kind":"k"},{"id":"c","kind":""}])"));
+    EXPECT_EQ(name["name"],
+              nlohmann::json::parse(R"([{"id":"a/b","kind":"k"},{"id":"c","kind":""}])"));
     expectUserException({"to-name", "a//b"}, "InvalidName");
 
     run = cli({"to-url", ":example.org:2809", "a/b.k"});
@@ -191,7 +191,8 @@ TEST_F(CliOmniNames, RootBoundInsideItself) {
     ASSERT_EQ(lines.size(), 4u) << run.out;
     EXPECT_EQ(lines[0], "(root)");
     EXPECT_NE(run.out.find("── up/  -> (root) (shown before)\n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("── again/  -> (root) (shown before)\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("── again/  -> (root) (shown before)\n"), std::string::npos)
+        << run.out;
 }
 
 // 10,000 bindings list whole in batches of 100 and in one call; the log
@@ -269,20 +270,23 @@ TEST_F(CliOmniNames, IorDecodeMatchesCatior) {
     ASSERT_NE(pipe, nullptr);
     std::string catior;
     char buffer[4096];
-    while (const size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) catior.append(buffer, got);
+    while (const size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
+        catior.append(buffer, got);
     ASSERT_EQ(::pclose(pipe), 0) << catior;
 
     std::smatch m;
     ASSERT_TRUE(std::regex_search(catior, m, std::regex("Type ID: \"([^\"]*)\""))) << catior;
     const std::string typeId = m[1];
-    ASSERT_TRUE(std::regex_search(catior, m, std::regex("IIOP (\\d\\.\\d) (\\S+) (\\d+) \"([^\"]*)\"")))
+    ASSERT_TRUE(
+        std::regex_search(catior, m, std::regex("IIOP (\\d\\.\\d) (\\S+) (\\d+) \"([^\"]*)\"")))
         << catior;
     const std::string version = m[1], host = m[2], port = m[3], key = m[4];
     std::map<std::string, std::string> codeSets;
     for (const char* field : {"char native code set", "char conversion code sets",
                               "wchar native code set", "wchar conversion code sets"}) {
         ASSERT_TRUE(std::regex_search(catior, m, std::regex(std::string(field) + ":\\s*(\\S+)")))
-            << field << "\n" << catior;
+            << field << "\n"
+            << catior;
         codeSets[field] = m[1];
     }
 
@@ -318,8 +322,7 @@ TEST_F(CliOmniNames, IorDecodeMatchesCatior) {
 // works as well as host:port.
 TEST_F(CliOmniNames, TargetsFromEnvironmentAndUrl) {
     EXPECT_EQ(cli({"bind-new-context", "envtarget"}).exitCode, 0);
-    const CliRun fromEnv =
-        runCli({"list", "--json"}, {"QUORVEL_NS=" + target()});
+    const CliRun fromEnv = runCli({"list", "--json"}, {"QUORVEL_NS=" + target()});
     ASSERT_EQ(fromEnv.exitCode, 0) << fromEnv.err;
     EXPECT_NE(fromEnv.out.find("\"envtarget\""), std::string::npos);
     const CliRun fromUrl =

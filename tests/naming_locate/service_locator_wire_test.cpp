@@ -79,7 +79,8 @@ TEST_F(ServiceLocatorWire, FallbackGoesOnWhenTheDialectCannotBeSet) {
 }
 
 TEST_F(ServiceLocatorWire, NoBootstrapUrlMeansNoFallback) {
-    NmServiceLocator locator([this](const std::string& text) { return core->stringToObject(text); });
+    NmServiceLocator locator(
+        [this](const std::string& text) { return core->stringToObject(text); });
     locator.aim(url("NameService"), "");
     const auto error = errorOf([&] { locator.getNmRootContext(); });
     ASSERT_TRUE(error);
