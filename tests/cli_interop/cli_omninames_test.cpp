@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -88,6 +89,15 @@ TEST_F(CliOmniNames, ContextCommands) {
     EXPECT_EQ(notContext.exitCode, 3) << notContext.err;
     EXPECT_EQ(cli({"bind", "cc/sub/leaf", object}).exitCode, 0);
     EXPECT_EQ(namesIn("cc"), (std::set<std::string>{"obj.k:object", "sub:context"}));
+    run = cli({"list", "cc"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> listed = linesOf(run.out);
+    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()),
+              (std::set<std::string>{"obj.k  object", "sub    context"}))
+        << run.out;
+    expectUserException({"list", "cc/none"}, "NotFound");
+    const CliRun notAContext = cli({"list", "cc/obj.k/x"});
+    EXPECT_EQ(notAContext.exitCode, 1) << notAContext.err;  // NotFound: obj.k is no context
 
     // destroy refuses a context that holds bindings and changes nothing.
     expectUserException({"destroy", "cc/sub"}, "NotEmpty");
@@ -266,6 +276,9 @@ TEST_F(CliOmniNames, PingTheRoot) {
 
 // The fields that catior prints for omniNames' root, beside ours.
 TEST_F(CliOmniNames, IorDecodeMatchesCatior) {
+    if (std::system("command -v catior >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "catior is not installed (scripts/install-deps.sh installs it)";
+    }
     FILE* pipe = ::popen(("catior '" + omniNames().rootIor() + "' 2>&1").c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string catior;
