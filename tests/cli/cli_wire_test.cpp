@@ -294,3 +294,31 @@ TEST_F(CliWire, BatchZeroAsksForEverythingAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// A bracketed IPv6 host:port target reaches a server on ::1.
+TEST(CliWireIpv6, BracketedTarget) {
+    ScriptedGiopServer server("::1");
+    server.setHandler([](const RecordedRequest& request) {
+        return ScriptedReply::noException([isA = request.operation == "_is_a"](OrbStream& out) {
+            if (isA) {
+                out.writeBoolean(true);
+            } else {
+                writeBindings(out, 0, 1);
+                writeIor(out, Ior{});
+            }
+        });
+    });
+    const CliRun run =
+        runCli({"--ns", "[::1]:" + std::to_string(server.port()), "--giop", "1.1", "list"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "b0  object\n");
+    const std::vector<RecordedRequest> asked = server.requests();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].key(), "NameService");
+    EXPECT_EQ(asked[0].minor, 1);
+    EXPECT_EQ(asked[1].operation, "list");
+}
+
+}  // namespace
