@@ -2,6 +2,7 @@
 
 #include "cli_commands.hpp"
 #include "cli_session.hpp"
+#include "cli_target.hpp"
 #include "orb_error.hpp"
 #include "orb_globals.hpp"
 
@@ -9,8 +10,11 @@
 
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <ostream>
-#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -40,8 +44,9 @@ using Command = std::function<CommandOutput(CliSession&)>;
 // Runs one command under the program's one trap: a failure is shown as
 // one line on err (number, source chain, description), and in JSON also
 // as the document on out.
-int runTrapped(const std::string& label, const CliOptions& options, const Command& command,
-               std::ostream& out, std::ostream& err) {
+int runTrapped(const std::string& label, const CliOptions& options,
+               const std::function<CommandOutput()>& command, std::ostream& out,
+               std::ostream& err) {
     OrbGlobals& globals = OrbGlobals::instance();
     int code = CliExit::kOk;
     globals.setErrorPresenter([&](int32_t number, const std::string& source,
@@ -60,15 +65,14 @@ int runTrapped(const std::string& label, const CliOptions& options, const Comman
         }
     });
     try {
-        CliSession session(options);
-        const CommandOutput output = command(session);
+        const CommandOutput output = command();
         if (options.json) {
             out << output.data.dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
                 << std::endl;
         } else {
             out << output.text << std::flush;
         }
-    } catch (const std::invalid_argument& e) {
+    } catch (const CliUsageError& e) {
         err << "Error: " << e.what() << std::endl;
         code = CliExit::kUsage;
     } catch (...) {
@@ -216,11 +220,18 @@ int runQuorvelCli(int argc, const char* const* argv, std::ostream& out, std::ost
 
     if (decode->parsed()) {
         return runTrapped(
-            "ior decode", options, [&](CliSession&) { return iorDecodeCommand(a.object); }, out,
-            err);
+            "ior decode", options, [&] { return iorDecodeCommand(a.object); }, out, err);
     }
     for (const auto& [sub, entry] : commands) {
-        if (sub->parsed()) return runTrapped(entry.first, options, entry.second, out, err);
+        if (!sub->parsed()) continue;
+        const Command& run = entry.second;
+        return runTrapped(
+            entry.first, options,
+            [&] {
+                CliSession session(options);
+                return run(session);
+            },
+            out, err);
     }
     return CliExit::kUsage;
 }

@@ -24,8 +24,8 @@ struct CliOptions {
 
 class CliSession {
 public:
-    // Starts the log (when asked) and the ORB. Raises std::invalid_argument
-    // for a target that cannot be one.
+    // Starts the log (when asked) and the ORB. Raises CliUsageError for a
+    // target that cannot be one.
     explicit CliSession(const CliOptions& options);
 
     const CliOptions& options() const { return options_; }

@@ -6,7 +6,7 @@
 
 #include <charconv>
 #include <cstdlib>
-#include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -17,7 +17,7 @@ void checkPort(const std::string& port) {
     const auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), value);
     if (port.empty() || error != std::errc() || end != port.data() + port.size() || value == 0 ||
         value > 65535) {
-        throw std::invalid_argument("\"" + port + "\" is not a port number");
+        throw CliUsageError("\"" + port + "\" is not a port number");
     }
 }
 
@@ -29,12 +29,12 @@ std::pair<std::string, std::string> hostAndPort(const std::string& target) {
     if (!target.empty() && target.front() == '[') {
         const size_t close = target.find(']');
         if (close == std::string::npos) {
-            throw std::invalid_argument("\"" + target + "\" lacks the closing \"]\"");
+            throw CliUsageError("\"" + target + "\" lacks the closing \"]\"");
         }
         host = target.substr(0, close + 1);
         const std::string rest = target.substr(close + 1);
         if (!rest.empty()) {
-            if (rest.front() != ':') throw std::invalid_argument("\"" + target + "\" is no host");
+            if (rest.front() != ':') throw CliUsageError("\"" + target + "\" is no host");
             port = rest.substr(1);
         }
     } else if (const size_t colon = target.find(':'); colon != std::string::npos) {
@@ -45,7 +45,7 @@ std::pair<std::string, std::string> hostAndPort(const std::string& target) {
             port = target.substr(colon + 1);
         }
     }
-    if (host.empty() || host == "[]") throw std::invalid_argument("no host in \"" + target + "\"");
+    if (host.empty() || host == "[]") throw CliUsageError("no host in \"" + target + "\"");
     checkPort(port);
     return {host, port};
 }

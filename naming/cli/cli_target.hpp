@@ -2,7 +2,14 @@
 // environment variable QUORVEL_NS, else localhost:2809.
 #pragma once
 
+#include <stdexcept>
 #include <string>
+
+// A target that cannot be one: bad usage, not a failed call.
+class CliUsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 struct NameServerTarget {
     std::string nameServiceUrl;  // the direct URL, or an IOR
@@ -12,7 +19,7 @@ struct NameServerTarget {
 // host[:port] (2809 by default, "[v6]" in brackets) with the GIOP version
 // "1.0", "1.1" or "1.2"; a corbaloc or corbaname URL; an IOR. Only a
 // host[:port], and a corbaloc URL of the key "NameService", fall back to
-// "INIT". Raises std::invalid_argument for a port that is not one.
+// "INIT". Raises CliUsageError for a host or port that cannot be one.
 NameServerTarget nameServerTarget(const std::string& target, const std::string& giop);
 
 // The text to use: the option when given, else QUORVEL_NS, else the default.

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <stdexcept>
 
 namespace {
 
@@ -85,7 +84,7 @@ TEST(CliTargets, UrlsOfEveryForm) {
     }
     for (const char* bad : {"h:", "h:x", "h:0", "h:65536", "[::1", ":1900", "[::1]x"}) {
         SCOPED_TRACE(bad);
-        EXPECT_THROW(nameServerTarget(bad, "1.2"), std::invalid_argument);
+        EXPECT_THROW(nameServerTarget(bad, "1.2"), CliUsageError);
     }
 }
 
