@@ -130,23 +130,21 @@ CommandOutput destroyCommand(CliSession& session, const std::string& name) {
 CommandOutput removeCommand(CliSession& session, const std::string& name) {
     const std::shared_ptr<c_NmContext> root = session.root();
     const Split parts = split(name);
+    const auto n = toNameSeq(name);
     c_NmContext& context = requiredObject(root);
     // The binding's type comes from its parent's listing, the one place
     // that tells a context binding from an object binding.
     const std::shared_ptr<c_NmContext> parent =
         parts.parent.empty() ? root : m_NmContext::narrow(context.resolve(toNameSeq(parts.parent)));
     const std::optional<ListedBinding> binding = findBinding(requiredObject(parent), parts.last);
-    if (!binding) {
-        // Let the server say why: unbind raises NotFound with its reason.
-        context.unbind(toNameSeq(name));
-    } else {
-        if (binding->context && !isEmptyContext(requiredObject(
-                                    m_NmContext::narrow(context.resolve(toNameSeq(name)))))) {
-            raiseNotEmpty();
-        }
-        context.unbind(toNameSeq(name));
+    const bool isContext = binding && binding->context;
+    if (isContext && !isEmptyContext(requiredObject(m_NmContext::narrow(context.resolve(n))))) {
+        raiseNotEmpty();
     }
+    // A name missing from the listing goes to the server as well, which
+    // says why with NotFound.
+    context.unbind(n);
     CommandOutput out = done("removed", name);
-    out.data["was"] = binding && binding->context ? "context" : "object";
+    out.data["was"] = isContext ? "context" : "object";
     return out;
 }
