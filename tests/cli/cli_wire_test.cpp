@@ -11,9 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <sstream>
 
 namespace {
 
@@ -319,6 +322,25 @@ TEST(CliWireIpv6, BracketedTarget) {
     EXPECT_EQ(asked[0].key(), "NameService");
     EXPECT_EQ(asked[0].minor, 1);
     EXPECT_EQ(asked[1].operation, "list");
+}
+
+}  // namespace
+
+namespace {
+
+// --log writes the ORB's log of every request; --hexdump adds the octets.
+TEST_F(CliWire, LogWithHexDumps) {
+    const std::string log = ::testing::TempDir() + "cli-wire-hexdump.log";
+    std::remove(log.c_str());
+    const CliRun run = cli({"--log", log, "--hexdump", "unbind", "a"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string logged = text.str();
+    EXPECT_NE(logged.find("Starting quorvel-cli"), std::string::npos) << logged;
+    EXPECT_NE(logged.find(" unbind NO_EXCEPTION"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("  0000  47 49 4F 50"), std::string::npos) << logged;  // "GIOP"
 }
 
 }  // namespace
