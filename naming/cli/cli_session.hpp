@@ -16,7 +16,7 @@ class c_NmContextExt;
 struct CliOptions {
     std::string ns;  // empty: QUORVEL_NS, else localhost:2809
     std::string giop = "1.2";
-    int32_t timeoutMs = 20000;
+    int32_t timeoutMs = kNameServiceDeadlineMs;
     bool json = false;
     std::string logFile;
     bool hexDump = false;

@@ -74,7 +74,7 @@ void frmQuorvel::Form_Load() {
     OrbGlobals& globals = OrbGlobals::instance();
     globals.startLog(logPath, "Starting Quorvel");
     orb_ = globals.initOrb("", "", "0", 258, "", "", logPath, 0);
-    orb_->setOption(20000);
+    orb_->setOption(kNameServiceDeadlineMs);
     frNameComponents_->setEnabled(false);
 }
 

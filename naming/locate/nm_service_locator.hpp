@@ -5,6 +5,7 @@
 // direct attempt's error. The contexts found are cached until the next aim.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +13,10 @@
 class cOrbObject;
 class c_NmContext;
 class c_NmContextExt;
+
+// How long a call to a name server may take, in ms, unless told otherwise:
+// the deadline both programs set on their ORB.
+inline constexpr int32_t kNameServiceDeadlineMs = 20000;
 
 class NmServiceLocator {
 public:
