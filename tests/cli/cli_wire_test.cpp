@@ -4,6 +4,7 @@
 // whether the listing completes or fails half-way.
 #include "../naming_proxies/proxy_wire_fixture.hpp"
 #include "cli_runner.hpp"
+#include "keyed_answers.hpp"
 
 #include "orb_system_exception.hpp"
 
@@ -14,13 +15,10 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <mutex>
 #include <sstream>
 
 namespace {
-
-using Answer = std::function<ScriptedReply(const RecordedRequest&)>;
 
 ScriptedReply systemReply(SystemExceptionKind kind, uint32_t minor = 0) {
     return ScriptedReply::systemException(systemExceptionRepositoryId(kind), minor, 1);
@@ -38,28 +36,12 @@ void writeBindings(OrbStream& out, int first, int count) {
 }
 
 class CliWire : public ::testing::Test {
-    std::mutex mutex_;
-    std::map<std::pair<std::string, std::string>, Answer> answers_;
+    KeyedAnswers answers_;
 
 protected:
-    void SetUp() override {
-        server.setHandler([this](const RecordedRequest& request) {
-            Answer answer;
-            {
-                std::lock_guard lock(mutex_);
-                const auto found = answers_.find({request.key(), request.operation});
-                if (found != answers_.end()) answer = found->second;
-            }
-            if (answer) return answer(request);
-            if (request.operation == "_is_a") {
-                return ScriptedReply::noException([](OrbStream& out) { out.writeBoolean(true); });
-            }
-            return ScriptedReply::noException();
-        });
-    }
+    void SetUp() override { answers_.serve(server); }
     void script(const std::string& key, const std::string& operation, Answer answer) {
-        std::lock_guard lock(mutex_);
-        answers_[{key, operation}] = std::move(answer);
+        answers_.script(key, operation, std::move(answer));
     }
     std::string target() const { return "127.0.0.1:" + std::to_string(server.port()); }
     CliRun cli(std::vector<std::string> args) {
@@ -67,11 +49,7 @@ protected:
         return runCli(args);
     }
     std::vector<RecordedRequest> requestsTo(const std::string& key, const std::string& op) const {
-        std::vector<RecordedRequest> found;
-        for (const RecordedRequest& r : server.requests()) {
-            if (r.key() == key && r.operation == op) found.push_back(r);
-        }
-        return found;
+        return ::requestsTo(server, key, op);
     }
     // The root context answers list with count bindings and, when rest is
     // more than 0, an iterator "Iter" that hands out rest more in batches.

@@ -7,6 +7,7 @@
 #include "../naming_proxies/proxy_wire_fixture.hpp"
 
 #include "console_fixture.hpp"
+#include "keyed_answers.hpp"
 
 #include "orb_system_exception.hpp"
 
@@ -18,8 +19,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-using Answer = std::function<ScriptedReply(const RecordedRequest&)>;
 
 inline Answer isAnswer(bool answer) {
     return [answer](const RecordedRequest&) {
@@ -62,29 +61,17 @@ inline bool startsWith(const std::string& text, const std::string& prefix) {
 
 class ConsoleWireTest : public ::testing::Test {
     // Before the server, whose thread reads them, so that they outlive it.
-    std::mutex mutex_;
-    std::map<std::pair<std::string, std::string>, Answer> answers_;
+    KeyedAnswers answers_;
 
 protected:
     void SetUp() override {
-        server.setHandler([this](const RecordedRequest& request) {
-            Answer answer;
-            {
-                std::lock_guard lock(mutex_);
-                const auto found = answers_.find({request.key(), request.operation});
-                if (found != answers_.end()) answer = found->second;
-            }
-            if (answer) return answer(request);
-            if (request.operation == "_is_a") return isAnswer(true)(request);
-            return ScriptedReply::noException();
-        });
+        answers_.serve(server);
         console.open();
     }
 
     // From now on, operation on key is answered by answer.
     void script(const std::string& key, const std::string& operation, Answer answer) {
-        std::lock_guard lock(mutex_);
-        answers_[{key, operation}] = std::move(answer);
+        answers_.script(key, operation, std::move(answer));
     }
 
     std::string port() const { return std::to_string(server.port()); }
@@ -100,13 +87,7 @@ protected:
 
     std::vector<RecordedRequest> requestsTo(const std::string& key,
                                             const std::string& operation = "") const {
-        std::vector<RecordedRequest> found;
-        for (const RecordedRequest& request : server.requests()) {
-            if (request.key() == key && (operation.empty() || request.operation == operation)) {
-                found.push_back(request);
-            }
-        }
-        return found;
+        return ::requestsTo(server, key, operation);
     }
     // The "_is_a" requests that ask for typeId.
     size_t isACount(const std::string& typeId) const {
