@@ -12,6 +12,8 @@ packages=(
     omniorb-nameserver omniorb
     # quorvel-cli: command-line parsing and JSON output
     libcli11-dev nlohmann-json3-dev
+    # The fuzz targets: clang with libFuzzer and the sanitizer runtimes
+    clang libclang-rt-14-dev
     # The console and its tests under a virtual display
     qt6-base-dev qt6-base-dev-tools libgl-dev xvfb xauth fonts-liberation
     # The README's screenshot (scripts/screenshot.sh)

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test. QUORVEL_SANITIZE=1
 # builds with the address and undefined-behaviour sanitizers in build-asan.
+# Then the fuzz targets, built with clang in build-fuzz, each run a few
+# seconds over their committed corpus (ctest label "fuzz").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,4 +21,7 @@ cmake --build "$build"
 # run in parallel too.
 status=0
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)" || status=$?
+
+scripts/fuzz.sh --build
+ctest --test-dir build-fuzz --output-on-failure -L fuzz -j"$(nproc)" || status=$?
 exit "$status"

@@ -1,0 +1,66 @@
+// The CDR decoding of object references: readIor, readObject and the IIOP
+// profile body with its components. Every reference read must pass the
+// checks of reference_checks.hpp and the round trip of cdr_round_trip.hpp.
+#include "cdr_round_trip.hpp"
+#include "fuzz_support.hpp"
+#include "orb_generic_object.hpp"
+#include "orb_ior.hpp"
+#include "orb_object_ref.hpp"
+#include "reference_checks.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace {
+
+void ior(OrbStream& in) {
+    OrbStream start = in;
+    const bool read = fuzz::decodeAndRewrite(
+        in, "IOR", [] { return Ior{}; }, [](Ior& value, OrbStream& s) { value = readIor(s); },
+        [](Ior& value, OrbStream& s) { writeIor(s, value); });
+    if (read) fuzz::checkIor(readIor(start), start.charCodeSet());
+}
+
+void object(OrbStream& in) {
+    OrbStream start = in;
+    const bool read = fuzz::decodeAndRewrite(
+        in, "object", [] { return std::shared_ptr<cOrbObject>(); },
+        [](std::shared_ptr<cOrbObject>& value, OrbStream& s) { value = s.readObject(); },
+        [](std::shared_ptr<cOrbObject>& value, OrbStream& s) { s.writeObject(value); });
+    if (!read) return;
+    OrbStream again = start;
+    const Ior ior = readIor(start);
+    const std::shared_ptr<cOrbObject> value = again.readObject();
+    fuzz::check(ior.isNil() == (value == nullptr), "a nil reference and no object disagree");
+    if (value) fuzz::checkIorObject(value, ior);
+}
+
+// The rest of the input as the body of a TAG_INTERNET_IOP profile.
+void profileBody(OrbStream& in) {
+    const std::vector<uint8_t>& all = in.bytes();
+    Ior ior;
+    ior.typeId = "IDL:Fuzz:1.0";
+    ior.profiles.push_back(
+        TaggedProfile{kTagInternetIop, {all.begin() + static_cast<std::ptrdiff_t>(in.position()),
+                                        all.end()}});
+    if (!fuzz::succeeds(fuzz::kDecodeErrors, [&] { decodeIiopProfile(ior.profiles.front()); })) {
+        fuzz::check(!ior.iiopProfile(), "a profile that does not decode counts as IIOP profile");
+        return;
+    }
+    fuzz::checkIor(ior, CharCodeSet::Latin1);
+    fuzz::checkIorObject(
+        std::make_shared<OrbGenericObject>(OrbObjectRef::fromIor(fuzz::orb(), ior)), ior);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::CdrInput input = fuzz::cdrInput(data, size);
+    switch (input.choice % 3) {
+    case 0: ior(input.stream); break;
+    case 1: object(input.stream); break;
+    default: profileBody(input.stream); break;
+    }
+    return 0;
+}

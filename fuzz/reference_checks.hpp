@@ -1,0 +1,30 @@
+// Checks that hold for every object reference the ORB accepted, whatever
+// the text or the peer held: the offline parts of it decode without error,
+// and it survives its round trips (CDR, "IOR:" text, corbaloc).
+#pragma once
+
+#include "orb_interfaces.hpp"
+#include "orb_ior.hpp"
+#include "orb_url.hpp"
+
+#include <memory>
+
+namespace fuzz {
+
+bool sameIor(const Ior& a, const Ior& b);
+bool sameCorbaloc(const CorbalocUrl& a, const CorbalocUrl& b);
+
+// The IIOP profile and its components, and the CDR and text round trips.
+// readWith is the char code set of the stream it came from.
+void checkIor(const Ior& ior, CharCodeSet readWith);
+
+// object came from ior (through readObject or an "IOR:" text).
+void checkIorObject(const std::shared_ptr<cOrbObject>& object, const Ior& ior);
+// object came from a corbaloc URL that parsed as url.
+void checkCorbalocObject(const std::shared_ptr<cOrbObject>& object, const CorbalocUrl& url);
+
+// The URL made of the parsed parts parses again to the same parts.
+void checkCorbalocRoundTrip(const CorbalocUrl& url);
+void checkCorbanameRoundTrip(const CorbanameUrl& url);
+
+}  // namespace fuzz
