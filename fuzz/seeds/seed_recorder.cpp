@@ -15,6 +15,7 @@
 #include "nm_not_found_ex.hpp"
 #include "nm_string_seq.hpp"
 #include "omninames_server.hpp"
+#include "proxy_wire_fixture.hpp"
 #include "orb_ior.hpp"
 #include "orb_stream.hpp"
 
@@ -86,19 +87,6 @@ Octets cdrSeed(uint8_t choice, bool littleEndian, Write write) {
     Octets octets = out.bytes();
     octets[0] = cdrControl(choice, littleEndian);
     return octets;
-}
-
-std::shared_ptr<c_NmNameComponentSeq> nameOf(std::initializer_list<std::pair<std::string, std::string>> parts) {
-    auto name = std::make_shared<c_NmNameComponentSeq>();
-    name->Length(static_cast<int32_t>(parts.size()));
-    int32_t i = 0;
-    for (const auto& [id, kind] : parts) {
-        auto component = std::make_shared<c_NmNameComponent>();
-        component->id = id;
-        component->kind = kind;
-        name->Item(i++, component);
-    }
-    return name;
 }
 
 // One connection to omniNames, speaking raw GIOP: each request is sent
@@ -231,8 +219,8 @@ private:
                     "corbaname:iiop:1.2@[::1]:" + port + "/NameService#a%2Fb");
     }
 
-    // An IOR as the object-reference target reads it: the IOR, the object
-    // and the IIOP profile body, in both byte orders.
+    // An IOR as the object-reference target reads it: the IOR and the
+    // object in both byte orders, and the IIOP profile body.
     void referenceSeeds(const Ior& ior, const std::string& name) {
         for (bool little : {true, false}) {
             const std::string order = little ? "-le" : "-be";
@@ -240,23 +228,10 @@ private:
                         cdrSeed(0, little, [&](OrbStream& out) { writeIor(out, ior); }));
             corpus_.add("object_reference", name + "-object" + order,
                         cdrSeed(1, little, [&](OrbStream& out) { writeIor(out, ior); }));
-            IiopProfile profile = ior.iiopProfile().value();
-            OrbStream body = OrbStream::encapsulation(nullptr, little);
-            body.writeOctet(profile.major);
-            body.writeOctet(profile.minor);
-            body.writeString(profile.endpoint.host);
-            body.writeUShort(profile.endpoint.port);
-            body.writeOctetSeq(profile.objectKey);
-            if (profile.minor >= 1) {
-                body.writeUInt32(static_cast<uint32_t>(profile.components.size()));
-                for (const TaggedComponent& component : profile.components) {
-                    body.writeUInt32(component.tag);
-                    body.writeOctetSeq(component.data);
-                }
-            }
-            corpus_.add("object_reference", name + "-profile" + order,
-                        withControl(cdrControl(2, little), body.bytes()));
         }
+        // The profile body as the server encoded it.
+        const TaggedProfile& profile = ior.profiles.at(ior.iiopProfileIndex().value());
+        corpus_.add("object_reference", name + "-profile", withControl(cdrControl(2, false), profile.data));
     }
 
     // The naming values in a reply body, re-encoded for the naming-types target.
@@ -279,11 +254,12 @@ private:
             if (withObject) writeIor(body, root_);
             connection.call(2, rootKey_, operation, body);
         };
-        bind("bind", nameOf({{"seed", "obj"}}), true);
-        bind("bind_new_context", nameOf({{"many", ""}}), false);
+        bind("bind", makeName({{"seed", "obj"}}), true);
+        bind("bind_new_context", makeName({{"many", ""}}), false);
         for (int i = 0; i < kManyBindings; ++i) {
             OrbStream body;
-            nameOf({{"many", ""}, {"entry" + std::to_string(i), "k"}})->writeMe(body, 0);
+            const std::string entry = "entry" + std::to_string(i);
+            makeName({{"many", ""}, {entry.c_str(), "k"}})->writeMe(body, 0);
             writeIor(body, root_);
             connection.call(2, rootKey_, "bind", body);
         }
@@ -291,8 +267,8 @@ private:
 
     void replies(uint8_t minor) {
         const std::string v = "giop1." + std::to_string(minor) + "-";
-        auto name = [](std::initializer_list<std::pair<std::string, std::string>> parts) {
-            return [name = nameOf(parts)](OrbStream& out) { name->writeMe(out, 0); };
+        auto name = [](NameParts parts) {
+            return [name = makeName(parts)](OrbStream& out) { name->writeMe(out, 0); };
         };
         const Octets resolved = record(minor, "resolve", Reply::kObject, "resolve", name({{"seed", "obj"}}));
         uint32_t status = 0;
@@ -312,7 +288,7 @@ private:
         }
         record(minor, "resolve", Reply::kObject, "resolve-invalid-name", name({}));
         record(minor, "bind", Reply::kNothing, "bind-already-bound", [&](OrbStream& out) {
-            nameOf({{"seed", "obj"}})->writeMe(out, 0);
+            makeName({{"seed", "obj"}})->writeMe(out, 0);
             writeIor(out, root_);
         });
         record(minor, "resolve_str", Reply::kObject, "resolve-str",
@@ -365,7 +341,7 @@ private:
 
         // The long listing, from the subcontext, and its iterator.
         OrbStream manyName;
-        nameOf({{"many", ""}})->writeMe(manyName, 0);
+        makeName({{"many", ""}})->writeMe(manyName, 0);
         RawConnection lookup(server_.port());
         OrbStream manyBody = replyBody(lookup.call(minor, rootKey_, "resolve", manyName), status);
         const Octets manyKey = readIor(manyBody).iiopProfile().value().objectKey;
@@ -391,7 +367,7 @@ private:
     void madeUpSeeds() {
         RawConnection connection(server_.port());
         OrbStream name;
-        nameOf({{"seed", "obj"}})->writeMe(name, 0);
+        makeName({{"seed", "obj"}})->writeMe(name, 0);
         connection.call(2, rootKey_, "resolve", name);  // request 1, not recorded
         const Octets second = connection.call(2, rootKey_, "resolve", name);
         auto seed = [&](const std::string& label, const Octets& first) {
