@@ -1,15 +1,14 @@
-// The CDR decoding of the naming types and of the naming user exceptions,
-// in either byte order and either char code set. Each decoded value must
+// The CDR decoding of the naming types and of the naming user exceptions
+// (CannotProceed only where its context narrows offline), in either byte
+// order and either char code set. Each decoded value must
 // survive the round trip of cdr_round_trip.hpp.
 #include "cdr_round_trip.hpp"
 #include "fuzz_support.hpp"
 #include "nm_binding.hpp"
+#include "naming_exceptions.hpp"
 #include "nm_binding_seq.hpp"
-#include "nm_memberless_exceptions.hpp"
 #include "nm_name_component.hpp"
 #include "nm_name_component_seq.hpp"
-#include "nm_not_found_ex.hpp"
-#include "nm_repository_ids.hpp"
 #include "nm_string_seq.hpp"
 
 #include <cstddef>
@@ -31,25 +30,17 @@ void sequence(OrbStream& in, const std::string& what, int32_t bound) {
 // A naming user exception from its repository id on, as a reply body
 // holds it. An id of none of them is a valid reply too: its members are
 // not read.
-std::shared_ptr<cOrbException> namingException(const std::string& id) {
-    if (id == NmRepositoryId::kNotFound) return std::make_shared<c_NmNotFoundEx>();
-    if (id == NmRepositoryId::kInvalidName) return std::make_shared<c_NmInvalidNameEx>();
-    if (id == NmRepositoryId::kAlreadyBound) return std::make_shared<c_NmAlreadyBoundEx>();
-    if (id == NmRepositoryId::kNotEmpty) return std::make_shared<c_NmNotEmptyEx>();
-    if (id == NmRepositoryId::kInvalidAddress) return std::make_shared<c_NmInvalidAddressEx>();
-    return nullptr;
-}
-
 void userExceptionBody(OrbStream& in) {
     OrbStream peek = in;
     std::string id;
     if (!fuzz::succeeds(fuzz::kDecodeErrors, [&] { id = peek.readString(); })) return;
-    if (!namingException(id)) return;
+    if (!fuzz::namingException(id, peek)) return;
     // Read from the repository id on, as writeMe writes it.
     fuzz::decodeAndRewrite(
         in, id, [] { return std::shared_ptr<cOrbException>(); },
         [](std::shared_ptr<cOrbException>& exception, OrbStream& s) {
-            exception = namingException(s.readString());
+            const std::string read = s.readString();
+            exception = fuzz::namingException(read, s);
             fuzz::check(exception != nullptr, "the repository id changed");
             exception->readMe(s);
         },

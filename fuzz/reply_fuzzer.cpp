@@ -12,10 +12,8 @@
 #include "giop_message.hpp"
 #include "nm_binding.hpp"
 #include "nm_binding_seq.hpp"
-#include "nm_memberless_exceptions.hpp"
+#include "naming_exceptions.hpp"
 #include "nm_name_component_seq.hpp"
-#include "nm_not_found_ex.hpp"
-#include "nm_repository_ids.hpp"
 #include "octet_feed.hpp"
 #include "orb_generic_object.hpp"
 #include "orb_ior.hpp"
@@ -71,14 +69,7 @@ void decodeResults(uint8_t operation, OrbStream& body) {
 
 void decodeUserException(OrbStream& body) {
     const std::string id = body.readString();
-    std::shared_ptr<cOrbException> exception;
-    if (id == NmRepositoryId::kNotFound) exception = std::make_shared<c_NmNotFoundEx>();
-    if (id == NmRepositoryId::kInvalidName) exception = std::make_shared<c_NmInvalidNameEx>();
-    if (id == NmRepositoryId::kAlreadyBound) exception = std::make_shared<c_NmAlreadyBoundEx>();
-    if (id == NmRepositoryId::kNotEmpty) exception = std::make_shared<c_NmNotEmptyEx>();
-    if (id == NmRepositoryId::kInvalidAddress) {
-        exception = std::make_shared<c_NmInvalidAddressEx>();
-    }
+    const std::shared_ptr<cOrbException> exception = fuzz::namingException(id, body);
     if (!exception) return;
     exception->readMe(body);
     exception->Description();

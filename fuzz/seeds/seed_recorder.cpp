@@ -5,7 +5,8 @@
 // those replies, re-encoded in both byte orders, become seeds of the CDR
 // targets, and the server's own reference and URLs to it seeds of the text
 // target. A few seeds put a made-up message (a forward, an addressing-mode
-// request, a CloseConnection) in front of a real reply.
+// request, a CloseConnection) in front of a real reply, and one CannotProceed
+// is made up from the server's reference.
 //
 //   build/fuzz/fuzz_seed_recorder fuzz/corpus
 #include "giop_message.hpp"
@@ -13,6 +14,7 @@
 #include "nm_name_component.hpp"
 #include "nm_name_component_seq.hpp"
 #include "nm_not_found_ex.hpp"
+#include "nm_repository_ids.hpp"
 #include "nm_string_seq.hpp"
 #include "omninames_server.hpp"
 #include "proxy_wire_fixture.hpp"
@@ -382,6 +384,20 @@ private:
         seed("needs-addressing-mode", madeUpReply(2, giop::kNeedsAddressingMode,
                                                   [](OrbStream& out) { out.writeShort(1); }));
         seed("close-connection", giop::buildEmptyMessage(2, giop::kCloseConnection));
+
+        // CannotProceed, which omniNames does not raise here: the root
+        // context as a NamingContext (narrowed without asking it) and the
+        // rest of the name.
+        Ior context = root_;
+        context.typeId = kContextId;
+        for (bool little : {true, false}) {
+            corpus_.add("naming_types", std::string("made-up-cannot-proceed") + (little ? "-le" : "-be"),
+                        cdrSeed(6, little, [&](OrbStream& out) {
+                            out.writeString(NmRepositoryId::kCannotProceed);
+                            writeIor(out, context);
+                            makeName({{"rest", "of"}, {"name", ""}})->writeMe(out, 0);
+                        }));
+        }
     }
 
     OmniNamesServer& server_;

@@ -1,0 +1,20 @@
+// The naming user exceptions that a reply body may hold, made by their
+// repository id, for the targets that decode them.
+#pragma once
+
+#include "orb_interfaces.hpp"
+#include "orb_stream.hpp"
+
+#include <memory>
+#include <string>
+
+namespace fuzz {
+
+// The exception whose members stand in members, behind the repository id
+// id. None when id names no naming exception, or when reading it would
+// touch the network: CannotProceed narrows its context reference, which
+// asks the object unless the reference is nil or names exactly the
+// NamingContext type.
+std::shared_ptr<cOrbException> namingException(const std::string& id, const OrbStream& members);
+
+}  // namespace fuzz
