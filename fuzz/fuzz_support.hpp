@@ -36,17 +36,33 @@ inline void check(bool holds, const std::string& what) {
     if (!holds) fail(what);
 }
 
+// True when text can go into an error box or a log line as it is: no
+// control character, so no line break or escape sequence from a peer.
+inline bool showable(const std::string& text) {
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7f) return false;
+    }
+    return true;
+}
+
 // Runs step. It may succeed or raise a system exception of one of the
 // allowed kinds; anything else (another kind, a user exception, an index
 // error, a foreign C++ exception) is a finding. True when step succeeded.
+// With wireText, step handles text from a peer, and the description of the
+// exception must be showable.
 template <class Step>
-bool succeeds(std::initializer_list<SystemExceptionKind> allowed, Step&& step) {
+bool succeeds(std::initializer_list<SystemExceptionKind> allowed, Step&& step,
+              bool wireText = false) {
     try {
         step();
         return true;
     } catch (const OrbSystemException& e) {
         for (SystemExceptionKind kind : allowed) {
-            if (e.kind() == kind) return false;
+            if (e.kind() != kind) continue;
+            if (wireText && !showable(e.what())) {
+                fail(std::string("a control character from the peer in: ") + e.what());
+            }
+            return false;
         }
         fail(std::string("unexpected system exception: ") + e.what());
     } catch (const OrbError& e) {

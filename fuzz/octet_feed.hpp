@@ -1,10 +1,9 @@
-// The octets a peer sent on a connection, read message by message and
-// assembled as Connection::receive assembles them from the socket
-// (fragments appended, each with its alignment base), so that the reply
-// path can be fuzzed without a socket.
+// The octets a peer sent on a connection, handed to the ORB's message
+// assembler as the connection hands it what the socket delivers, so that
+// the reply path can be fuzzed without a socket.
 #pragma once
 
-#include "orb_connection.hpp"
+#include "giop_assembler.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,18 +12,20 @@ namespace fuzz {
 
 class OctetFeed {
 public:
-    OctetFeed(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    // Feeds chunk octets at a time (0: all that is left), as a socket may
+    // deliver them; maxMessageSize is the assembler's cap.
+    OctetFeed(const uint8_t* data, size_t size, size_t chunk, size_t maxMessageSize)
+        : data_(data), size_(size), chunk_(chunk), maxMessageSize_(maxMessageSize) {}
 
     // The next message, fragments joined. The octets ending first is the
     // peer closing the connection: COMM_FAILURE.
     ReceivedMessage receive();
 
 private:
-    ReceivedMessage readOneMessage();
-    const uint8_t* take(size_t count);
-
     const uint8_t* data_;
     size_t size_;
+    size_t chunk_;
+    size_t maxMessageSize_;
     size_t pos_ = 0;
 };
 

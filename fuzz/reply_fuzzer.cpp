@@ -32,6 +32,9 @@ namespace {
 constexpr int kMaxExchanges = 9;
 // Messages for other requests skipped before giving up, as the ORB does.
 constexpr int kMaxStrayMessages = 64;
+// The assembler's cap: small, so that inputs reach it, and above the
+// largest seed.
+constexpr size_t kMaxMessageSize = 16 * 1024;
 
 void decodeObject(OrbStream& body) {
     OrbStream copy = body;
@@ -72,7 +75,8 @@ void decodeUserException(OrbStream& body) {
     const std::shared_ptr<cOrbException> exception = fuzz::namingException(id, body);
     if (!exception) return;
     exception->readMe(body);
-    exception->Description();
+    fuzz::check(fuzz::showable(exception->Description()),
+                "a control character from the peer in: " + exception->Description());
 }
 
 void decodeSystemException(OrbStream& body) {
@@ -82,6 +86,8 @@ void decodeSystemException(OrbStream& body) {
     const OrbSystemException e = OrbSystemException::fromReply(id, minor, completed);
     fuzz::check(e.number() == systemExceptionNumber(e.kind()),
                 "a system exception from a reply has a number of another kind");
+    fuzz::check(fuzz::showable(e.what()),
+                std::string("a control character from the peer in: ") + e.what());
 }
 
 enum class Next { Done, Resend };
@@ -136,13 +142,14 @@ Next exchange(fuzz::OctetFeed& feed, uint32_t requestId, uint8_t control) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const uint8_t control = data[0];
-    fuzz::OctetFeed feed(data + 1, size - 1);
+    fuzz::OctetFeed feed(data + 1, size - 1, control >> 4, kMaxMessageSize);
     fuzz::succeeds({SystemExceptionKind::MARSHAL, SystemExceptionKind::DATA_CONVERSION,
                     SystemExceptionKind::COMM_FAILURE},
                    [&] {
                        for (uint32_t id = 1; id <= kMaxExchanges; ++id) {
                            if (exchange(feed, id, control) == Next::Done) return;
                        }
-                   });
+                   },
+                   true);
     return 0;
 }
