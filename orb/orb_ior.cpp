@@ -145,6 +145,16 @@ bool CharCodeSets::offers(CharCodeSet codeSet) const {
     return false;
 }
 
+std::optional<CharCodeSet> CharCodeSets::transmissionCodeSet() const {
+    for (const CharCodeSet known : {CharCodeSet::Utf8, CharCodeSet::Latin1}) {
+        if (native == static_cast<uint32_t>(known)) return known;
+    }
+    for (const CharCodeSet known : {CharCodeSet::Utf8, CharCodeSet::Latin1}) {
+        if (offers(known)) return known;
+    }
+    return std::nullopt;
+}
+
 std::optional<CharCodeSets> IiopProfile::charCodeSets() const {
     for (const TaggedComponent& component : components) {
         if (component.tag != kTagCodeSets) continue;

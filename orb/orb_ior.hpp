@@ -34,6 +34,12 @@ struct CharCodeSets {
     uint32_t native = 0;
     std::vector<uint32_t> conversion;
     bool offers(CharCodeSet codeSet) const;
+    // The char code set for requests to a server that offers these, by
+    // CORBA's negotiation with UTF-8 as this ORB's native set and
+    // ISO-8859-1 as the one it converts to: the server's native set when it
+    // is either, else UTF-8, then ISO-8859-1, when the server converts from
+    // it; none when the server names neither.
+    std::optional<CharCodeSet> transmissionCodeSet() const;
 };
 
 struct IiopProfile {

@@ -73,18 +73,16 @@ std::shared_ptr<OrbRequest> OrbObjectRef::createRequest(const std::string& opera
                                  CompletionStatus::No, "the reference belongs to no ORB");
         }
         // The char code set is fixed now, because the arguments are written
-        // before the request goes out: the target's offer, else the ORB's
-        // fallback. The request then goes on a connection for that set.
+        // before the request goes out: the one negotiated with the target's
+        // offer, else the ORB's fallback. The request then goes on a
+        // connection for that set.
         const OrbSettings settings = core_->settings();
         CharCodeSet codeSet = CharCodeSet::Latin1;
         if (!bootstrap_ && settings.maxGiopMinor >= 1) {
             const InvocationTarget target = currentTarget();
             const bool giop11 =
                 !target.addresses.empty() && target.addresses.front().minor >= 1;
-            if (giop11 && (target.offersUtf8 ||
-                           settings.fallbackCharCodeSet == CharCodeSet::Utf8)) {
-                codeSet = CharCodeSet::Utf8;
-            }
+            if (giop11) codeSet = target.charCodeSet.value_or(settings.fallbackCharCodeSet);
         }
         return std::make_shared<OrbRequest>(shared_from_this(), operation, codeSet);
     } catch (...) {
@@ -215,7 +213,7 @@ InvocationTarget OrbObjectRef::targetOf(const Ior& ior) const {
         target.addresses.push_back({alternate, profile->major, profile->minor});
     }
     const auto codeSets = profile->charCodeSets();
-    target.offersUtf8 = codeSets && codeSets->offers(CharCodeSet::Utf8);
+    if (codeSets) target.charCodeSet = codeSets->transmissionCodeSet();
     return target;
 }
 

@@ -27,7 +27,9 @@ struct InvocationTarget {
     std::vector<TargetAddress> addresses;  // tried in order
     std::vector<uint8_t> objectKey;
     std::optional<Ior> ior;  // for GIOP 1.2 profile and reference addressing
-    bool offersUtf8 = false;
+    // The char code set negotiated with the reference's offer; none when
+    // it offers none this ORB speaks.
+    std::optional<CharCodeSet> charCodeSet;
 };
 
 // Options of OrbObjectRef::setOption.

@@ -266,12 +266,13 @@ TEST_F(CliOmniNames, PingTheRoot) {
     EXPECT_LE(pinged["min_ms"].get<double>(), pinged["median_ms"].get<double>());
     EXPECT_LE(pinged["median_ms"].get<double>(), pinged["max_ms"].get<double>());
     EXPECT_EQ(pinged["char_code_set"], "ISO-8859-1");
-    // omniNames' IOR offers UTF-8 for char data, which the call then speaks.
+    // omniNames' IOR names ISO-8859-1 as its native char code set (UTF-8
+    // only by conversion), which the call then speaks.
     const CliRun viaIor = runCli({"--ns", omniNames().rootIor(), "ping", "--json", "-c", "1"});
     ASSERT_EQ(viaIor.exitCode, 0) << viaIor.err;
-    const nlohmann::json utf8 = nlohmann::json::parse(viaIor.out);
-    EXPECT_EQ(utf8["char_code_set"], "UTF-8");
-    EXPECT_EQ(utf8["giop"], "1.2");
+    const nlohmann::json negotiated = nlohmann::json::parse(viaIor.out);
+    EXPECT_EQ(negotiated["char_code_set"], "ISO-8859-1");
+    EXPECT_EQ(negotiated["giop"], "1.2");
 }
 
 // The fields that catior prints for omniNames' root, beside ours.

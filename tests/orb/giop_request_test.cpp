@@ -34,19 +34,26 @@ std::shared_ptr<OrbObjectRef> refFor(const std::shared_ptr<OrbCore>& core, const
     return object->getObjRef();
 }
 
-// An IOR for key at the server, IIOP 1.minor, optionally offering UTF-8.
+// The code sets that omniNames offers: ISO-8859-1 native, UTF-8 by
+// conversion.
+const CharCodeSets kLatin1NativeOffer{static_cast<uint32_t>(CharCodeSet::Latin1),
+                                      {static_cast<uint32_t>(CharCodeSet::Utf8)}};
+
+// An IOR for key at the server, IIOP 1.minor, optionally offering char
+// code sets (the wchar sets are UTF-16).
 std::string iorAt(const ScriptedGiopServer& server, const std::string& key, uint8_t minor = 2,
-                  bool offerUtf8 = false, const std::string& typeId = "IDL:Test:1.0") {
+                  const std::optional<CharCodeSets>& offer = std::nullopt,
+                  const std::string& typeId = "IDL:Test:1.0") {
     IiopProfile profile;
     profile.major = 1;
     profile.minor = minor;
     profile.endpoint = {server.host(), server.port()};
     profile.objectKey.assign(key.begin(), key.end());
-    if (offerUtf8) {
+    if (offer) {
         OrbStream codeSets = OrbStream::encapsulation();
-        codeSets.writeUInt32(static_cast<uint32_t>(CharCodeSet::Latin1));
-        codeSets.writeUInt32(1);
-        codeSets.writeUInt32(static_cast<uint32_t>(CharCodeSet::Utf8));
+        codeSets.writeUInt32(offer->native);
+        codeSets.writeUInt32(static_cast<uint32_t>(offer->conversion.size()));
+        for (uint32_t conversion : offer->conversion) codeSets.writeUInt32(conversion);
         codeSets.writeUInt32(0x00010109);
         codeSets.writeUInt32(0);
         profile.components.push_back({kTagCodeSets, codeSets.bytes()});
@@ -458,17 +465,30 @@ TEST(GiopTransport, ReplyToAnotherRequestIdIsSkipped) {
     EXPECT_EQ(request->replyStream().readULong(), 2);
 }
 
-// Char data: ISO-8859-1 by default, UTF-8 with a CodeSets context when the
-// reference offers it; nothing is sent when the text does not fit.
-TEST(GiopCodeSets, CharDataFollowsWhatTheReferenceOffers) {
+// Char data goes out in the code set negotiated with the reference's offer:
+// the server's native set where it is ISO-8859-1 or UTF-8, else one it
+// converts from (UTF-8 first), else ISO-8859-1. UTF-8 is announced with a
+// CodeSets context on the connection's first request.
+TEST(GiopCodeSets, CharDataFollowsTheNegotiatedCodeSet) {
+    constexpr auto latin1 = static_cast<uint32_t>(CharCodeSet::Latin1);
+    constexpr auto utf8 = static_cast<uint32_t>(CharCodeSet::Utf8);
+    constexpr uint32_t ebcdic = 0x10020025;  // IBM-037, which this ORB does not speak
+    const std::vector<uint8_t> latin1Wire{'G', 'r', 0xfc, 0xdf, 'e', 0};
+    const std::vector<uint8_t> utf8Wire{'G', 'r', 0xc3, 0xbc, 0xc3, 0x9f, 'e', 0};
     struct Case {
         const char* what;
-        bool offerUtf8;
-        std::vector<uint8_t> wire;  // the string's octets, zero included
+        std::optional<CharCodeSets> offer;
+        bool utf8;
     };
     const Case cases[] = {
-        {"ISO-8859-1", false, {'G', 'r', 0xfc, 0xdf, 'e', 0}},
-        {"UTF-8", true, {'G', 'r', 0xc3, 0xbc, 0xc3, 0x9f, 'e', 0}},
+        {"no offer", std::nullopt, false},
+        {"ISO-8859-1 native, UTF-8 by conversion", kLatin1NativeOffer, false},
+        {"UTF-8 native, ISO-8859-1 by conversion", CharCodeSets{utf8, {latin1}}, true},
+        {"UTF-8 native alone", CharCodeSets{utf8, {}}, true},
+        {"another native, UTF-8 and ISO-8859-1 by conversion",
+         CharCodeSets{ebcdic, {latin1, utf8}}, true},
+        {"another native, ISO-8859-1 by conversion", CharCodeSets{ebcdic, {latin1}}, false},
+        {"nothing this ORB speaks", CharCodeSets{ebcdic, {}}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -476,7 +496,7 @@ TEST(GiopCodeSets, CharDataFollowsWhatTheReferenceOffers) {
         server.setHandler([](const RecordedRequest&) {
             return ScriptedReply::noException([](OrbStream& out) { out.writeString("ok"); });
         });
-        auto ref = refFor(makeCore(), iorAt(server, "k", 2, c.offerUtf8));
+        auto ref = refFor(makeCore(), iorAt(server, "k", 2, c.offer));
         for (int call = 0; call < 2; ++call) {
             auto request = ref->createRequest("op", 0);
             request->argStream().writeString("Grüße");
@@ -484,13 +504,14 @@ TEST(GiopCodeSets, CharDataFollowsWhatTheReferenceOffers) {
         }
         const auto requests = server.requests();
         ASSERT_EQ(requests.size(), 2u);
-        EXPECT_EQ(requests[0].hasServiceContext(1), c.offerUtf8);
+        EXPECT_EQ(requests[0].hasServiceContext(1), c.utf8);
         EXPECT_FALSE(requests[1].hasServiceContext(1)) << "negotiated once per connection";
+        const std::vector<uint8_t>& wire = c.utf8 ? utf8Wire : latin1Wire;
         for (const RecordedRequest& r : requests) {
             const auto body = r.body();
-            ASSERT_EQ(body.size(), 4 + c.wire.size());
-            EXPECT_EQ(hostOrder32(body.data()), c.wire.size());
-            EXPECT_EQ(std::vector<uint8_t>(body.begin() + 4, body.end()), c.wire);
+            ASSERT_EQ(body.size(), 4 + wire.size());
+            EXPECT_EQ(hostOrder32(body.data()), wire.size());
+            EXPECT_EQ(std::vector<uint8_t>(body.begin() + 4, body.end()), wire);
         }
     }
 }
@@ -511,7 +532,7 @@ TEST(CheckType, AsksTheObjectOnlyWhenTheTypeIdDiffers) {
     const std::string wanted = "IDL:omg.org/CosNaming/NamingContext:1.0";
     auto core = makeCore();
 
-    refFor(core, iorAt(server, "k", 2, false, wanted))->checkType(wanted, true, 0);
+    refFor(core, iorAt(server, "k", 2, std::nullopt, wanted))->checkType(wanted, true, 0);
     refFor(core, server.corbaloc("k"))->checkType(wanted, false, 0);
     EXPECT_EQ(server.requests().size(), 0u);
 
@@ -535,7 +556,7 @@ TEST(CheckType, AsksTheObjectOnlyWhenTheTypeIdDiffers) {
 // and requests go to it.
 TEST(Corbaname, ConversionResolvesTheNameOnTheContext) {
     ScriptedGiopServer server;
-    const std::string target = iorAt(server, "target", 2, false, "IDL:Bound:1.0");
+    const std::string target = iorAt(server, "target", 2, std::nullopt, "IDL:Bound:1.0");
     server.setHandler([&](const RecordedRequest& request) {
         if (request.operation == "resolve_str") {
             return ScriptedReply::noException(
@@ -622,7 +643,7 @@ TEST(Corbaname, NilBindingAndBareContext) {
 TEST(ObjectReferences, WrittenAndReadBackThroughStreams) {
     ScriptedGiopServer server;
     auto core = makeCore();
-    auto object = core->stringToObject(iorAt(server, "k", 2, true, "IDL:Thing:1.0"));
+    auto object = core->stringToObject(iorAt(server, "k", 2, kLatin1NativeOffer, "IDL:Thing:1.0"));
     OrbStream out(core);
     out.writeObject(object);
     out.writeObject(nullptr);

@@ -205,11 +205,10 @@ namespace {
 class OrbCodeSetsAgainstOmniNames : public OmniNamesTest {};
 
 // A corbaloc start carries ISO-8859-1; the context IOR that omniNames hands
-// out offers UTF-8 as a conversion code set, so requests on it negotiate
-// UTF-8 on a connection of their own, which omniNames accepts: "é" round
-// trips. omniNames keeps names in ISO-8859-1, so "Ω" is its own
-// DATA_CONVERSION, raised by the server once the request reached it.
-TEST_F(OrbCodeSetsAgainstOmniNames, Utf8ContextOnAContextReachedFromCorbaloc) {
+// out names ISO-8859-1 as its native code set (UTF-8 only by conversion),
+// so requests on it negotiate ISO-8859-1 too: "é" round trips, and "Ω",
+// which ISO-8859-1 cannot carry, is refused before anything is sent.
+TEST_F(OrbCodeSetsAgainstOmniNames, ContextReachedFromCorbalocSpeaksTheServersNativeCodeSet) {
     auto core = OrbGlobals::instance().initOrb("", "", "0", 258, "", "", "", 10000);
     auto root = core->stringToObject(omniNames().corbaloc("NameService", "1.2"))->getObjRef();
     const auto request = [](const std::shared_ptr<OrbObjectRef>& target, const char* operation,
@@ -229,6 +228,7 @@ TEST_F(OrbCodeSetsAgainstOmniNames, Utf8ContextOnAContextReachedFromCorbaloc) {
     };
     const std::string eAcute = "\xC3\xA9";
     const auto context = call(root, "bind_new_context", "codesets")->getObjRef();
+    EXPECT_EQ(context->createRequest("resolve", 0)->argStream().charCodeSet(), CharCodeSet::Latin1);
     const auto made = call(context, "bind_new_context", eAcute);
     ASSERT_NE(made, nullptr);
     const auto found = call(context, "resolve", eAcute);
@@ -243,11 +243,11 @@ TEST_F(OrbCodeSetsAgainstOmniNames, Utf8ContextOnAContextReachedFromCorbaloc) {
     ASSERT_EQ(reply.readULong(), 1);
     EXPECT_EQ(reply.readString(), eAcute) << "omniNames gave the name back as it was bound";
 
-    const auto omega = errorOf([&] { request(context, "resolve", "\xCE\xA9")->invoke(true); });
+    const auto omega = errorOf([&] { request(context, "resolve", "\xCE\xA9"); });
     ASSERT_TRUE(omega);
     EXPECT_EQ(omega->kind(), SystemExceptionKind::DATA_CONVERSION);
-    EXPECT_NE(omega->description().find("OMG 1"), std::string::npos)
-        << "the server's minor code: " << omega->description();
+    EXPECT_NE(omega->description().find("completed NO"), std::string::npos)
+        << omega->description();
 }
 
 }  // namespace
