@@ -147,6 +147,7 @@ void GiopAssembler::fragmentHeader(const giop::MessageHeader& header, const uint
     if (header.type != giop::kFragment) {
         if (header.type == giop::kCloseConnection || header.type == giop::kMessageError) {
             startMessage(header, octets);  // the peer gave up on the reply
+            message_.interruptsReply = true;
             return;
         }
         fail(0, "a fragmented reply from " + peer_ + " was interrupted by a message of type " +

@@ -22,6 +22,9 @@ struct ReceivedMessage {
     // alignment base), in increasing offset. Fragments whose data keeps the
     // alignment of what came before add nothing.
     std::vector<std::pair<size_t, size_t>> segments;
+    // A CloseConnection or MessageError that came part-way through a
+    // fragmented reply: the server had begun to answer.
+    bool interruptsReply = false;
 
     // A reading stream positioned behind the GIOP header; the octets move
     // into it.

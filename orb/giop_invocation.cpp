@@ -93,6 +93,14 @@ std::optional<GiopInvocation::Reply> GiopInvocation::exchange(
         }
         switch (received.header.type) {
         case giop::kCloseConnection:
+            if (received.interruptsReply) {
+                // The server had begun to reply: it may have carried the
+                // request out, so it is not sent again.
+                throwSystemException(SystemExceptionKind::COMM_FAILURE, OrbMinor::kConnectionLost,
+                                     CompletionStatus::Maybe,
+                                     connection.endpointText() +
+                                         " closed the connection part-way through its reply");
+            }
             return std::nullopt;
         case giop::kMessageError:
             throwSystemException(SystemExceptionKind::COMM_FAILURE, 0, CompletionStatus::Maybe,

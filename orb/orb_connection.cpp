@@ -1,6 +1,7 @@
 #include "orb_connection.hpp"
 
 #include "orb_system_exception.hpp"
+#include "orb_wire_text.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -24,10 +25,11 @@ Connection::Connection(asio::io_context& io, IiopEndpoint endpoint)
 
 Connection::~Connection() { close(); }
 
+// For messages and the log: a host from a peer's reference is wire text.
 std::string Connection::endpointText() const {
     const bool v6 = endpoint_.host.find(':') != std::string::npos;
-    return (v6 ? "[" + endpoint_.host + "]" : endpoint_.host) + ":" +
-           std::to_string(endpoint_.port);
+    const std::string host = shownWireText(endpoint_.host);
+    return (v6 ? "[" + host + "]" : host) + ":" + std::to_string(endpoint_.port);
 }
 
 bool Connection::runUntil(const bool& done, Clock::time_point deadline) {

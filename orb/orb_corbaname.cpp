@@ -7,6 +7,7 @@
 #include "orb_object_ref.hpp"
 #include "orb_request.hpp"
 #include "orb_system_exception.hpp"
+#include "orb_wire_text.hpp"
 
 namespace {
 
@@ -22,7 +23,7 @@ public:
     std::string TypeId() const override { return repositoryId_; }
     std::string Source() const override { return source_; }
     std::string Description() const override {
-        return "CORBA User Exception: [" + repositoryId_ + "]" + post_;
+        return "CORBA User Exception: [" + shownWireText(repositoryId_) + "]" + post_;
     }
     void addInfos(const std::string& sourcePrefix, const std::string& postDescr) override {
         orbJoinInfos(source_, post_, sourcePrefix, postDescr);

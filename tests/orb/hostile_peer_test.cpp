@@ -220,6 +220,50 @@ TEST(HostilePeers, EachIsAnsweredWithinItsTime) {
     }
 }
 
+// Wire text that reaches an error by other ways than a reply's system
+// exception: the id of a user exception raised while a corbaname URL is
+// converted, and a host taken from a peer's reference.
+TEST(HostilePeers, WireTextInOtherErrorsIsEscapedAndCut) {
+    const std::string forged = "\r\n2026-12-30 00:00:00.000 forged line\x1b[2J";
+    ScriptedGiopServer server;
+    server.enqueue(ScriptedReply::userException("IDL:x" + forged + std::string(3000, 'x')));
+    IiopProfile profile;
+    profile.endpoint = {"h" + forged + std::string(3000, 'h'), server.port()};
+    profile.objectKey = {'k'};
+    Ior ior;
+    ior.profiles.push_back(encodeIiopProfile(profile));
+
+    struct Row {
+        const char* name;
+        std::string text;  // turned into an object, then called
+        std::string says;
+    };
+    const Row rows[] = {
+        {"corbaname with a forged user exception id",
+         "corbaname::127.0.0.1:" + std::to_string(server.port()) + "#a/b",
+         "[IDL:x\\x0D\\x0A2026-12-30"},
+        {"a reference whose host holds CR, LF and ESC", iorToString(ior), "h\\x0D\\x0A2026-12-30"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        OrbSettings settings;
+        settings.deadline = 2000ms;
+        auto core = OrbCore::create(settings);
+        const Clock::time_point start = Clock::now();
+        const auto description = errorOf<OrbError>(
+            [&] {
+                auto object = core->stringToObject(row.text);
+                if (object) object->getObjRef()->createRequest("op", 0)->invoke(false);
+            },
+            [](const OrbError& error) { return error.description(); });
+        EXPECT_LE(Clock::now() - start, 3000ms);
+        ASSERT_TRUE(description);
+        EXPECT_NE(description->find(row.says), std::string::npos) << *description;
+        EXPECT_EQ(description->find_first_of("\r\n\x1b"), std::string::npos) << *description;
+        EXPECT_LE(description->size(), 1000u) << "wire text is cut";
+    }
+}
+
 // The forged lines of such an id stay inside one escaped line of the log.
 TEST(HostilePeers, WireTextNeverBreaksALogLine) {
     const auto path = std::filesystem::temp_directory_path() /

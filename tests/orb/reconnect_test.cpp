@@ -14,8 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <thread>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -102,6 +102,29 @@ TEST(Reconnect, ResendsOnceAndOnlyOnAReusedConnection) {
         EXPECT_EQ(error->kind(), SystemExceptionKind::COMM_FAILURE);
         EXPECT_EQ(error->completed(), CompletionStatus::Maybe);
         EXPECT_EQ(server.requests().size(), 1u);
+    }
+    {
+        SCOPED_TRACE("CloseConnection part-way through a fragmented reply");
+        ScriptedGiopServer server;
+        server.setHandler([](const RecordedRequest& request) {
+            const auto body = [](OrbStream& out) {
+                for (uint32_t i = 0; i < 64; ++i) out.writeUInt32(i);
+            };
+            std::vector<uint8_t> bytes =
+                ScriptedReply::noException(body).fragmented(32).render(request);
+            // The first message only, its more-fragments bit set.
+            OrbStream header({bytes.begin(), bytes.begin() + 12}, (bytes[6] & 1) != 0, 8);
+            bytes.resize(12 + header.readUInt32());
+            const auto close = ScriptedReply::closeConnection().render(request);
+            bytes.insert(bytes.end(), close.begin(), close.end());
+            return ScriptedReply::raw(bytes).thenClose();
+        });
+        auto ref = OrbCore::create()->stringToObject(server.corbaloc("k", "1.2"))->getObjRef();
+        const auto error = errorOf([&] { ref->createRequest("op", 0)->invoke(true); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), SystemExceptionKind::COMM_FAILURE);
+        EXPECT_EQ(error->completed(), CompletionStatus::Maybe);
+        EXPECT_EQ(server.requests().size(), 1u) << "the server had begun to reply";
     }
 }
 
