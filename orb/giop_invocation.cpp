@@ -42,7 +42,7 @@ giop::RequestMessage GiopInvocation::messageFor(const InvocationTarget& target,
     Connection& connection = *attempt.connection;
     const bool bootstrap = target_.bootstrapDialect();
     giop::RequestMessage message;
-    message.minor = bootstrap ? 0 : std::min(attempt.address.minor, settings_.maxGiopMinor);
+    message.minor = target_.giopMinorFor(attempt.address);
     message.requestId = connection.nextRequestId();
     message.operation = operation_;
     message.objectKey = target.objectKey;

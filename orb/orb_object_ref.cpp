@@ -181,6 +181,11 @@ void OrbObjectRef::setOption(int32_t number) {
     }
 }
 
+uint8_t OrbObjectRef::giopMinorFor(const TargetAddress& address) const {
+    if (bootstrap_) return 0;
+    return core_ ? std::min(address.minor, core_->settings().maxGiopMinor) : address.minor;
+}
+
 std::string OrbObjectRef::typeId() const {
     if (forward_ && !forward_->typeId.empty()) return forward_->typeId;
     return kind_ == Kind::Ior ? ior_.typeId : std::string();

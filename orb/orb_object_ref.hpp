@@ -83,6 +83,9 @@ public:
     void dropForward();
     bool hasForward() const { return forward_.has_value(); }
     bool bootstrapDialect() const { return bootstrap_; }
+    // The GIOP minor version of a request to address: the address's, at
+    // most the ORB's highest; 0 in the bootstrap dialect.
+    uint8_t giopMinorFor(const TargetAddress& address) const;
     // The address that last answered, shown by corbalocAddress().
     void noteAnsweringAddress(const TargetAddress& address);
 

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <map>
 #include <ostream>
 #include <string>
@@ -83,15 +84,16 @@ int runTrapped(const std::string& label, const CliOptions& options,
 }
 
 void addCommonOptions(CLI::App& app, CliOptions& options) {
-    app.option_defaults()->always_capture_default();
     app.add_option("--ns", options.ns,
                    "Name server: host[:port] (port 2809 by default), a corbaloc or corbaname "
                    "URL, or an IOR; else $QUORVEL_NS, else localhost:2809");
     app.add_option("--giop", options.giop, "GIOP version for a host[:port] target")
-        ->check(CLI::IsMember({"1.0", "1.1", "1.2"}));
+        ->check(CLI::IsMember({"1.0", "1.1", "1.2"}))
+        ->capture_default_str();
     app.add_option("--timeout", options.timeoutMs,
                    "Deadline of every call in milliseconds, connecting included")
-        ->check(CLI::PositiveNumber);
+        ->check(CLI::Range(1, std::numeric_limits<int32_t>::max()))
+        ->capture_default_str();
     app.add_flag("--json", options.json, "Print the result as one JSON document");
     CLI::Option* log = app.add_option("--log", options.logFile, "Log every request to FILE");
     app.add_flag("--hexdump", options.hexDump, "Hex dumps of every message in the log")->needs(log);
@@ -104,6 +106,10 @@ int runQuorvelCli(int argc, const char* const* argv, std::ostream& out, std::ost
         "quorvel-cli: a CORBA Naming Service from the command line. Names are "
         "stringified names (a/b.kind/c, \\ escapes / . and \\).",
         "quorvel-cli"};
+    app.footer(
+        "Exit codes: 0 success; 1 a CosNaming user exception (NotFound, AlreadyBound, "
+        "NotEmpty, InvalidName, CannotProceed, InvalidAddress); 2 bad usage; 3 a system "
+        "exception or transport failure.");
     app.fallthrough();
     app.require_subcommand(1);
     CliOptions options;
@@ -122,10 +128,10 @@ int runQuorvelCli(int argc, const char* const* argv, std::ostream& out, std::ost
     list->add_flag("-r,--recursive", a.list.recursive,
                    "Draw the tree below it; each context is listed once, others are links");
     list->add_option("--max-depth", a.list.maxDepth, "Levels to draw (implies --recursive)")
-        ->check(CLI::PositiveNumber);
+        ->check(CLI::Range(1, std::numeric_limits<int32_t>::max()));
     list->add_option("--batch", a.list.batch,
                      "Bindings per list/next_n call; 0 asks for all in one call")
-        ->check(CLI::NonNegativeNumber)
+        ->check(CLI::Range(0, std::numeric_limits<int32_t>::max()))
         ->capture_default_str();
     list->add_flag("--ior", a.list.iors, "Show the IOR of every binding");
 

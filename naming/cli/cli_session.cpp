@@ -14,9 +14,11 @@ CliSession::CliSession(const CliOptions& options)
       locator_([this](const std::string& text) { return orb_->stringToObject(text); }) {
     const NameServerTarget target = nameServerTarget(chosenTarget(options_.ns), options_.giop);
     OrbGlobals& globals = OrbGlobals::instance();
+    // The log is started here, once, so that a path that cannot be opened
+    // is warned about once; initOrb gets no path of its own.
     if (!options_.logFile.empty()) globals.startLog(options_.logFile, "Starting quorvel-cli");
-    orb_ = globals.initOrb("", "", "0", 258, "", options_.hexDump ? "hexdump" : "",
-                           options_.logFile, options_.timeoutMs);
+    orb_ = globals.initOrb("", "", "0", 258, "", options_.hexDump ? "hexdump" : "", "",
+                           options_.timeoutMs);
     locator_.aim(target.nameServiceUrl, target.initUrl);
 }
 

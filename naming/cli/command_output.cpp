@@ -2,26 +2,20 @@
 
 #include "orb_interfaces.hpp"
 #include "orb_object_ref.hpp"
+#include "orb_wire_text.hpp"
 
 void appendLine(std::string& text, const std::string& line) {
-    static const char* const digits = "0123456789ABCDEF";
-    for (const char c : line) {
-        const auto octet = static_cast<unsigned char>(c);
-        if (octet < 0x20 || octet == 0x7f) {
-            text += "\\x";
-            text += digits[octet >> 4];
-            text += digits[octet & 0xf];
-        } else {
-            text += c;
-        }
-    }
+    text += escapedControlText(line);
     text += '\n';
 }
 
 ObjectText describeObject(const std::shared_ptr<cOrbObject>& object) {
     const std::shared_ptr<OrbObjectRef> ref = object ? object->getObjRef() : nullptr;
     if (!ref) return {};
-    return {object->getId(), ref->toString(), false};
+    // The reference's own type id, as its IOR shows it; a corbaloc URL has
+    // none, and then the proxy's is shown.
+    const std::string typeId = ref->typeId();
+    return {typeId.empty() ? object->getId() : typeId, ref->toString(), false};
 }
 
 void addObject(CommandOutput& out, const ObjectText& object) {

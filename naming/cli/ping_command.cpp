@@ -8,6 +8,7 @@
 #include "orb_interfaces.hpp"
 #include "orb_object_ref.hpp"
 #include "orb_request.hpp"
+#include "orb_system_exception.hpp"
 #include "required_object.hpp"
 
 #include <algorithm>
@@ -39,8 +40,15 @@ CommandOutput pingCommand(CliSession& session, const std::string& reference, int
         const std::shared_ptr<OrbRequest> request = target.createRequest("_non_existent", 0);
         // The char code set is fixed when the request is made.
         codeSet = request->argStream().charCodeSet();
-        request->invoke(false);
-        nonExistent = request->replyStream().readBoolean();
+        try {
+            request->invoke(false);
+            nonExistent = request->replyStream().readBoolean();
+        } catch (const OrbSystemException& error) {
+            // A server that knows no such object may say so this way, as
+            // well as by answering true.
+            if (error.kind() != SystemExceptionKind::OBJECT_NOT_EXIST) throw;
+            nonExistent = true;
+        }
         trips.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count());
@@ -52,15 +60,13 @@ CommandOutput pingCommand(CliSession& session, const std::string& reference, int
                           : sorted.size() % 2 ? sorted[middle]
                                               : (sorted[middle - 1] + sorted[middle]) / 2;
 
-    // The version the calls spoke: the first address's, capped by the ORB.
+    // The version the calls spoke: that of the first address.
     const InvocationTarget now = target.currentTarget();
     std::string giop = "none";
     if (!now.addresses.empty()) {
         const TargetAddress& address = now.addresses.front();
-        const uint8_t minor = target.bootstrapDialect()
-                                  ? 0
-                                  : std::min(address.minor, session.orb().settings().maxGiopMinor);
-        giop = std::to_string(address.major) + "." + std::to_string(minor);
+        giop = std::to_string(address.major) + "." +
+               std::to_string(target.giopMinorFor(address));
     }
     const std::string codeSetName = codeSet == CharCodeSet::Utf8 ? "UTF-8" : "ISO-8859-1";
 

@@ -165,20 +165,40 @@ TEST_F(CliWire, NobodyListeningIsATransportFailure) {
     EXPECT_EQ(run.err.rfind("Error 0x80040012 resolve: getNmRootContext", 0), 0u) << run.err;
 }
 
-// ping REF: "_non_existent" on the object itself, in the URL's version.
+// ping REF: "_non_existent" on the object itself, in the URL's version; a
+// server may say that the object does not exist by answering true or by
+// raising OBJECT_NOT_EXIST.
 TEST_F(CliWire, PingAnObject) {
-    script("Thing", "_non_existent", [](const RecordedRequest&) {
-        return ScriptedReply::noException([](OrbStream& out) { out.writeBoolean(true); });
-    });
-    const CliRun run = cli({"ping", server.corbaloc("Thing", "1.1"), "--count", "3", "--json"});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    const nlohmann::json document = nlohmann::json::parse(run.out);
-    EXPECT_EQ(document["giop"], "1.1");
-    EXPECT_EQ(document["non_existent"], true);
-    EXPECT_EQ(document["round_trips_ms"].size(), 3u);
-    const auto pings = requestsTo("Thing", "_non_existent");
-    ASSERT_EQ(pings.size(), 3u);
-    EXPECT_EQ(pings[0].minor, 1);
+    struct Row {
+        const char* name;
+        Answer answer;
+    };
+    const Row rows[] = {
+        {"answers true",
+         [](const RecordedRequest&) {
+             return ScriptedReply::noException([](OrbStream& out) { out.writeBoolean(true); });
+         }},
+        {"raises OBJECT_NOT_EXIST",
+         [](const RecordedRequest&) {
+             return systemReply(SystemExceptionKind::OBJECT_NOT_EXIST);
+         }},
+    };
+    size_t before = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        script("Thing", "_non_existent", row.answer);
+        const CliRun run =
+            cli({"ping", server.corbaloc("Thing", "1.1"), "--count", "3", "--json"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const nlohmann::json document = nlohmann::json::parse(run.out);
+        EXPECT_EQ(document["giop"], "1.1");
+        EXPECT_EQ(document["non_existent"], true);
+        EXPECT_EQ(document["round_trips_ms"].size(), 3u);
+        const auto pings = requestsTo("Thing", "_non_existent");
+        ASSERT_EQ(pings.size(), before + 3);
+        EXPECT_EQ(pings[before].minor, 1);
+        before = pings.size();
+    }
     EXPECT_TRUE(requestsTo("NameService", "_is_a").empty());
 }
 
@@ -244,7 +264,7 @@ TEST_F(CliWire, PeerTextStaysOnItsLine) {
         return ScriptedReply::noException([](OrbStream& out) {
             out.writeULong(1);
             out.writeULong(1);
-            out.writeString("evil\x1b[2J\nfake");
+            out.writeString("evil\x1b[2J\nfake\xc2\x9b" "2J");  // C1 CSI as well
             out.writeString("");
             out.writeULong(0);
             writeIor(out, Ior{});
@@ -252,7 +272,7 @@ TEST_F(CliWire, PeerTextStaysOnItsLine) {
     });
     CliRun run = cli({"list"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "evil\\x1B[2J\\x0Afake  object\n");
+    EXPECT_EQ(run.out, "evil\\x1B[2J\\x0Afake\\x9B2J  object\n");
 
     script("NameService", "resolve", [](const RecordedRequest&) {
         return ScriptedReply::userException("IDL:Odd\r\nError 0 forged:1.0");

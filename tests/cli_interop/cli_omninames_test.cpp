@@ -80,6 +80,8 @@ TEST_F(CliOmniNames, ContextCommands) {
     const nlohmann::json made = json({"new-context"});
     const std::string fresh = made["ior"].get<std::string>();
     EXPECT_EQ(fresh.rfind("IOR:", 0), 0u);
+    EXPECT_EQ(made["type_id"], "IDL:omg.org/CosNaming/NamingContextExt:1.0")
+        << "the type id of the IOR shown, not of the proxy";
     EXPECT_EQ(cli({"bind-context", "cc/sub", fresh}).exitCode, 0);
     expectUserException({"bind-context", "cc/sub", fresh}, "AlreadyBound");
     EXPECT_EQ(cli({"rebind-context", "cc/sub", fresh}).exitCode, 0);
