@@ -4,7 +4,14 @@
 #include "orb_interfaces.hpp"
 #include "orb_wire_text.hpp"
 
+#include <cstdio>
 #include <utility>
+
+std::string orbHexText(uint32_t value) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "0x%08X", static_cast<unsigned>(value));
+    return buffer;
+}
 
 void orbJoinInfos(std::string& source, std::string& postOrDescription, const std::string& label,
                   const std::string& post) {

@@ -63,6 +63,10 @@ private:
     std::shared_ptr<cOrbException> exception_;
 };
 
+// A 32-bit number as error reports show numbers and minor codes: "0x" and
+// eight upper-case hex digits.
+std::string orbHexText(uint32_t value);
+
 // Applies the label and post of addInfos to a source and a description;
 // the one joining rule shared by every error and by the user exceptions.
 void orbJoinInfos(std::string& source, std::string& postOrDescription, const std::string& label,

@@ -5,7 +5,6 @@
 #include "orb_interfaces.hpp"
 #include "orb_system_exception.hpp"
 
-#include <cstdio>
 #include <iostream>
 #include <new>
 #include <stdexcept>
@@ -49,12 +48,6 @@ CompletionStatus completionFrom(int32_t completed) {
     }
 }
 
-std::string numberText(int32_t number) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "0x%08X", static_cast<unsigned>(number));
-    return buffer;
-}
-
 std::string sourceAndDescription(const std::string& source, const std::string& description) {
     return source.empty() ? description : source + ": " + description;
 }
@@ -92,7 +85,7 @@ void OrbGlobals::showError(const std::string& label) {
             description = e.description();
         }
     }
-    log_.line("ERROR " + numberText(number) + " " + sourceAndDescription(source, description));
+    log_.line("ERROR " + orbHexText(static_cast<uint32_t>(number)) + " " + sourceAndDescription(source, description));
 
     OrbErrorPresenter presenter;
     {

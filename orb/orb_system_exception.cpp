@@ -5,7 +5,6 @@
 #include "orb_wire_text.hpp"
 
 #include <array>
-#include <cstdio>
 #include <string_view>
 #include <utility>
 
@@ -60,17 +59,11 @@ static_assert(static_cast<int32_t>(SystemExceptionKind::ACTIVITY_REQUIRED) ==
 constexpr std::string_view kIdPrefix = "IDL:omg.org/CORBA/";
 constexpr std::string_view kIdSuffix = ":1.0";
 
-std::string hex8(uint32_t value) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "0x%08X", static_cast<unsigned>(value));
-    return buffer;
-}
-
 std::string minorText(uint32_t minor) {
     if ((minor & 0xFFFFF000u) == kOmgVmcid) {
-        return "OMG " + std::to_string(minor & 0xFFFu) + " (" + hex8(minor) + ")";
+        return "OMG " + std::to_string(minor & 0xFFFu) + " (" + orbHexText(minor) + ")";
     }
-    return hex8(minor);
+    return orbHexText(minor);
 }
 
 const char* completedText(CompletionStatus completed) {

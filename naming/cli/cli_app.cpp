@@ -8,7 +8,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include <cstdio>
 #include <functional>
 #include <limits>
 #include <map>
@@ -18,12 +17,6 @@
 #include <vector>
 
 namespace {
-
-std::string hexNumber(int32_t number) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "0x%08X", static_cast<uint32_t>(number));
-    return buffer;
-}
 
 int exitCodeFor(int32_t number) {
     return number == OrbErrorNumber::kUserException ? CliExit::kUserException : CliExit::kSystem;
@@ -54,12 +47,12 @@ int runTrapped(const std::string& label, const CliOptions& options,
                                   const std::string& description) {
         code = exitCodeFor(number);
         std::string line;
-        appendLine(line, "Error " + hexNumber(number) + " " + source + ": " + description);
+        appendLine(line, "Error " + orbHexText(static_cast<uint32_t>(number)) + " " + source + ": " + description);
         err << line << std::flush;
         if (options.json) {
             const nlohmann::json document = {
                 {"error",
-                 {{"number", hexNumber(number)}, {"source", source}, {"description", description}}},
+                 {{"number", orbHexText(static_cast<uint32_t>(number))}, {"source", source}, {"description", description}}},
                 {"exit_code", code}};
             out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
                 << std::endl;
