@@ -33,7 +33,10 @@ std::vector<NameText> parseStringName(const std::string& text) {
     bool any = false;  // the component holds at least one character
     auto finish = [&] {
         if (!any) invalidName(text, "an empty component");
-        // "a." is the id "a" with an empty kind; "." alone is both empty.
+        // "." alone is the empty id and kind; "a." names no kind after its ".".
+        if (inKind && current.kind.empty() && !current.id.empty()) {
+            invalidName(text, "a \".\" with no kind after it");
+        }
         components.push_back(std::move(current));
         current = {};
         inKind = false;
@@ -43,7 +46,11 @@ std::vector<NameText> parseStringName(const std::string& text) {
         const char c = text[i];
         if (c == '\\') {
             if (i + 1 == text.size()) invalidName(text, "a \"\\\" at the end");
-            (inKind ? current.kind : current.id) += text[++i];
+            const char next = text[++i];
+            if (next != '/' && next != '.' && next != '\\') {
+                invalidName(text, "a \"\\\" before a character that needs no escape");
+            }
+            (inKind ? current.kind : current.id) += next;
             any = true;
         } else if (c == '/') {
             finish();

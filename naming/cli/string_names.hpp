@@ -15,7 +15,10 @@ struct NameText {
 };
 
 // Raises the InvalidName user exception, with the reason behind the
-// description, for an empty text, an empty component or a dangling "\".
+// description, wherever omniNames' to_name does: an empty text or
+// component, a second "." in a component, a "." with no kind after a
+// non-empty id ("a."; "." alone is the empty id and kind), a "\" at the
+// end or before any character but "/", "." and "\".
 std::vector<NameText> parseStringName(const std::string& text);
 std::shared_ptr<c_NmNameComponentSeq> toNameSeq(const std::vector<NameText>& components);
 std::shared_ptr<c_NmNameComponentSeq> toNameSeq(const std::string& text);

@@ -24,10 +24,13 @@ TEST(CliStringNames, ParseAndFormat) {
         {"a/b.kind/c", {{"a", ""}, {"b", "kind"}, {"c", ""}}, nullptr},
         {".", {{"", ""}}, nullptr},
         {".k", {{"", "k"}}, nullptr},
-        {"a.", {{"a", ""}}, "a"},
         {"a\\/b", {{"a/b", ""}}, nullptr},
         {"a\\.b.c\\\\", {{"a.b", "c\\"}}, nullptr},
-        {"x\\y", {{"xy", ""}}, "xy"},
+        {"a/./b", {{"a", ""}, {"", ""}, {"b", ""}}, nullptr},
+        {".\\.", {{"", "."}}, nullptr},
+        {"\\.\\.", {{"..", ""}}, nullptr},
+        {"a\\.", {{"a.", ""}}, nullptr},
+        {"\\\\", {{"\\", ""}}, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -42,7 +45,9 @@ TEST(CliStringNames, ParseAndFormat) {
 }
 
 TEST(CliStringNames, MalformedNamesRaiseInvalidName) {
-    for (const char* text : {"", "a//b", "/a", "a/", "a.b.c", "a\\"}) {
+    // Each of these is InvalidName from omniNames' to_name too.
+    for (const char* text : {"", "a//b", "/a", "a/", "a.b.c", "a..b", "..", "a\\", ".\\", "a.",
+                             "a.b/c.", "\\..", "x\\y", "\\a", "a.\\k"}) {
         SCOPED_TRACE(text);
         try {
             parseStringName(text);

@@ -4,7 +4,11 @@
 #include "../naming_interop/naming_interop_support.hpp"
 #include "cli_runner.hpp"
 
+#include "nm_repository_ids.hpp"
+#include "orb_error.hpp"
+#include "orb_interfaces.hpp"
 #include "orb_object_ref.hpp"
+#include "string_names.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -12,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -148,6 +153,41 @@ TEST_F(CliOmniNames, StringOperations) {
     const nlohmann::json found = json({"resolve-str", "strs"});
     EXPECT_EQ(found["type_id"], "IDL:omg.org/CosNaming/NamingContextExt:1.0");
     expectUserException({"resolve-str", "strs/none"}, "NotFound");
+}
+
+// The local parser, which checks every name before it is sent, reads each
+// edge form as the server's to_name does: the same components, or
+// InvalidName for both.
+TEST_F(CliOmniNames, LocalParserAgreesWithToName) {
+    const char* const forms[] = {
+        // accepted by both
+        ".", ".kind", "a.b", "a/./b", "./a", "a.b/.c", "a\\.", "\\.", ".\\.", "\\.\\.", "a.\\.",
+        "\\/", "\\\\", ".\\\\", " ", "a b",
+        // InvalidName from both
+        "a..b", "..", "..a", "a.b.c", "a.b.", "a.", "id.", "\\..", "/a", "a/", "a//b", "\\", "a\\",
+        ".\\", "x\\y", "\\a", "a.\\k",
+    };
+    for (const char* form : forms) {
+        SCOPED_TRACE(form);
+        const CliRun run = cli({"to-name", form, "--json"});
+        std::optional<nlohmann::json> local;
+        try {
+            nlohmann::json components = nlohmann::json::array();
+            for (const NameText& part : parseStringName(form)) {
+                components.push_back({{"id", part.id}, {"kind", part.kind}});
+            }
+            local = std::move(components);
+        } catch (const OrbUserException& e) {
+            EXPECT_EQ(e.exception()->TypeId(), NmRepositoryId::kInvalidName);
+        }
+        if (local) {
+            ASSERT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_EQ(nlohmann::json::parse(run.out)["name"], *local);
+        } else {
+            EXPECT_EQ(run.exitCode, 1) << run.out;
+            EXPECT_NE(run.err.find("/InvalidName:1.0]"), std::string::npos) << run.err;
+        }
+    }
 }
 
 // A context bound inside itself is listed once and shown as a link.
