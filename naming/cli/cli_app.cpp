@@ -66,6 +66,7 @@ int runTrapped(const std::string& label, const CliOptions& options,
         } else {
             out << output.text << std::flush;
         }
+        code = output.exitCode;
     } catch (const CliUsageError& e) {
         err << "Error: " << e.what() << std::endl;
         code = CliExit::kUsage;

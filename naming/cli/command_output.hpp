@@ -12,6 +12,9 @@ class cOrbObject;
 struct CommandOutput {
     nlohmann::json data = nlohmann::json::object();
     std::string text;  // ends with a newline unless empty
+    // Non-zero: the output is shown and the run still fails with this exit
+    // code (a tree of which some parts could not be listed).
+    int exitCode = 0;
 };
 
 // Appends line and a line end. Control characters in it (text from a peer
