@@ -12,8 +12,6 @@
 
 namespace {
 
-// No server may make one listing endless.
-constexpr size_t kMaxBindings = 10'000'000;
 constexpr int32_t kBatchForSearch = 1000;
 
 void append(std::vector<ListedBinding>& into, const c_NmBindingSeq& list) {
@@ -24,11 +22,6 @@ void append(std::vector<ListedBinding>& into, const c_NmBindingSeq& list) {
         // A binding's name in a list is one component.
         into.push_back({name.empty() ? NameText{} : name.back(), binding->binding_type == 1,
                         binding->binding_type});
-    }
-    if (into.size() > kMaxBindings) {
-        throwSystemException(
-            SystemExceptionKind::IMP_LIMIT, 0, CompletionStatus::No,
-            "more than " + std::to_string(kMaxBindings) + " bindings in one context");
     }
 }
 
@@ -44,7 +37,16 @@ void destroyAfterFailure(c_NmBindingIterator& iterator) {
 
 }  // namespace
 
-std::vector<ListedBinding> listBindings(c_NmContext& context, int32_t batch) {
+void raiseTooManyBindings(const std::string& source, size_t limit) {
+    try {
+        throwSystemException(SystemExceptionKind::IMP_LIMIT, 0, CompletionStatus::No,
+                             "more than " + std::to_string(limit) + " bindings in one listing");
+    } catch (...) {
+        OrbGlobals::instance().reraise(source, "");
+    }
+}
+
+std::vector<ListedBinding> listBindings(c_NmContext& context, int32_t batch, size_t limit) {
     try {
         // 0 asks for everything: the largest count the wire can carry.
         const int32_t howMany = batch > 0 ? batch : -1;
@@ -57,7 +59,7 @@ std::vector<ListedBinding> listBindings(c_NmContext& context, int32_t batch) {
         try {
             // An empty batch ends the listing too, whatever the server said.
             bool more = true;
-            while (more) {
+            while (more && bindings.size() <= limit) {
                 std::shared_ptr<c_NmBindingSeq> next;
                 more = iterator->nextN(howMany, next);
                 if (!next || next->Length() == 0) break;
@@ -75,7 +77,9 @@ std::vector<ListedBinding> listBindings(c_NmContext& context, int32_t batch) {
 }
 
 std::optional<ListedBinding> findBinding(c_NmContext& context, const NameText& component) {
-    for (ListedBinding& binding : listBindings(context, kBatchForSearch)) {
+    std::vector<ListedBinding> bindings = listBindings(context, kBatchForSearch, kMaxBindings);
+    if (bindings.size() > kMaxBindings) raiseTooManyBindings("findBinding", kMaxBindings);
+    for (ListedBinding& binding : bindings) {
         if (binding.component.id == component.id && binding.component.kind == component.kind) {
             return std::move(binding);
         }
@@ -85,25 +89,9 @@ std::optional<ListedBinding> findBinding(c_NmContext& context, const NameText& c
 
 bool isEmptyContext(c_NmContext& context) {
     try {
-        std::shared_ptr<c_NmBindingSeq> list;
-        std::shared_ptr<c_NmBindingIterator> iterator;
-        context.list(1, list, iterator);
-        if (list && list->Length() > 0) {
-            if (iterator) iterator->destroy();
-            return false;
-        }
-        if (!iterator) return true;
-        // The list may come back short, the bindings all in the iterator.
-        std::shared_ptr<c_NmBindingSeq> next;
-        bool empty = true;
-        try {
-            empty = !iterator->nextN(1, next) || !next || next->Length() == 0;
-        } catch (...) {
-            destroyAfterFailure(*iterator);
-            throw;
-        }
-        iterator->destroy();
-        return empty;
+        // One binding is enough to tell; the list may come back short, the
+        // bindings all in the iterator.
+        return listBindings(context, 1, 0).empty();
     } catch (...) {
         OrbGlobals::instance().reraise("isEmptyContext", "");
     }

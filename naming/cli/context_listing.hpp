@@ -4,9 +4,11 @@
 
 #include "string_names.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 class c_NmContext;
@@ -17,13 +19,22 @@ struct ListedBinding {
     int32_t bindingType = 0;  // as received
 };
 
-// Every binding: list with batch, then next_n with batch until the
-// iterator is done; batch 0 asks for all in the one list call. The
-// iterator is destroyed also when a call fails half-way; that failure goes
-// on, a failure of destroy after it only to the log.
-std::vector<ListedBinding> listBindings(c_NmContext& context, int32_t batch);
+// No server may make one listing endless: one context is read up to this
+// many bindings. The tree has its own limit (list_command.cpp).
+inline constexpr size_t kMaxBindings = 10'000'000;
+
+// The bindings of context: list with batch, then next_n with batch until
+// the iterator is done or more than limit bindings are read (the batch
+// that went past limit is kept: more than limit means there are more).
+// batch 0 asks for all in the one list call; an empty batch ends the
+// listing, whatever the server said. The iterator is destroyed in every
+// case: when a call fails half-way, that failure goes on, a failure of
+// destroy after it only to the log.
+std::vector<ListedBinding> listBindings(c_NmContext& context, int32_t batch, size_t limit);
+// IMP_LIMIT: more than limit bindings in one listing.
+[[noreturn]] void raiseTooManyBindings(const std::string& source, size_t limit);
 
 // The binding of one component, read as a listing.
 std::optional<ListedBinding> findBinding(c_NmContext& context, const NameText& component);
-// True when the context holds no binding (one list call of one binding).
+// True when the context holds no binding: a listing that stops at one.
 bool isEmptyContext(c_NmContext& context);

@@ -1,12 +1,17 @@
 // list: the bindings of a context, and with --recursive the tree below it.
 // Every context is listed once: one reached again (a loop, or a context
-// bound in two places) is shown as a link to where it was first shown.
+// bound in two places) is shown as a link to where it was first shown. A
+// binding that cannot be resolved or listed shows its error on its line
+// and the walk goes on; the run then ends with exit code 3.
 #include "cli_commands.hpp"
 
+#include "cli_app.hpp"
 #include "cli_session.hpp"
 #include "context_listing.hpp"
 #include "m_nm_context.hpp"
 #include "nm_context.hpp"
+#include "orb_error.hpp"
+#include "orb_globals.hpp"
 #include "orb_interfaces.hpp"
 #include "orb_ior.hpp"
 #include "orb_object_ref.hpp"
@@ -14,6 +19,7 @@
 #include "required_object.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <optional>
 
@@ -21,16 +27,47 @@ namespace {
 
 // Deeper trees are cut here even without --max-depth.
 constexpr int32_t kDepthLimit = 256;
+// A whole tree walks at most this many bindings (contexts included), so
+// that no peer handing out new contexts at every level keeps it going.
+constexpr size_t kMaxTreeBindings = 100'000;
 constexpr const char* kRootShown = "(root)";
+
+// A failure of one binding, as the program's error line shows it.
+struct NodeError {
+    int32_t number = 0;
+    std::string source;
+    std::string description;
+};
 
 struct TreeNode {
     ListedBinding binding;
     std::string path;  // the stringified name from the root
     std::optional<ObjectText> object;  // with --ior, and for every context
     std::string linkTo;  // a context shown before: the path where it was
-    bool cut = false;  // a context not listed because of the depth
+    bool cut = false;  // a context not listed because of the depth or the limit
+    std::optional<NodeError> error;  // it could not be resolved or listed
     std::vector<TreeNode> children;
 };
+
+std::string numberText(int32_t number) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "0x%08X", static_cast<uint32_t>(number));
+    return buffer;
+}
+
+std::string errorLine(const NodeError& error) {
+    return "Error " + numberText(error.number) + " " + error.source + ": " + error.description;
+}
+
+// The error being handled, with label in front of its source. Call it in
+// a catch block.
+NodeError pendingError(const std::string& label) {
+    try {
+        OrbGlobals::instance().reraise(label, "");
+    } catch (const OrbError& e) {
+        return {e.number(), e.source(), e.description()};
+    }
+}
 
 // Identity of a context: host, port and object key of its reference, so
 // that the root reached through a corbaloc URL is known again when the
@@ -48,7 +85,8 @@ std::string identityOf(const std::shared_ptr<c_NmContext>& context) {
 
 class TreeWalker {
 public:
-    explicit TreeWalker(const ListOptions& options) : options_(options) {}
+    explicit TreeWalker(const ListOptions& options)
+        : options_(options), budget_(options.recursive ? kMaxTreeBindings : kMaxBindings) {}
 
     std::vector<TreeNode> walk(const std::shared_ptr<c_NmContext>& context,
                                const std::string& shownAs) {
@@ -56,40 +94,69 @@ public:
         return children(requiredObject(context), options_.name, 1);
     }
 
+    size_t failed() const { return failed_; }
+    // Non-zero when the walk stopped at the limit of bindings.
+    size_t stoppedAt() const { return stopped_ ? budget_ : 0; }
+
 private:
     std::vector<TreeNode> children(c_NmContext& context, const std::string& prefix, int32_t depth) {
+        std::vector<ListedBinding> listed = listBindings(context, options_.batch, budget_ - walked_);
+        if (listed.size() > budget_ - walked_) {
+            listed.resize(budget_ - walked_);
+            stopped_ = true;
+        }
+        walked_ += listed.size();
         std::vector<TreeNode> nodes;
-        for (ListedBinding& binding : listBindings(context, options_.batch)) {
+        for (ListedBinding& binding : listed) {
             TreeNode node;
             node.path = (prefix.empty() ? "" : prefix + "/") + formatComponent(binding.component);
             node.binding = std::move(binding);
             nodes.push_back(std::move(node));
         }
-        // The iterator is gone before the children are visited.
+        // The iterator is gone before the children are visited. One that
+        // fails shows its error; its siblings are visited all the same.
         for (TreeNode& node : nodes) {
-            const bool descend = options_.recursive && node.binding.context;
-            if (!descend && !options_.iors) continue;
-            const std::shared_ptr<cOrbObject> object =
-                context.resolve(toNameSeq(std::vector<NameText>{node.binding.component}));
-            node.object = describeObject(object);
-            if (!descend) continue;
-            const int32_t limit = options_.maxDepth > 0 ? options_.maxDepth : kDepthLimit;
-            const std::shared_ptr<c_NmContext> child = m_NmContext::narrow(object);
-            if (!child) continue;
-            const std::string identity = identityOf(child);
-            if (const auto found = seen_.find(identity); found != seen_.end()) {
-                node.linkTo = found->second;
-            } else if (depth >= limit) {
-                node.cut = true;
-            } else {
-                seen_[identity] = node.path;
-                node.children = children(*child, node.path, depth + 1);
+            try {
+                visit(context, node, depth);
+            } catch (...) {
+                node.error = pendingError("list");
+                OrbGlobals::instance().log().line("list: " + node.path + ": " + errorLine(*node.error));
+                ++failed_;
             }
         }
         return nodes;
     }
 
+    void visit(c_NmContext& context, TreeNode& node, int32_t depth) {
+        const bool descend = options_.recursive && node.binding.context;
+        if (stopped_) {
+            node.cut = descend;
+            return;
+        }
+        if (!descend && !options_.iors) return;
+        const std::shared_ptr<cOrbObject> object =
+            context.resolve(toNameSeq(std::vector<NameText>{node.binding.component}));
+        node.object = describeObject(object);
+        if (!descend) return;
+        const int32_t limit = options_.maxDepth > 0 ? options_.maxDepth : kDepthLimit;
+        const std::shared_ptr<c_NmContext> child = m_NmContext::narrow(object);
+        if (!child) return;
+        const std::string identity = identityOf(child);
+        if (const auto found = seen_.find(identity); found != seen_.end()) {
+            node.linkTo = found->second;
+        } else if (depth >= limit) {
+            node.cut = true;
+        } else {
+            seen_[identity] = node.path;
+            node.children = children(*child, node.path, depth + 1);
+        }
+    }
+
     const ListOptions& options_;
+    const size_t budget_;  // bindings the whole walk may read
+    size_t walked_ = 0;
+    bool stopped_ = false;
+    size_t failed_ = 0;
     std::map<std::string, std::string> seen_;  // identity -> path first shown
 };
 
@@ -102,11 +169,16 @@ nlohmann::json toJson(const TreeNode& node, const ListOptions& options) {
     if (options.iors && node.object) {
         entry["ior"] = node.object->nil ? nlohmann::json() : nlohmann::json(node.object->ior);
     }
+    if (node.error) {
+        entry["error"] = {{"number", numberText(node.error->number)},
+                          {"source", node.error->source},
+                          {"description", node.error->description}};
+    }
     if (options.recursive && node.binding.context) {
         entry["path"] = node.path;
         if (!node.linkTo.empty()) entry["link"] = node.linkTo;
         if (node.cut) entry["cut"] = true;
-        if (node.linkTo.empty() && !node.cut) {
+        if (node.linkTo.empty() && !node.cut && !node.error) {
             nlohmann::json children = nlohmann::json::array();
             for (const TreeNode& child : node.children) children.push_back(toJson(child, options));
             entry["bindings"] = std::move(children);
@@ -127,6 +199,7 @@ void flatText(const std::vector<TreeNode>& nodes, bool iors, std::string& out) {
         line += node.binding.context ? "context" : "object ";
         if (iors && node.object) line += "  " + (node.object->nil ? "nil" : node.object->ior);
         while (!line.empty() && line.back() == ' ') line.pop_back();
+        if (node.error) line += "  !! " + errorLine(*node.error);
         appendLine(out, line);
     }
 }
@@ -142,6 +215,7 @@ void treeText(const std::vector<TreeNode>& nodes, const std::string& indent, boo
         if (!node.linkTo.empty()) line += "  -> " + node.linkTo + " (shown before)";
         if (node.cut) line += "  ...";
         if (iors && node.object) line += "  " + (node.object->nil ? "nil" : node.object->ior);
+        if (node.error) line += "  !! " + errorLine(*node.error);
         appendLine(out, line);
         treeText(node.children, indent + (last ? "    " : "│   "), iors, out);
     }
@@ -158,7 +232,8 @@ size_t countBindings(const std::vector<TreeNode>& nodes) {
 CommandOutput listCommand(CliSession& session, const ListOptions& options) {
     const std::shared_ptr<c_NmContext> context = session.contextAt(options.name);
     const std::string shownAs = options.name.empty() ? kRootShown : options.name;
-    const std::vector<TreeNode> nodes = TreeWalker(options).walk(context, shownAs);
+    TreeWalker walker(options);
+    const std::vector<TreeNode> nodes = walker.walk(context, shownAs);
 
     CommandOutput out;
     out.data["context"] = options.name;
@@ -171,6 +246,23 @@ CommandOutput listCommand(CliSession& session, const ListOptions& options) {
         treeText(nodes, "", options.iors, out.text);
     } else {
         flatText(nodes, options.iors, out.text);
+    }
+    // What is shown is only part of the context: the run fails.
+    if (walker.failed() > 0) {
+        out.data["failed"] = walker.failed();
+        appendLine(out.text, "!! " + std::to_string(walker.failed()) +
+                                 (walker.failed() == 1 ? " binding" : " bindings") +
+                                 " could not be listed");
+    }
+    if (const size_t limit = walker.stoppedAt()) {
+        const std::string note = "stopped after " + std::to_string(limit) +
+                                 " bindings, the most one listing reads";
+        out.data["stopped"] = note;
+        appendLine(out.text, "!! " + note);
+    }
+    if (walker.failed() > 0 || walker.stoppedAt() > 0) {
+        out.exitCode = CliExit::kSystem;
+        out.data["exit_code"] = out.exitCode;
     }
     return out;
 }

@@ -14,7 +14,9 @@
 
 #include <cstdio>
 #include <fstream>
+#include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <mutex>
 #include <sstream>
 
@@ -24,15 +26,30 @@ ScriptedReply systemReply(SystemExceptionKind kind, uint32_t minor = 0) {
     return ScriptedReply::systemException(systemExceptionRepositoryId(kind), minor, 1);
 }
 
-// count bindings "b<first>" ... as a BindingList.
-void writeBindings(OrbStream& out, int first, int count) {
+// count bindings "<prefix><first>" ... as a BindingList, of binding type
+// 0 (object) or 1 (context).
+void writeBindings(OrbStream& out, int first, int count, const std::string& prefix = "b",
+                   uint32_t type = 0) {
     out.writeULong(count);
     for (int i = first; i < first + count; ++i) {
         out.writeULong(1);
-        out.writeString("b" + std::to_string(i));
+        out.writeString(prefix + std::to_string(i));
         out.writeString("");
-        out.writeULong(0);
+        out.writeULong(static_cast<int32_t>(type));
     }
+}
+
+// The id of the one-component name that a resolve request carries.
+std::string resolvedId(const RecordedRequest& request) {
+    OrbStream body = request.bodyStream();
+    body.readULong();
+    return body.readString();
+}
+
+// An IOR of a naming context at a port where nobody listens any more.
+Ior staleContextIor(const std::string& key) {
+    ScriptedGiopServer gone;
+    return iorAtServer(gone, key, kContextId);
 }
 
 class CliWire : public ::testing::Test {
@@ -282,6 +299,200 @@ TEST_F(CliWire, PeerTextStaysOnItsLine) {
     ASSERT_EQ(linesOf(run.err).size(), 1u) << run.err;
     EXPECT_EQ(run.err.rfind("Error 0x80040001 resolve: resolve", 0), 0u) << run.err;
     EXPECT_EQ(run.err.find('\r'), std::string::npos) << run.err;
+}
+
+// A tree in which one context's server is gone and another answers list
+// with a system exception: both show their error on their own line, the
+// rest of the tree is listed, and the run ends with exit code 3.
+TEST_F(CliWire, RecursiveListingShowsFailedContextsAndGoesOn) {
+    script("NameService", "list", [](const RecordedRequest&) {
+        return ScriptedReply::noException([](OrbStream& out) {
+            out.writeULong(4);
+            for (const auto& [id, type] : std::initializer_list<std::pair<const char*, int>>{
+                     {"a", 1}, {"gone", 1}, {"sick", 1}, {"z", 0}}) {
+                out.writeULong(1);
+                out.writeString(id);
+                out.writeString("");
+                out.writeULong(type);
+            }
+            writeIor(out, Ior{});
+        });
+    });
+    const Ior a = iorAtServer(server, "A", kContextId);
+    const Ior sick = iorAtServer(server, "Sick", kContextId);
+    const Ior gone = staleContextIor("Gone");
+    script("NameService", "resolve", [=](const RecordedRequest& request) {
+        const std::string id = resolvedId(request);
+        const Ior found = id == "a" ? a : id == "sick" ? sick : gone;
+        return ScriptedReply::noException([found](OrbStream& out) { writeIor(out, found); });
+    });
+    script("A", "list", [](const RecordedRequest&) {
+        return ScriptedReply::noException([](OrbStream& out) {
+            writeBindings(out, 0, 1, "x");
+            writeIor(out, Ior{});
+        });
+    });
+    script("Sick", "list",
+           [](const RecordedRequest&) { return systemReply(SystemExceptionKind::NO_PERMISSION); });
+
+    CliRun run = cli({"--timeout", "2000", "list", "-r"});
+    EXPECT_EQ(run.exitCode, 3) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::vector<std::string> lines = linesOf(run.out);
+    ASSERT_EQ(lines.size(), 7u) << run.out;
+    EXPECT_EQ(lines[0], "(root)");
+    EXPECT_EQ(lines[1], "├── a/");
+    EXPECT_EQ(lines[2], "│   └── x0");
+    EXPECT_EQ(lines[3].rfind("├── gone/  !! Error 0x80040012 list: listBindings: list", 0), 0u)
+        << lines[3];
+    EXPECT_NE(lines[3].find("TRANSIENT"), std::string::npos) << lines[3];
+    EXPECT_EQ(lines[4].rfind("├── sick/  !! Error 0x80040007 list: listBindings: list", 0), 0u)
+        << lines[4];
+    EXPECT_NE(lines[4].find("NO_PERMISSION"), std::string::npos) << lines[4];
+    EXPECT_EQ(lines[5], "└── z");
+    EXPECT_EQ(lines[6], "!! 2 bindings could not be listed");
+
+    run = cli({"--timeout", "2000", "list", "-r", "--json"});
+    EXPECT_EQ(run.exitCode, 3) << run.err;
+    const nlohmann::json document = nlohmann::json::parse(run.out);
+    EXPECT_EQ(document["exit_code"], 3);
+    EXPECT_EQ(document["failed"], 2);
+    const nlohmann::json& bindings = document["bindings"];
+    ASSERT_EQ(bindings.size(), 4u);
+    EXPECT_EQ(bindings[0]["bindings"][0]["name"], "x0");
+    EXPECT_FALSE(bindings[0].contains("error"));
+    const nlohmann::json& error = bindings[2]["error"];
+    EXPECT_EQ(error["number"], "0x80040007");
+    EXPECT_EQ(error["source"].get<std::string>().rfind("list: listBindings: list", 0), 0u);
+    EXPECT_NE(error["description"].get<std::string>().find("NO_PERMISSION"), std::string::npos);
+    EXPECT_TRUE(bindings[1]["error"].contains("description"));
+    EXPECT_FALSE(bindings[1].contains("bindings"));
+    EXPECT_FALSE(bindings[3].contains("error"));
+}
+
+// Hostile peers of a recursive listing: what the peer does, what the caller
+// sees, and within what time it ends. Each row has a server of its own.
+using Peer = std::function<ScriptedGiopServer::Handler(ScriptedGiopServer&)>;
+
+// "_is_a" is true and every other operation of the peer is answered by answer.
+Peer namingPeer(std::function<ScriptedReply(ScriptedGiopServer&, const RecordedRequest&)> answer) {
+    return [answer](ScriptedGiopServer& server) {
+        return [&server, answer](const RecordedRequest& request) {
+            if (request.operation == "_is_a") {
+                return ScriptedReply::noException([](OrbStream& out) { out.writeBoolean(true); });
+            }
+            return answer(server, request);
+        };
+    };
+}
+
+// Every context holds width new contexts, each of its own key: a tree
+// without end but for the limit of bindings one listing reads.
+Peer newContextsEverywhere(int width) {
+    return namingPeer([width](ScriptedGiopServer& server, const RecordedRequest& request) {
+        if (request.operation == "resolve") {
+            const Ior child =
+                iorAtServer(server, request.key() + "/" + resolvedId(request), kContextId);
+            return ScriptedReply::noException([child](OrbStream& out) { writeIor(out, child); });
+        }
+        return ScriptedReply::noException([width](OrbStream& out) {
+            writeBindings(out, 0, width, "c", 1);
+            writeIor(out, Ior{});
+        });
+    });
+}
+
+TEST(CliWireHostile, PeersOfARecursiveListing) {
+    constexpr const char* kStopped = "!! stopped after 100000 bindings, the most one listing reads";
+    struct Case {
+        const char* label;
+        Peer peer;
+        int exitCode;
+        std::function<void(const CliRun&, const ScriptedGiopServer&)> check;
+        std::chrono::seconds within;
+    };
+    const Case cases[] = {
+        {"1000 new contexts in every context", newContextsEverywhere(1000), 3,
+         [&](const CliRun& run, const ScriptedGiopServer& server) {
+             const std::vector<std::string> lines = linesOf(run.out);
+             ASSERT_EQ(lines.size(), 100002u);  // the root, 100,000 bindings, the note
+             EXPECT_EQ(lines.back(), kStopped);
+             EXPECT_NE(lines[lines.size() - 2].find("c999/  ..."), std::string::npos)
+                 << lines[lines.size() - 2];
+             EXPECT_LE(requestsTo(server, "", "list").size(), 100u);
+         },
+         std::chrono::seconds(30)},
+        {"next_n says more but sends nothing",
+         namingPeer([](ScriptedGiopServer& server, const RecordedRequest& request) {
+             if (request.operation == "next_n") {
+                 return ScriptedReply::noException([](OrbStream& out) {
+                     out.writeBoolean(true);
+                     out.writeULong(0);
+                 });
+             }
+             const Ior iterator = iorAtServer(server, "Iter", kIteratorId);
+             return ScriptedReply::noException([iterator](OrbStream& out) {
+                 writeBindings(out, 0, 2);
+                 writeIor(out, iterator);
+             });
+         }),
+         0,
+         [&](const CliRun& run, const ScriptedGiopServer& server) {
+             EXPECT_EQ(run.out, "(root)\n├── b0\n└── b1\n");
+             EXPECT_EQ(requestsTo(server, "Iter", "next_n").size(), 1u);
+             EXPECT_EQ(requestsTo(server, "Iter", "destroy").size(), 1u);
+         },
+         std::chrono::seconds(10)},
+        {"a context that never answers list",
+         namingPeer([](ScriptedGiopServer& server, const RecordedRequest& request) {
+             if (request.key() == "Silent") return ScriptedReply::silence();
+             if (request.operation == "resolve") {
+                 const Ior silent = iorAtServer(server, "Silent", kContextId);
+                 return ScriptedReply::noException([silent](OrbStream& out) { writeIor(out, silent); });
+             }
+             return ScriptedReply::noException([](OrbStream& out) {
+                 writeBindings(out, 0, 2, "s", 1);
+                 writeIor(out, Ior{});
+             });
+         }),
+         3,
+         [&](const CliRun& run, const ScriptedGiopServer&) {
+             const std::vector<std::string> lines = linesOf(run.out);
+             ASSERT_EQ(lines.size(), 4u) << run.out;
+             EXPECT_EQ(lines[1].rfind("├── s0/  !! Error 0x80040021 list: listBindings: list", 0),
+                       0u)
+                 << lines[1];
+             // The second binding is the same context: a link, never asked again.
+             EXPECT_EQ(lines[2], "└── s1/  -> s0 (shown before)");
+             EXPECT_EQ(lines[3], "!! 1 binding could not be listed");
+         },
+         std::chrono::seconds(10)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ScriptedGiopServer server;
+        server.setHandler(c.peer(server));
+        const std::string target = "127.0.0.1:" + std::to_string(server.port());
+        const auto start = std::chrono::steady_clock::now();
+        const CliRun run = runCli({"--ns", target, "--timeout", "500", "list", "-r"}, {}, c.within);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, c.within);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_EQ(run.err, "");
+        c.check(run, server);
+    }
+}
+
+// Names that the server's to_name would refuse are refused before
+// anything is asked of it.
+TEST_F(CliWire, MalformedNamesAreNeverSent) {
+    for (const char* name : {"a.", "x\\y", "a..b", "a\\"}) {
+        SCOPED_TRACE(name);
+        const CliRun run = cli({"resolve", name});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err.rfind("Error 0x80041000 resolve: parseStringName", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find("/InvalidName:1.0]"), std::string::npos) << run.err;
+    }
+    EXPECT_TRUE(requestsTo("NameService", "resolve").empty());
 }
 
 TEST_F(CliWire, BatchZeroAsksForEverythingAtOnce) {
