@@ -19,7 +19,6 @@
 #include "required_object.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <optional>
 
@@ -49,14 +48,8 @@ struct TreeNode {
     std::vector<TreeNode> children;
 };
 
-std::string numberText(int32_t number) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "0x%08X", static_cast<uint32_t>(number));
-    return buffer;
-}
-
 std::string errorLine(const NodeError& error) {
-    return "Error " + numberText(error.number) + " " + error.source + ": " + error.description;
+    return "Error " + orbHexText(static_cast<uint32_t>(error.number)) + " " + error.source + ": " + error.description;
 }
 
 // The error being handled, with label in front of its source. Call it in
@@ -170,7 +163,7 @@ nlohmann::json toJson(const TreeNode& node, const ListOptions& options) {
         entry["ior"] = node.object->nil ? nlohmann::json() : nlohmann::json(node.object->ior);
     }
     if (node.error) {
-        entry["error"] = {{"number", numberText(node.error->number)},
+        entry["error"] = {{"number", orbHexText(static_cast<uint32_t>(node.error->number))},
                           {"source", node.error->source},
                           {"description", node.error->description}};
     }
