@@ -49,7 +49,8 @@ struct TreeNode {
 };
 
 std::string errorLine(const NodeError& error) {
-    return "Error " + orbHexText(static_cast<uint32_t>(error.number)) + " " + error.source + ": " + error.description;
+    return "Error " + orbHexText(static_cast<uint32_t>(error.number)) + " " + error.source + ": " +
+           error.description;
 }
 
 // The error being handled, with label in front of its source. Call it in
@@ -93,9 +94,10 @@ public:
 
 private:
     std::vector<TreeNode> children(c_NmContext& context, const std::string& prefix, int32_t depth) {
-        std::vector<ListedBinding> listed = listBindings(context, options_.batch, budget_ - walked_);
-        if (listed.size() > budget_ - walked_) {
-            listed.resize(budget_ - walked_);
+        const size_t left = budget_ - walked_;
+        std::vector<ListedBinding> listed = listBindings(context, options_.batch, left);
+        if (listed.size() > left) {
+            listed.resize(left);
             stopped_ = true;
         }
         walked_ += listed.size();
@@ -113,7 +115,8 @@ private:
                 visit(context, node, depth);
             } catch (...) {
                 node.error = pendingError("list");
-                OrbGlobals::instance().log().line("list: " + node.path + ": " + errorLine(*node.error));
+                OrbGlobals::instance().log().line("list: " + node.path + ": " +
+                                                  errorLine(*node.error));
                 ++failed_;
             }
         }

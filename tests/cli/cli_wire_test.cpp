@@ -419,7 +419,13 @@ TEST(CliWireHostile, PeersOfARecursiveListing) {
              EXPECT_EQ(lines.back(), kStopped);
              EXPECT_NE(lines[lines.size() - 2].find("c999/  ..."), std::string::npos)
                  << lines[lines.size() - 2];
-             EXPECT_LE(requestsTo(server, "", "list").size(), 100u);
+             size_t lists = 0;
+             for (const RecordedRequest& request : server.requests()) {
+                 lists += request.operation == "list";
+             }
+             // 100 contexts of 1,000 bindings fill the tree; the 101st
+             // listing shows there are more.
+             EXPECT_EQ(lists, 101u);
          },
          std::chrono::seconds(30)},
         {"next_n says more but sends nothing",
@@ -448,7 +454,8 @@ TEST(CliWireHostile, PeersOfARecursiveListing) {
              if (request.key() == "Silent") return ScriptedReply::silence();
              if (request.operation == "resolve") {
                  const Ior silent = iorAtServer(server, "Silent", kContextId);
-                 return ScriptedReply::noException([silent](OrbStream& out) { writeIor(out, silent); });
+                 return ScriptedReply::noException(
+                     [silent](OrbStream& out) { writeIor(out, silent); });
              }
              return ScriptedReply::noException([](OrbStream& out) {
                  writeBindings(out, 0, 2, "s", 1);
