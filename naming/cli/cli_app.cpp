@@ -47,12 +47,12 @@ int runTrapped(const std::string& label, const CliOptions& options,
                                   const std::string& description) {
         code = exitCodeFor(number);
         std::string line;
-        appendLine(line, "Error " + orbHexText(static_cast<uint32_t>(number)) + " " + source + ": " + description);
+        const std::string hex = orbHexText(static_cast<uint32_t>(number));
+        appendLine(line, "Error " + hex + " " + source + ": " + description);
         err << line << std::flush;
         if (options.json) {
             const nlohmann::json document = {
-                {"error",
-                 {{"number", orbHexText(static_cast<uint32_t>(number))}, {"source", source}, {"description", description}}},
+                {"error", {{"number", hex}, {"source", source}, {"description", description}}},
                 {"exit_code", code}};
             out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
                 << std::endl;
@@ -67,6 +67,11 @@ int runTrapped(const std::string& label, const CliOptions& options,
             out << output.text << std::flush;
         }
         code = output.exitCode;
+        if (!output.failure.empty()) {
+            std::string line;
+            appendLine(line, label + ": " + output.failure);
+            err << line << std::flush;
+        }
     } catch (const CliUsageError& e) {
         err << "Error: " << e.what() << std::endl;
         code = CliExit::kUsage;

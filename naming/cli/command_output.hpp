@@ -15,6 +15,8 @@ struct CommandOutput {
     // Non-zero: the output is shown and the run still fails with this exit
     // code (a tree of which some parts could not be listed).
     int exitCode = 0;
+    // With exitCode: why, as one line for standard error.
+    std::string failure;
 };
 
 // Appends line and a line end. Control characters in it (text from a peer

@@ -258,6 +258,10 @@ CommandOutput listCommand(CliSession& session, const ListOptions& options) {
     }
     if (walker.failed() > 0 || walker.stoppedAt() > 0) {
         out.exitCode = CliExit::kSystem;
+        out.failure = walker.failed() > 0 ? std::to_string(walker.failed()) +
+                                                " of the bindings could not be listed"
+                                          : "stopped after " +
+                                                std::to_string(walker.stoppedAt()) + " bindings";
         out.data["exit_code"] = out.exitCode;
     }
     return out;

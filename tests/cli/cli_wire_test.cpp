@@ -337,7 +337,7 @@ TEST_F(CliWire, RecursiveListingShowsFailedContextsAndGoesOn) {
 
     CliRun run = cli({"--timeout", "2000", "list", "-r"});
     EXPECT_EQ(run.exitCode, 3) << run.err;
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, "list: 2 of the bindings could not be listed\n");
     const std::vector<std::string> lines = linesOf(run.out);
     ASSERT_EQ(lines.size(), 7u) << run.out;
     EXPECT_EQ(lines[0], "(root)");
@@ -408,11 +408,13 @@ TEST(CliWireHostile, PeersOfARecursiveListing) {
         const char* label;
         Peer peer;
         int exitCode;
+        std::string err;  // the one line on standard error, if any
         std::function<void(const CliRun&, const ScriptedGiopServer&)> check;
         std::chrono::seconds within;
     };
     const Case cases[] = {
         {"1000 new contexts in every context", newContextsEverywhere(1000), 3,
+         "list: stopped after 100000 bindings\n",
          [&](const CliRun& run, const ScriptedGiopServer& server) {
              const std::vector<std::string> lines = linesOf(run.out);
              ASSERT_EQ(lines.size(), 100002u);  // the root, 100,000 bindings, the note
@@ -442,7 +444,7 @@ TEST(CliWireHostile, PeersOfARecursiveListing) {
                  writeIor(out, iterator);
              });
          }),
-         0,
+         0, "",
          [&](const CliRun& run, const ScriptedGiopServer& server) {
              EXPECT_EQ(run.out, "(root)\n├── b0\n└── b1\n");
              EXPECT_EQ(requestsTo(server, "Iter", "next_n").size(), 1u);
@@ -462,7 +464,7 @@ TEST(CliWireHostile, PeersOfARecursiveListing) {
                  writeIor(out, Ior{});
              });
          }),
-         3,
+         3, "list: 1 of the bindings could not be listed\n",
          [&](const CliRun& run, const ScriptedGiopServer&) {
              const std::vector<std::string> lines = linesOf(run.out);
              ASSERT_EQ(lines.size(), 4u) << run.out;
@@ -484,7 +486,7 @@ TEST(CliWireHostile, PeersOfARecursiveListing) {
         const CliRun run = runCli({"--ns", target, "--timeout", "500", "list", "-r"}, {}, c.within);
         EXPECT_LT(std::chrono::steady_clock::now() - start, c.within);
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
-        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.err, c.err);
         c.check(run, server);
     }
 }
