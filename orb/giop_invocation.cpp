@@ -42,7 +42,7 @@ giop::RequestMessage GiopInvocation::messageFor(const InvocationTarget& target,
     Connection& connection = *attempt.connection;
     const bool bootstrap = target_.bootstrapDialect();
     giop::RequestMessage message;
-    message.minor = target_.giopMinorFor(attempt.address);
+    message.minor = target_.giopMinorFor(attempt.address, settings_.maxGiopMinor);
     message.requestId = connection.nextRequestId();
     message.operation = operation_;
     message.objectKey = target.objectKey;

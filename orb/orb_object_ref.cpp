@@ -181,9 +181,8 @@ void OrbObjectRef::setOption(int32_t number) {
     }
 }
 
-uint8_t OrbObjectRef::giopMinorFor(const TargetAddress& address) const {
-    if (bootstrap_) return 0;
-    return core_ ? std::min(address.minor, core_->settings().maxGiopMinor) : address.minor;
+uint8_t OrbObjectRef::giopMinorFor(const TargetAddress& address, uint8_t maxGiopMinor) const {
+    return bootstrap_ ? 0 : std::min(address.minor, maxGiopMinor);
 }
 
 std::string OrbObjectRef::typeId() const {

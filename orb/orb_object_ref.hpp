@@ -84,8 +84,8 @@ public:
     bool hasForward() const { return forward_.has_value(); }
     bool bootstrapDialect() const { return bootstrap_; }
     // The GIOP minor version of a request to address: the address's, at
-    // most the ORB's highest; 0 in the bootstrap dialect.
-    uint8_t giopMinorFor(const TargetAddress& address) const;
+    // most maxGiopMinor (the ORB's highest); 0 in the bootstrap dialect.
+    uint8_t giopMinorFor(const TargetAddress& address, uint8_t maxGiopMinor) const;
     // The address that last answered, shown by corbalocAddress().
     void noteAnsweringAddress(const TargetAddress& address);
 

@@ -66,7 +66,8 @@ CommandOutput pingCommand(CliSession& session, const std::string& reference, int
     if (!now.addresses.empty()) {
         const TargetAddress& address = now.addresses.front();
         giop = std::to_string(address.major) + "." +
-               std::to_string(target.giopMinorFor(address));
+               std::to_string(
+                   target.giopMinorFor(address, session.orb().settings().maxGiopMinor));
     }
     const std::string codeSetName = codeSet == CharCodeSet::Utf8 ? "UTF-8" : "ISO-8859-1";
 
