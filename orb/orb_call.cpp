@@ -31,7 +31,12 @@ OrbCall::~OrbCall() {
 
 void OrbCall::checkDeadline(const std::string& stage, CompletionStatus completed) const {
     if (!expired()) return;
+    raiseDeadlinePassed(stage, budget_, completed);
+}
+
+void OrbCall::raiseDeadlinePassed(const std::string& stage, std::chrono::milliseconds budget,
+                                  CompletionStatus completed) {
     throwSystemException(SystemExceptionKind::TIMEOUT, 0, completed,
-                         stage + ": the call's deadline of " + std::to_string(budget_.count()) +
+                         stage + ": the call's deadline of " + std::to_string(budget.count()) +
                              " ms has passed");
 }

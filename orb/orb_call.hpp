@@ -32,6 +32,10 @@ public:
     bool expired() const { return deadline_ != Clock::time_point::max() && Clock::now() >= deadline_; }
     // Past the deadline: raises TIMEOUT naming what was under way.
     void checkDeadline(const std::string& stage, CompletionStatus completed) const;
+    // The TIMEOUT of a call whose deadline of budget passed during stage.
+    [[noreturn]] static void raiseDeadlinePassed(const std::string& stage,
+                                                 std::chrono::milliseconds budget,
+                                                 CompletionStatus completed);
 
     // Retry rules. Each says whether one more attempt is allowed, and
     // counts it.

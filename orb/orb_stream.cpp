@@ -3,6 +3,7 @@
 // readObject and writeObject live with the object references.
 #include "orb_stream.hpp"
 
+#include "orb_call.hpp"
 #include "orb_codeset.hpp"
 #include "orb_system_exception.hpp"
 
@@ -90,9 +91,7 @@ void OrbStream::checkDeadline() const {
     if (++readsSinceDeadlineCheck_ < kReadsPerCheck) return;
     readsSinceDeadlineCheck_ = 0;
     if (std::chrono::steady_clock::now() < deadline_) return;
-    throwSystemException(SystemExceptionKind::TIMEOUT, 0, CompletionStatus::Yes,
-                         "decoding the reply: the call's deadline of " +
-                             std::to_string(deadlineBudget_.count()) + " ms has passed");
+    OrbCall::raiseDeadlinePassed("decoding the reply", deadlineBudget_, CompletionStatus::Yes);
 }
 
 void OrbStream::need(size_t count, const char* what) const {
