@@ -1,0 +1,52 @@
+// The console's resident set once Apply has found a name service: the
+// window built as the program builds it, in the program directory given
+// (whose Quorvel.ini points at the server), shown and painted; then its
+// Apply button is clicked. Prints "VmRSS VmHWM" in KiB; fails when Apply
+// did not enable the name group.
+//   console_apply_rss PROGRAM_DIR
+#include "console_application.hpp"
+#include "console_dialogs.hpp"
+#include "frm_quorvel.hpp"
+#include "process_memory.hpp"
+#include "shown_window.hpp"
+
+#include <QGroupBox>
+#include <QPushButton>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// Prints what a message box would have shown, so that nothing waits on it.
+class PrintedDialogs final : public ConsoleDialogs {
+public:
+    void showError(int32_t number, const QString& source, const QString& description) override {
+        std::fprintf(stderr, "error %d %s: %s\n", number, qPrintable(source),
+                     qPrintable(description));
+    }
+    void showMessage(const QString& text) override {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+    }
+};
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: console_apply_rss PROGRAM_DIR\n");
+        return 2;
+    }
+    ConsoleApplication app(argc, argv);
+    frmQuorvel window(QString::fromLocal8Bit(argv[1]), std::make_shared<PrintedDialogs>());
+    if (!showAndAwaitExposed(window)) return 1;
+    window.findChild<QPushButton*>(QStringLiteral("cmdApply"))->click();
+    QCoreApplication::processEvents();
+    if (!window.findChild<QGroupBox*>(QStringLiteral("frNameComponents"))->isEnabled()) {
+        std::fprintf(stderr, "console_apply_rss: Apply did not find the name service\n");
+        return 1;
+    }
+    const ProcessMemory memory = readProcessMemory();
+    std::printf("%ld %ld\n", memory.rssKiB, memory.hwmKiB);
+    return 0;
+}
