@@ -15,7 +15,9 @@ packages=(
     # The fuzz targets: clang with libFuzzer and the sanitizer runtimes
     clang libclang-rt-14-dev
     # The console and its tests under a virtual display
-    qt6-base-dev qt6-base-dev-tools libgl-dev xvfb xauth fonts-liberation
+    qt6-base-dev qt6-base-dev-tools libgl-dev xvfb xauth fonts-liberation libfontconfig-dev
+    # The console start benchmark: watching an X display for the window
+    libxcb1-dev
     # The README's screenshot (scripts/screenshot.sh)
     xdotool imagemagick
 )

@@ -9,6 +9,7 @@
 #include "orb_interfaces.hpp"
 #include "settings_records.hpp"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -43,7 +44,16 @@ frmQuorvel::frmQuorvel(const QString& programDir, std::shared_ptr<ConsoleDialogs
     setWindowTitle(QStringLiteral("NameService Test"));
     setFont(consoleFont());
     setFixedSize(kQuorvelWidth, kQuorvelHeight);
-    buildQuorvelControls(this);
+    {
+        // A line edit lays out its text in the application's font before
+        // it takes its parent's: while the controls are built that is the
+        // window's, so the default font's face is not loaded for nothing.
+        // The message boxes keep the application's font.
+        const QFont applicationFont = QApplication::font();
+        QApplication::setFont(font());
+        buildQuorvelControls(this);
+        QApplication::setFont(applicationFont);
+    }
     frNameComponents_ = findChild<QGroupBox*>(QStringLiteral("frNameComponents"));
     lblNameServiceLoc_ = findChild<QLabel*>(QStringLiteral("lblNameServiceLoc"));
     lblObjType_ = findChild<QLabel*>(QStringLiteral("lblObjType"));

@@ -1,9 +1,9 @@
 // Quorvel: a test console for CORBA Naming Services. One window; closing it
 // ends the program.
+#include "console_application.hpp"
 #include "console_dialogs.hpp"
 #include "frm_quorvel.hpp"
 
-#include <QApplication>
 #include <QMessageBox>
 
 #include <exception>
@@ -11,9 +11,7 @@
 #include <memory>
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quorvel"));
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    ConsoleApplication app(argc, argv);
 
     auto dialogs = std::make_shared<QtConsoleDialogs>();
     std::unique_ptr<frmQuorvel> window;
