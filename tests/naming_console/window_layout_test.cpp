@@ -1,5 +1,7 @@
 // The window as laid out: caption, size, every control's name, kind,
-// parent, text and geometry; and that no caption or text is clipped.
+// parent, text and geometry; that no caption or text is clipped; and that
+// every control shows the window's font while the message boxes keep the
+// application's.
 #include "console_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -142,6 +144,25 @@ TEST_F(WindowLayout, NoCaptionOrInitialTextIsClipped) {
             EXPECT_LE(metrics.height(), widget->height());
         }
     }
+}
+
+// Building the window lends the application its font for a while; the
+// message boxes, windows of their own, must still get the one from before.
+TEST(WindowFont, EveryControlInTheWindowsFontAndTheApplicationsFontKept) {
+    const QFont before = QApplication::font();
+    ConsoleWindow console;
+    frmQuorvel& window = console.open();
+    EXPECT_EQ(QApplication::font(), before);
+    EXPECT_EQ(window.font().family(), QStringLiteral("Liberation Sans Narrow"));
+    EXPECT_EQ(window.font().pixelSize(), 11);
+    for (const Expected& expected : kExpected) {
+        SCOPED_TRACE(expected.name);
+        auto* widget = window.findChild<QWidget*>(QString::fromUtf8(expected.name));
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->font(), window.font());
+    }
+    const QWidget box(&window, Qt::Dialog);
+    EXPECT_EQ(box.font(), before);
 }
 
 }  // namespace
