@@ -142,8 +142,8 @@ rss_console=$(median "${console_rss[@]}")
 rss_minimal=$(median "${minimal_rss[@]}")
 
 echo "console start against a bare Qt Widgets window, on Xvfb $DISPLAY"
-echo "(launch: medians of $launches interleaved launches; RSS: medians of $rss_runs;" \
-     "load average $(cut -d' ' -f1-3 /proc/loadavg))"
+echo "(launch: medians of $launches interleaved launches, the ratio the median of the ratios" \
+     "within each; RSS: medians of $rss_runs; load average $(cut -d' ' -f1-3 /proc/loadavg))"
 printf '%-48s %10s %10s %7s\n' "figure" "console" "minimal" "ratio"
 printf '%-48s %10s %10s %7s\n' "launch to window mapped, ms" \
     "$plain_console" "$plain_minimal" "$plain_ratio"
