@@ -7,23 +7,32 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
+
+// A reply's BindingList decoded and dropped; kept out of line so that a
+// profiler can count its instructions alone (callgrind --toggle-collect).
+[[gnu::noinline]] int32_t decodeBindingList(const std::vector<uint8_t>& bytes, bool little) {
+    OrbStream in(bytes, little);
+    c_NmBindingSeq list;
+    list.readMe(in, 0);
+    return list.Length();
+}
 
 void BM_ReadBindingSeq(benchmark::State& state) {
     OrbStream written;
     writeBindingList(written, static_cast<int>(state.range(0)));
     const std::vector<uint8_t> bytes = written.bytes();
     for (auto _ : state) {
-        OrbStream in(bytes, written.littleEndian());
-        c_NmBindingSeq list;
-        list.readMe(in, 0);
-        benchmark::DoNotOptimize(list.Length());
+        benchmark::DoNotOptimize(decodeBindingList(bytes, written.littleEndian()));
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_ReadBindingSeq)->Arg(100)->Arg(10000);
+// Time per binding should not grow with the list.
+BENCHMARK(BM_ReadBindingSeq)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000);
 
 // A three-component Name built as the console builds it, then written.
 void BM_WriteName(benchmark::State& state) {

@@ -1,5 +1,6 @@
 #include "nm_binding.hpp"
 
+#include "nm_decode_arena.hpp"
 #include "nm_name_component_seq.hpp"
 #include "nm_repository_ids.hpp"
 #include "orb_globals.hpp"
@@ -9,9 +10,14 @@
 std::string c_NmBinding::getTypeId() const { return NmRepositoryId::kBinding; }
 
 void c_NmBinding::readMe(OrbStream& in) {
+    NmDecodeArena arena;
+    readMe(in, arena);
+}
+
+void c_NmBinding::readMe(OrbStream& in, NmDecodeArena& arena) {
     try {
-        binding_name = std::make_shared<c_NmNameComponentSeq>();
-        binding_name->readMe(in, 0);
+        binding_name = arena.name();
+        binding_name->readMe(in, 0, arena);
         binding_type = in.readULong();
     } catch (...) {
         OrbGlobals::instance().reraise("Binding.read", "");

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+class NmDecodeArena;
 class OrbStream;
 class c_NmNameComponentSeq;
 
@@ -18,5 +19,7 @@ public:
 
     std::string getTypeId() const;
     void readMe(OrbStream& in);
+    // The same, with the new name and its components from arena.
+    void readMe(OrbStream& in, NmDecodeArena& arena);
     void writeMe(OrbStream& out) const;
 };

@@ -6,6 +6,7 @@
 #include "nm_sequence_slots.hpp"
 
 struct NmBindingSeqTraits : NmObjectSlots<c_NmBinding> {
+    static void readInto(Element& slot, OrbStream& in, NmDecodeArena& arena, size_t left);
     static constexpr const char* kLengthLabel = "NmBindingSeq.Length.Let";
     static constexpr const char* kItemGetLabel = "NmBindingSeq.Item.Get";
     static constexpr const char* kItemSetLabel = "NmBindingSeq.Item.Set";

@@ -1,5 +1,12 @@
 #include "nm_name_component_seq.hpp"
 
+#include "nm_decode_arena.hpp"
 #include "nm_sequence_impl.hpp"
+
+void NmNameComponentSeqTraits::readInto(Element& slot, OrbStream& in, NmDecodeArena& arena,
+                                        size_t left) {
+    slot = arena.component(left);
+    slot->readMe(in);
+}
 
 template class c_NmSequence<NmNameComponentSeqTraits>;

@@ -6,6 +6,7 @@
 #include "nm_sequence_slots.hpp"
 
 struct NmNameComponentSeqTraits : NmObjectSlots<c_NmNameComponent> {
+    static void readInto(Element& slot, OrbStream& in, NmDecodeArena& arena, size_t left);
     static constexpr const char* kLengthLabel = "NmNameComponentSeq.Length.Let";
     static constexpr const char* kItemGetLabel = "NmNameComponentSeq.Item.Get";
     static constexpr const char* kItemSetLabel = "NmNameComponentSeq.Item.Set";

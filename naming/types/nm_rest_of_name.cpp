@@ -1,11 +1,13 @@
 #include "nm_rest_of_name.hpp"
 
+#include "nm_decode_arena.hpp"
 #include "nm_name_component_seq.hpp"
 #include "orb_system_exception.hpp"
 
 std::shared_ptr<c_NmNameComponentSeq> nmReadRestOfName(OrbStream& in) {
-    auto name = std::make_shared<c_NmNameComponentSeq>();
-    name->readMe(in, 0);
+    NmDecodeArena arena;
+    auto name = arena.name();
+    name->readMe(in, 0, arena);
     return name;
 }
 

@@ -5,14 +5,20 @@
 
 #include <cstdint>
 #include <span>
-#include <vector>
 
 class OrbStream;
+class NmDecodeArena;
 
 template <class Traits>
 class c_NmSequence {
 public:
     using Element = typename Traits::Element;
+
+    c_NmSequence() noexcept {}
+    c_NmSequence(const c_NmSequence& other);
+    c_NmSequence(c_NmSequence&& other) noexcept;
+    c_NmSequence& operator=(c_NmSequence other) noexcept;
+    ~c_NmSequence() { releaseSlots(); }
 
     int32_t Length() const { return length_; }
     // Grows the storage when needed; 0 or less releases every element.
@@ -20,7 +26,7 @@ public:
     // 0 or less: unbounded. Set only by readMe and writeMe.
     int32_t Boundary() const { return bound_; }
     // Number of slots; every index below it reaches a slot.
-    int32_t Capacity() const { return static_cast<int32_t>(slots_.size()); }
+    int32_t Capacity() const { return capacity_; }
 
     // Indexes are checked against the capacity, not the length.
     Element Item(int32_t index) const;
@@ -34,6 +40,9 @@ public:
     // Replaces the whole content by a sequence read from in; maxLen becomes
     // the bound.
     void readMe(OrbStream& in, int32_t maxLen);
+    // The same, taking the new elements from arena, which the caller shares
+    // between the sequences of one reply.
+    void readMe(OrbStream& in, int32_t maxLen, NmDecodeArena& arena);
     // maxLen becomes the bound; a longer sequence raises before writing.
     void writeMe(OrbStream& out, int32_t maxLen);
 
@@ -41,10 +50,26 @@ private:
     void assignLength(int32_t newLen);
     void checkIndex(int32_t index) const;
 
+    // The storage: one slot is held inline (most names have one
+    // component), more in an array of exactly capacity_ slots.
+    Element& slot(int32_t i) { return capacity_ == 1 ? one_ : many_[i]; }
+    const Element& slot(int32_t i) const { return capacity_ == 1 ? one_ : many_[i]; }
+    // Replaces the storage by count empty slots, or by slots moved from the
+    // current ones and then empty ones; unchanged if that fails.
+    void rebuildSlots(int32_t count, bool keep);
+    void releaseSlots() noexcept;
+    // Moves from's content here, where there is no storage, leaving from empty.
+    void take(c_NmSequence& from) noexcept;
+
     int32_t length_ = 0;
     int32_t bound_ = 0;
-    std::vector<Element> slots_;
+    int32_t capacity_ = 0;
     // Cleared by readMe so that the next length assignment builds fresh
     // storage of exactly the received count.
     bool allocated_ = false;
+    // one_ lives while capacity_ is 1, many_ while it is 2 or more.
+    union {
+        Element one_;
+        Element* many_;
+    };
 };

@@ -2,10 +2,13 @@
 // instantiate it.
 #pragma once
 
+#include "nm_decode_arena.hpp"
 #include "nm_sequence.hpp"
 #include "orb_globals.hpp"
 #include "orb_stream.hpp"
 
+#include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -24,6 +27,76 @@ inline void checkPosition(int32_t i, size_t arraySize) {
 }  // namespace nm_sequence_detail
 
 template <class Traits>
+c_NmSequence<Traits>::c_NmSequence(const c_NmSequence& other)
+    : length_(other.length_), bound_(other.bound_), allocated_(other.allocated_) {
+    if (other.capacity_ == 1) {
+        new (&one_) Element(other.one_);
+    } else if (other.capacity_ > 1) {
+        auto copy = std::make_unique<Element[]>(static_cast<size_t>(other.capacity_));
+        for (int32_t i = 0; i < other.capacity_; ++i) copy[i] = other.many_[i];
+        many_ = copy.release();
+    }
+    capacity_ = other.capacity_;
+}
+
+template <class Traits>
+c_NmSequence<Traits>::c_NmSequence(c_NmSequence&& other) noexcept {
+    take(other);
+}
+
+template <class Traits>
+c_NmSequence<Traits>& c_NmSequence<Traits>::operator=(c_NmSequence other) noexcept {
+    releaseSlots();
+    take(other);
+    return *this;
+}
+
+template <class Traits>
+void c_NmSequence<Traits>::take(c_NmSequence& from) noexcept {
+    length_ = from.length_;
+    bound_ = from.bound_;
+    allocated_ = from.allocated_;
+    capacity_ = from.capacity_;
+    if (capacity_ == 1) {
+        new (&one_) Element(std::move(from.one_));
+    } else if (capacity_ > 1) {
+        many_ = from.many_;
+        from.capacity_ = 0;  // the array is ours now
+    }
+    from.releaseSlots();
+    from.length_ = 0;
+    from.allocated_ = false;
+}
+
+template <class Traits>
+void c_NmSequence<Traits>::rebuildSlots(int32_t count, bool keep) {
+    if (count == 1) {
+        // Only an empty storage grows to one slot, so nothing is kept.
+        releaseSlots();
+        new (&one_) Element();
+        capacity_ = 1;
+        return;
+    }
+    auto fresh = std::make_unique<Element[]>(static_cast<size_t>(count));
+    if (keep) {
+        for (int32_t i = 0; i < capacity_; ++i) fresh[i] = std::move(slot(i));
+    }
+    releaseSlots();
+    many_ = fresh.release();
+    capacity_ = count;
+}
+
+template <class Traits>
+void c_NmSequence<Traits>::releaseSlots() noexcept {
+    if (capacity_ == 1) {
+        one_.~Element();
+    } else if (capacity_ > 1) {
+        delete[] many_;
+    }
+    capacity_ = 0;
+}
+
+template <class Traits>
 void c_NmSequence<Traits>::Length(int32_t newLen) {
     try {
         assignLength(newLen);
@@ -36,7 +109,7 @@ template <class Traits>
 void c_NmSequence<Traits>::assignLength(int32_t newLen) {
     if (newLen <= 0) {
         length_ = 0;
-        std::vector<Element>().swap(slots_);
+        releaseSlots();
         allocated_ = false;
         return;
     }
@@ -48,8 +121,7 @@ void c_NmSequence<Traits>::assignLength(int32_t newLen) {
     // The length changes only once the storage for it exists, so a failed
     // allocation leaves the sequence as it was.
     if (!allocated_) {
-        std::vector<Element> fresh(static_cast<size_t>(newLen));
-        slots_.swap(fresh);
+        rebuildSlots(newLen, false);
         allocated_ = true;
     } else if (newLen > Capacity()) {
         int32_t target = static_cast<int32_t>((3 * static_cast<int64_t>(Capacity())) / 2);
@@ -59,13 +131,7 @@ void c_NmSequence<Traits>::assignLength(int32_t newLen) {
         if (newLen > target) {
             target = newLen;
         }
-        std::vector<Element> grown;
-        grown.reserve(static_cast<size_t>(target));
-        for (Element& element : slots_) {
-            grown.push_back(std::move(element));
-        }
-        grown.resize(static_cast<size_t>(target));
-        slots_.swap(grown);
+        rebuildSlots(target, true);
     }
     length_ = newLen;
 }
@@ -82,7 +148,7 @@ template <class Traits>
 typename c_NmSequence<Traits>::Element c_NmSequence<Traits>::Item(int32_t index) const {
     try {
         checkIndex(index);
-        return slots_[static_cast<size_t>(index)];
+        return slot(index);
     } catch (...) {
         OrbGlobals::instance().reraise(Traits::kItemGetLabel, "");
     }
@@ -92,7 +158,7 @@ template <class Traits>
 void c_NmSequence<Traits>::Item(int32_t index, Element item) {
     try {
         checkIndex(index);
-        slots_[static_cast<size_t>(index)] = std::move(item);
+        slot(index) = std::move(item);
     } catch (...) {
         OrbGlobals::instance().reraise(Traits::kItemSetLabel, "");
     }
@@ -103,7 +169,7 @@ int32_t c_NmSequence<Traits>::getItems(std::span<Element> arr) const {
     try {
         for (int32_t i = 0; i < length_; ++i) {
             nm_sequence_detail::checkPosition(i, arr.size());
-            arr[static_cast<size_t>(i)] = slots_[static_cast<size_t>(i)];
+            arr[static_cast<size_t>(i)] = slot(i);
         }
         return length_;
     } catch (...) {
@@ -117,7 +183,7 @@ void c_NmSequence<Traits>::setItems(std::span<const Element> arr, int32_t newLen
         Length(newLen);
         for (int32_t i = 0; i < length_; ++i) {
             nm_sequence_detail::checkPosition(i, arr.size());
-            slots_[static_cast<size_t>(i)] = arr[static_cast<size_t>(i)];
+            slot(i) = arr[static_cast<size_t>(i)];
         }
     } catch (...) {
         OrbGlobals::instance().reraise("setItems", "");
@@ -126,6 +192,12 @@ void c_NmSequence<Traits>::setItems(std::span<const Element> arr, int32_t newLen
 
 template <class Traits>
 void c_NmSequence<Traits>::readMe(OrbStream& in, int32_t maxLen) {
+    NmDecodeArena arena;
+    readMe(in, maxLen, arena);
+}
+
+template <class Traits>
+void c_NmSequence<Traits>::readMe(OrbStream& in, int32_t maxLen, NmDecodeArena& arena) {
     try {
         bound_ = maxLen;
         // The count is unsigned on the wire; one past what a length can
@@ -142,7 +214,7 @@ void c_NmSequence<Traits>::readMe(OrbStream& in, int32_t maxLen) {
         allocated_ = false;
         Length(static_cast<int32_t>(count));
         for (int32_t i = 0; i < length_; ++i) {
-            Traits::readInto(slots_[static_cast<size_t>(i)], in);
+            Traits::readInto(slot(i), in, arena, static_cast<size_t>(length_ - i));
         }
     } catch (...) {
         OrbGlobals::instance().reraise(Traits::kReadLabel, "");
@@ -160,11 +232,11 @@ void c_NmSequence<Traits>::writeMe(OrbStream& out, int32_t maxLen) {
         }
         // Every element must be there before anything is written.
         for (int32_t i = 0; i < length_; ++i) {
-            Traits::checkPresent(slots_[static_cast<size_t>(i)], i);
+            Traits::checkPresent(slot(i), i);
         }
         out.writeULong(length_);
         for (int32_t i = 0; i < length_; ++i) {
-            Traits::writeFrom(slots_[static_cast<size_t>(i)], out);
+            Traits::writeFrom(slot(i), out);
         }
     } catch (...) {
         OrbGlobals::instance().reraise(Traits::kWriteLabel, "");

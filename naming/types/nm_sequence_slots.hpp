@@ -5,20 +5,20 @@
 #include "orb_stream.hpp"
 #include "orb_system_exception.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
+class NmDecodeArena;
+
+// A sequence's traits add readInto(slot, in, arena, left), which puts a new
+// element from arena in the slot before it reads itself, so that a failure
+// leaves the partly read element there.
 template <class T>
 struct NmObjectSlots {
     using Element = std::shared_ptr<T>;
 
-    // The new element is in its slot before it reads itself, so a failure
-    // leaves the partly read element there.
-    static void readInto(Element& slot, OrbStream& in) {
-        slot = std::make_shared<T>();
-        slot->readMe(in);
-    }
     static void writeFrom(const Element& slot, OrbStream& out) { slot->writeMe(out); }
     static void checkPresent(const Element& slot, int32_t index) {
         if (!slot) {
@@ -31,7 +31,9 @@ struct NmObjectSlots {
 struct NmStringSlots {
     using Element = std::string;
 
-    static void readInto(Element& slot, OrbStream& in) { slot = in.readString(); }
+    static void readInto(Element& slot, OrbStream& in, NmDecodeArena&, size_t) {
+        slot = in.readString();
+    }
     static void writeFrom(const Element& slot, OrbStream& out) { out.writeString(slot); }
     static void checkPresent(const Element&, int32_t) {}
 };
