@@ -3,7 +3,10 @@
 // memory is counted. For each reply the peak resident set is reset
 // (/proc/self/clear_refs), the call made and the peak read (VmHWM) twice:
 // once the reply is received, and once it is decoded.
+// Then the heap that a decoded BindingList holds per binding, counted by
+// the allocator (mallinfo2), without the reply's own octets.
 // Run: build/bench/reply_memory
+#include "binding_list_bytes.hpp"
 #include "scripted_giop_server.hpp"
 
 #include "giop_message.hpp"
@@ -16,6 +19,7 @@
 #include "orb_request.hpp"
 #include "orb_stream.hpp"
 
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -118,6 +122,31 @@ const std::vector<Case>& cases() {
     return all;
 }
 
+size_t heapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// Heap octets per binding of a decoded list of n bindings, each with a name
+// of one component ("binding-<i>", "kind") or an empty name.
+double heapPerBinding(int n, bool emptyNames) {
+    OrbStream out;
+    if (emptyNames) {
+        out.writeULong(n);
+        for (int i = 0; i < n; ++i) {
+            out.writeULong(0);
+            out.writeULong(0);
+        }
+    } else {
+        writeBindingList(out, n);
+    }
+    OrbStream in(out.bytes(), out.littleEndian());
+    const size_t before = heapInUse();
+    c_NmBindingSeq list;
+    list.readMe(in, 0);
+    return static_cast<double>(heapInUse() - before) / n;
+}
+
 [[noreturn]] void serve(int readyFd, int stopFd) {
     ScriptedGiopServer server;
     server.setHandler([](const RecordedRequest& request) {
@@ -184,5 +213,13 @@ int main() {
     }
     close(stop[1]);
     waitpid(child, nullptr, 0);
+
+    std::printf("\n%-40s %12s %14s\n", "decoded BindingList, heap per binding", "bindings",
+                "octets");
+    for (const int n : {1000, 100000}) {
+        std::printf("%-40s %12d %14.1f\n", "one component, 13 + 4 characters", n,
+                    heapPerBinding(n, false));
+    }
+    std::printf("%-40s %12d %14.1f\n", "empty names", 100000, heapPerBinding(100000, true));
     return 0;
 }

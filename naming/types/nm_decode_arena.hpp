@@ -18,7 +18,7 @@
 template <class T>
 class NmChunkPool {
 public:
-    static constexpr size_t kChunk = 64;
+    static constexpr size_t kChunk = 256;
 
     // A new object; a new chunk, when one is needed, holds wanted objects
     // (at least 1, at most kChunk).

@@ -20,13 +20,13 @@ public:
     c_NmSequence& operator=(c_NmSequence other) noexcept;
     ~c_NmSequence() { releaseSlots(); }
 
-    int32_t Length() const { return length_; }
+    int32_t Length() const { return static_cast<int32_t>(length_); }
     // Grows the storage when needed; 0 or less releases every element.
     void Length(int32_t newLen);
     // 0 or less: unbounded. Set only by readMe and writeMe.
     int32_t Boundary() const { return bound_; }
     // Number of slots; every index below it reaches a slot.
-    int32_t Capacity() const { return capacity_; }
+    int32_t Capacity() const { return length_ == 0 ? 0 : onArray_ ? array_.capacity : 1; }
 
     // Indexes are checked against the capacity, not the length.
     Element Item(int32_t index) const;
@@ -47,29 +47,32 @@ public:
     void writeMe(OrbStream& out, int32_t maxLen);
 
 private:
+    struct Array {
+        Element* items;
+        int32_t capacity;
+    };
+
     void assignLength(int32_t newLen);
     void checkIndex(int32_t index) const;
 
-    // The storage: one slot is held inline (most names have one
-    // component), more in an array of exactly capacity_ slots.
-    Element& slot(int32_t i) { return capacity_ == 1 ? one_ : many_[i]; }
-    const Element& slot(int32_t i) const { return capacity_ == 1 ? one_ : many_[i]; }
-    // Replaces the storage by count empty slots, or by slots moved from the
-    // current ones and then empty ones; unchanged if that fails.
-    void rebuildSlots(int32_t count, bool keep);
+    // Storage exists exactly while the length is above 0: one slot held
+    // inline (most names have one component), or an array once a length
+    // above 1 was asked for.
+    Element& slot(int32_t i) { return onArray_ ? array_.items[i] : one_; }
+    const Element& slot(int32_t i) const { return onArray_ ? array_.items[i] : one_; }
+    // New storage of capacity empty slots, the current elements moved
+    // into the first ones when keep; unchanged if that fails.
+    void rebuildSlots(int32_t capacity, int32_t newLen, bool keep);
     void releaseSlots() noexcept;
     // Moves from's content here, where there is no storage, leaving from empty.
     void take(c_NmSequence& from) noexcept;
 
-    int32_t length_ = 0;
+    // 24 octets for a Name: the bulk of a decoded binding list is names.
     int32_t bound_ = 0;
-    int32_t capacity_ = 0;
-    // Cleared by readMe so that the next length assignment builds fresh
-    // storage of exactly the received count.
-    bool allocated_ = false;
-    // one_ lives while capacity_ is 1, many_ while it is 2 or more.
+    uint32_t length_ : 31 = 0;
+    uint32_t onArray_ : 1 = 0;
     union {
         Element one_;
-        Element* many_;
+        Array array_;
     };
 };

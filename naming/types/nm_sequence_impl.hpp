@@ -27,16 +27,17 @@ inline void checkPosition(int32_t i, size_t arraySize) {
 }  // namespace nm_sequence_detail
 
 template <class Traits>
-c_NmSequence<Traits>::c_NmSequence(const c_NmSequence& other)
-    : length_(other.length_), bound_(other.bound_), allocated_(other.allocated_) {
-    if (other.capacity_ == 1) {
+c_NmSequence<Traits>::c_NmSequence(const c_NmSequence& other) : bound_(other.bound_) {
+    const int32_t capacity = other.Capacity();
+    if (capacity == 1) {
         new (&one_) Element(other.one_);
-    } else if (other.capacity_ > 1) {
-        auto copy = std::make_unique<Element[]>(static_cast<size_t>(other.capacity_));
-        for (int32_t i = 0; i < other.capacity_; ++i) copy[i] = other.many_[i];
-        many_ = copy.release();
+    } else if (capacity > 1) {
+        auto copy = std::make_unique<Element[]>(static_cast<size_t>(capacity));
+        for (int32_t i = 0; i < capacity; ++i) copy[i] = other.array_.items[i];
+        new (&array_) Array{copy.release(), capacity};
+        onArray_ = 1;
     }
-    capacity_ = other.capacity_;
+    length_ = other.length_;
 }
 
 template <class Traits>
@@ -53,47 +54,47 @@ c_NmSequence<Traits>& c_NmSequence<Traits>::operator=(c_NmSequence other) noexce
 
 template <class Traits>
 void c_NmSequence<Traits>::take(c_NmSequence& from) noexcept {
-    length_ = from.length_;
+    const uint32_t length = from.length_;
     bound_ = from.bound_;
-    allocated_ = from.allocated_;
-    capacity_ = from.capacity_;
-    if (capacity_ == 1) {
+    if (length != 0 && from.onArray_) {
+        new (&array_) Array(from.array_);
+        onArray_ = 1;
+        from.length_ = 0;  // the array is ours now
+        from.onArray_ = 0;
+    } else if (length != 0) {
         new (&one_) Element(std::move(from.one_));
-    } else if (capacity_ > 1) {
-        many_ = from.many_;
-        from.capacity_ = 0;  // the array is ours now
     }
+    length_ = length;
     from.releaseSlots();
-    from.length_ = 0;
-    from.allocated_ = false;
 }
 
 template <class Traits>
-void c_NmSequence<Traits>::rebuildSlots(int32_t count, bool keep) {
-    if (count == 1) {
-        // Only an empty storage grows to one slot, so nothing is kept.
+void c_NmSequence<Traits>::rebuildSlots(int32_t capacity, int32_t newLen, bool keep) {
+    if (capacity == 1) {
+        // Storage only grows to two or more, so one slot is always new.
         releaseSlots();
         new (&one_) Element();
-        capacity_ = 1;
-        return;
+    } else {
+        auto fresh = std::make_unique<Element[]>(static_cast<size_t>(capacity));
+        if (keep) {
+            for (int32_t i = 0; i < Capacity(); ++i) fresh[i] = std::move(slot(i));
+        }
+        releaseSlots();
+        new (&array_) Array{fresh.release(), capacity};
+        onArray_ = 1;
     }
-    auto fresh = std::make_unique<Element[]>(static_cast<size_t>(count));
-    if (keep) {
-        for (int32_t i = 0; i < capacity_; ++i) fresh[i] = std::move(slot(i));
-    }
-    releaseSlots();
-    many_ = fresh.release();
-    capacity_ = count;
+    length_ = static_cast<uint32_t>(newLen);
 }
 
 template <class Traits>
 void c_NmSequence<Traits>::releaseSlots() noexcept {
-    if (capacity_ == 1) {
+    if (length_ != 0 && onArray_) {
+        delete[] array_.items;
+    } else if (length_ != 0) {
         one_.~Element();
-    } else if (capacity_ > 1) {
-        delete[] many_;
     }
-    capacity_ = 0;
+    length_ = 0;
+    onArray_ = 0;
 }
 
 template <class Traits>
@@ -108,9 +109,7 @@ void c_NmSequence<Traits>::Length(int32_t newLen) {
 template <class Traits>
 void c_NmSequence<Traits>::assignLength(int32_t newLen) {
     if (newLen <= 0) {
-        length_ = 0;
         releaseSlots();
-        allocated_ = false;
         return;
     }
     if (bound_ > 0 && newLen > bound_) {
@@ -120,9 +119,8 @@ void c_NmSequence<Traits>::assignLength(int32_t newLen) {
     }
     // The length changes only once the storage for it exists, so a failed
     // allocation leaves the sequence as it was.
-    if (!allocated_) {
-        rebuildSlots(newLen, false);
-        allocated_ = true;
+    if (length_ == 0) {
+        rebuildSlots(newLen, newLen, false);
     } else if (newLen > Capacity()) {
         int32_t target = static_cast<int32_t>((3 * static_cast<int64_t>(Capacity())) / 2);
         if (bound_ > 0 && target > bound_) {
@@ -131,9 +129,10 @@ void c_NmSequence<Traits>::assignLength(int32_t newLen) {
         if (newLen > target) {
             target = newLen;
         }
-        rebuildSlots(target, true);
+        rebuildSlots(target, newLen, true);
+    } else {
+        length_ = static_cast<uint32_t>(newLen);
     }
-    length_ = newLen;
 }
 
 template <class Traits>
@@ -167,11 +166,11 @@ void c_NmSequence<Traits>::Item(int32_t index, Element item) {
 template <class Traits>
 int32_t c_NmSequence<Traits>::getItems(std::span<Element> arr) const {
     try {
-        for (int32_t i = 0; i < length_; ++i) {
+        for (int32_t i = 0; i < Length(); ++i) {
             nm_sequence_detail::checkPosition(i, arr.size());
             arr[static_cast<size_t>(i)] = slot(i);
         }
-        return length_;
+        return Length();
     } catch (...) {
         OrbGlobals::instance().reraise("getItems", "");
     }
@@ -181,7 +180,7 @@ template <class Traits>
 void c_NmSequence<Traits>::setItems(std::span<const Element> arr, int32_t newLen) {
     try {
         Length(newLen);
-        for (int32_t i = 0; i < length_; ++i) {
+        for (int32_t i = 0; i < Length(); ++i) {
             nm_sequence_detail::checkPosition(i, arr.size());
             slot(i) = arr[static_cast<size_t>(i)];
         }
@@ -211,10 +210,15 @@ void c_NmSequence<Traits>::readMe(OrbStream& in, int32_t maxLen, NmDecodeArena& 
         // A count that the rest of the stream cannot hold is refused before
         // storage for it is built.
         in.checkCount(count, Traits::kMinWireSize);
-        allocated_ = false;
-        Length(static_cast<int32_t>(count));
-        for (int32_t i = 0; i < length_; ++i) {
-            Traits::readInto(slot(i), in, arena, static_cast<size_t>(length_ - i));
+        // Fresh storage of exactly the count, whatever there was.
+        const auto length = static_cast<int32_t>(count);
+        if (length == 0) {
+            releaseSlots();
+        } else {
+            rebuildSlots(length, length, false);
+        }
+        for (int32_t i = 0; i < length; ++i) {
+            Traits::readInto(slot(i), in, arena, static_cast<size_t>(length - i));
         }
     } catch (...) {
         OrbGlobals::instance().reraise(Traits::kReadLabel, "");
@@ -225,17 +229,17 @@ template <class Traits>
 void c_NmSequence<Traits>::writeMe(OrbStream& out, int32_t maxLen) {
     try {
         bound_ = maxLen;
-        if (maxLen > 0 && length_ > maxLen) {
+        if (maxLen > 0 && Length() > maxLen) {
             OrbGlobals& globals = OrbGlobals::instance();
             globals.raiseBoundExceeded(1, globals.minorBoundExceeded(),
-                                       nm_sequence_detail::boundMessage(length_, maxLen));
+                                       nm_sequence_detail::boundMessage(Length(), maxLen));
         }
         // Every element must be there before anything is written.
-        for (int32_t i = 0; i < length_; ++i) {
+        for (int32_t i = 0; i < Length(); ++i) {
             Traits::checkPresent(slot(i), i);
         }
-        out.writeULong(length_);
-        for (int32_t i = 0; i < length_; ++i) {
+        out.writeULong(Length());
+        for (int32_t i = 0; i < Length(); ++i) {
             Traits::writeFrom(slot(i), out);
         }
     } catch (...) {

@@ -143,7 +143,9 @@ TYPED_TEST(SequenceTest, StorageGrowsByHalfAndAtLeastToTheRequest) {
     struct Step {
         int32_t first, next, capacity;
     };
-    const Step steps[] = {{1, 2, 2}, {3, 4, 4}, {4, 5, 6}, {10, 11, 15}, {6, 20, 20}, {20, 2, 20}};
+    // One slot is held inline; the rows from 1 cross to and from it.
+    const Step steps[] = {{1, 2, 2},  {1, 1, 1},   {1, 7, 7},  {2, 1, 2},  {3, 4, 4},
+                          {4, 5, 6},  {10, 11, 15}, {6, 20, 20}, {20, 2, 20}};
     for (const Step& s : steps) {
         SCOPED_TRACE(std::to_string(s.first) + " -> " + std::to_string(s.next));
         TypeParam seq;
@@ -179,6 +181,48 @@ TYPED_TEST(SequenceTest, StorageStaysWhenTheLengthFallsAndGoesOnlyAtZero) {
         }
         seq.Length(2);
         EXPECT_EQ(T::tags(seq), T::tagsOf(0, 0, 2));
+    }
+}
+
+TYPED_TEST(SequenceTest, CopiesShareElementsAndMovesEmptyTheSource) {
+    using T = TestFixture;
+    // Empty, the inline slot, an array with spare slots.
+    struct Case {
+        int32_t length, capacity;
+    };
+    const Case cases[] = {{0, 0}, {1, 1}, {2, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        TypeParam seq;
+        OrbStream in = T::reader(T::wireOf(0, 0));
+        seq.readMe(in, 9);
+        T::fill(seq, c.capacity);
+        seq.Length(c.length);
+        const std::vector<std::string> content = T::tags(seq);
+        TypeParam copy(seq);
+        EXPECT_EQ(copy.Length(), c.length);
+        EXPECT_EQ(copy.Boundary(), 9);
+        EXPECT_EQ(T::tags(copy), content);
+        if (c.capacity > 0) {
+            if constexpr (T::kObjects) {
+                EXPECT_EQ(copy.Item(0), seq.Item(0)) << "a copy shares the elements";
+            }
+            copy.Item(0, T::Case::make(50));
+            EXPECT_EQ(T::tags(seq), content) << "but not the slots";
+        }
+        TypeParam moved(std::move(copy));
+        EXPECT_EQ(moved.Capacity(), c.capacity);
+        EXPECT_EQ(copy.Length(), 0);
+        EXPECT_EQ(copy.Capacity(), 0);
+        copy = seq;
+        EXPECT_EQ(T::tags(copy), content);
+        TypeParam& self = copy;
+        copy = self;
+        EXPECT_EQ(T::tags(copy), content);
+        moved = std::move(copy);
+        EXPECT_EQ(T::tags(moved), content);
+        copy.Length(2);  // a moved-from sequence is usable
+        EXPECT_EQ(T::tags(copy), T::tagsOf(0, 0, 2));
     }
 }
 
