@@ -3,7 +3,7 @@
 // shared pointers that share their chunk's ownership: a list of n
 // bindings costs about 3n/kChunk allocations instead of 4n. A chunk is
 // freed when the last of its objects is, so an object kept after its reply
-// keeps at most one chunk of each kind alive (a few KiB), never the reply.
+// keeps at most one chunk of each kind alive (about 28 KiB), never the reply.
 #pragma once
 
 #include "nm_binding.hpp"
