@@ -117,7 +117,8 @@ const std::vector<Case>& cases() {
              return ScriptedReply::raw(start).thenRepeat(
                  {'G', 'I', 'O', 'P', 1, 1, 0x02, 7, 0, 0, 0, 0});
          },
-         [](OrbStream&) {}},
+         // A reply decoded while it arrives fails here, at the cap.
+         [](OrbStream& in) { in.readOctet(); }},
     };
     return all;
 }
@@ -199,9 +200,9 @@ int main() {
             auto request = ref->createRequest(c.operation, 0);
             request->invoke(false);
             received = statusKiB("VmHWM:");
-            octets = request->replyStream().bytes().size();
             c.decode(request->replyStream());
             decoded = statusKiB("VmHWM:");
+            octets = request->replyStream().bytes().size();
         } catch (const OrbError& error) {
             received = decoded = statusKiB("VmHWM:");
             outcome = error.what();
