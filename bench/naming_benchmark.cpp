@@ -31,7 +31,11 @@ void BM_ReadBindingSeq(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-// Time per binding should not grow with the list.
+// Time per binding should not grow with the list. In a fresh process the
+// 1,000 row pays for glibc handing the top of the heap back to the kernel
+// after each list and faulting it in again: its trim threshold starts at
+// 128 KiB and rises only once a larger mapped block was freed, as the
+// larger rows' buffers are.
 BENCHMARK(BM_ReadBindingSeq)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000);
 
 // A three-component Name built as the console builds it, then written.
