@@ -1,6 +1,7 @@
 // Benchmarks of the ORB: decoding a large binding list as a name server
 // sends it, writing request bodies, and whole calls over loopback.
 #include "binding_list_bytes.hpp"
+#include "omninames_server.hpp"
 #include "scripted_giop_server.hpp"
 
 #include "giop_message.hpp"
@@ -72,6 +73,35 @@ void BM_LoopbackCall(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoopbackCall)->Iterations(2000);
+
+// A one-component name, as a naming context's operations take it.
+void writeName(OrbStream& out, const char* id) {
+    out.writeULong(1);
+    out.writeString(id);
+    out.writeString("");
+}
+
+// resolve against a real omniNames on loopback, on a warm connection: the
+// request path as a name server sees it. Run under strace or perf to count
+// the system calls of one request (the benchmark's own thread makes them).
+void BM_ResolveOmniNames(benchmark::State& state) {
+    OmniNamesServer names;
+    auto core = OrbCore::create();
+    const std::string version = state.range(0) == 0 ? "1.0" : "1.2";
+    auto root = core->stringToObject(names.corbaloc("NameService", version));
+    auto ref = root->getObjRef();
+    auto bind = ref->createRequest("rebind", 0);
+    writeName(bind->argStream(), "bench");
+    bind->argStream().writeObject(root);
+    bind->invoke(true);
+    for (auto _ : state) {
+        auto request = ref->createRequest("resolve", 0);
+        writeName(request->argStream(), "bench");
+        if (request->invoke(true)) state.SkipWithError("resolve raised a user exception");
+        benchmark::DoNotOptimize(request->replyStream().readObject());
+    }
+}
+BENCHMARK(BM_ResolveOmniNames)->Arg(0)->Arg(2)->Iterations(20000);
 
 }  // namespace
 

@@ -103,7 +103,8 @@ size_t GiopAssembler::feed(const uint8_t* data, size_t size) {
         }
         case Phase::Data: {
             const size_t n = std::min(left, dataLeft_);
-            message_.bytes.insert(message_.bytes.end(), data + taken, data + taken + n);
+            std::vector<uint8_t>& bytes = out();
+            bytes.insert(bytes.end(), data + taken, data + taken + n);
             dataLeft_ -= n;
             taken += n;
             if (dataLeft_ == 0) dataComplete();
@@ -179,7 +180,7 @@ void GiopAssembler::fragmentHeader(const giop::MessageHeader& header, const uint
 void GiopAssembler::noteDataStart(size_t dataStart, size_t dataSize) {
     // Data in a fragment aligns relative to the fragment's own start; a new
     // segment is needed only when that differs from the alignment so far.
-    const size_t at = message_.bytes.size();
+    const size_t at = out().size();
     const size_t base = at - dataStart;
     if (dataSize > 0 && (base - alignmentBase_) % 8 != 0) {
         message_.segments.emplace_back(at, base);
@@ -216,9 +217,10 @@ size_t GiopAssembler::wholeFragments(const uint8_t* data, size_t size) {
         charge(giop::kHeaderSize + fragmentSize + kFragmentOverhead);
         const size_t dataStart = giop::kHeaderSize + idSize;
         const size_t dataSize = fragmentSize - idSize;
+        inFragment_ = true;
         noteDataStart(dataStart, dataSize);
-        message_.bytes.insert(message_.bytes.end(), octets + dataStart,
-                              octets + dataStart + dataSize);
+        std::vector<uint8_t>& bytes = out();
+        bytes.insert(bytes.end(), octets + dataStart, octets + dataStart + dataSize);
         taken += giop::kHeaderSize + fragmentSize;
         if ((octets[6] & giop::kFlagMoreFragments) == 0) {
             moreFragments_ = false;
@@ -240,9 +242,11 @@ void GiopAssembler::dataComplete() {
             // The whole reassembled message fits the cap, so address space
             // for the cap is reserved once and the octets are never moved.
             message_.bytes.reserve(maxMessageSize_);
+            headComplete_ = true;
             phase_ = Phase::Header;
             return;
         }
+        headComplete_ = true;
         phase_ = Phase::Done;
         return;
     }
@@ -260,6 +264,40 @@ ReceivedMessage GiopAssembler::take() {
     phase_ = Phase::Header;
     inFragment_ = false;
     moreFragments_ = false;
+    headComplete_ = false;
+    headTaken_ = false;
     cost_ = 0;
     return message;
+}
+
+ReceivedMessage GiopAssembler::takeHead() {
+    if (phase_ == Phase::Done) return take();
+    if (!headReady()) {
+        throwSystemException(SystemExceptionKind::INTERNAL, 0, CompletionStatus::Maybe,
+                             "GiopAssembler::takeHead: the first message is not complete");
+    }
+    // The header stays: later fragments are checked against it.
+    ReceivedMessage head;
+    head.header = message_.header;
+    head.bytes = std::move(message_.bytes);
+    head.segments = std::move(message_.segments);
+    message_.bytes = {};
+    message_.segments = {};
+    headTaken_ = true;
+    return head;
+}
+
+size_t GiopAssembler::feedMore(std::vector<uint8_t>& bytes, const uint8_t* data, size_t size) {
+    sink_ = &bytes;
+    struct Reset {
+        std::vector<uint8_t>*& sink;
+        ~Reset() { sink = nullptr; }
+    } reset{sink_};
+    return feed(data, size);
+}
+
+std::vector<std::pair<size_t, size_t>> GiopAssembler::takeSegments() {
+    std::vector<std::pair<size_t, size_t>> segments;
+    segments.swap(message_.segments);
+    return segments;
 }

@@ -1,7 +1,9 @@
 // GIOP messages built from the octets of a connection, without the
 // connection: header checks, reassembly of fragmented replies and the size
 // cap. The connection feeds it what it receives; tests and fuzzers feed it
-// octets from memory.
+// octets from memory. A fragmented reply may also be handed out as it
+// arrives: its first message at once, the data of later fragments appended
+// to the stream that decodes it.
 #pragma once
 
 #include "giop_message.hpp"
@@ -55,7 +57,29 @@ public:
     bool done() const { return phase_ == Phase::Done; }
     ReceivedMessage take();
     // Some octets of a message have arrived.
-    bool started() const { return phase_ != Phase::Header || headerGot_ > 0; }
+    bool started() const { return phase_ != Phase::Header || headerGot_ > 0 || headTaken_; }
+
+    // Decoding while a fragmented reply arrives. headReady(): the message
+    // is done, or the first message of a fragmented reply is complete;
+    // takeHead() then hands out what has come so far (all of it when
+    // done()). Later octets go to feedMore, which appends fragment data to
+    // bytes (the handed-out message's, wherever they now are) and notes
+    // where alignment changes for takeSegments(). A CloseConnection or
+    // MessageError in place of a fragment ends the message: done(), and
+    // take() gives that message with interruptsReply set.
+    bool headReady() const { return phase_ == Phase::Done || (headComplete_ && !headTaken_); }
+    ReceivedMessage takeHead();
+    // takeHead handed out part of a reply whose fragments still come.
+    bool receiving() const { return headTaken_; }
+    size_t feedMore(std::vector<uint8_t>& bytes, const uint8_t* data, size_t size);
+    std::vector<std::pair<size_t, size_t>> takeSegments();
+    // Once done(): the CloseConnection or MessageError that came in place
+    // of a fragment, else null.
+    const giop::MessageHeader* interruption() const {
+        return phase_ == Phase::Done && message_.interruptsReply ? &message_.header : nullptr;
+    }
+    // What the message may still cost under the cap.
+    size_t uncharged() const { return maxMessageSize_ - cost_; }
 
 private:
     enum class Phase { Header, FragmentId, Data, Done };
@@ -70,6 +94,9 @@ private:
     void startData(size_t dataStart);
     void dataComplete();
     void charge(size_t octets);
+    // Where data octets go: the message's own bytes, or, for the
+    // fragments of a reply already handed out, the caller's.
+    std::vector<uint8_t>& out() { return sink_ != nullptr && inFragment_ ? *sink_ : message_.bytes; }
     [[noreturn]] void fail(uint32_t minor, const std::string& what) const;
 
     size_t maxMessageSize_;
@@ -86,5 +113,8 @@ private:
     giop::MessageHeader current_;  // header of the message now arriving
     uint32_t requestId_ = 0;       // of a fragmented GIOP 1.2 reply
     size_t alignmentBase_ = 0;     // of the data now arriving
+    bool headComplete_ = false;    // the first message's data is all there
+    bool headTaken_ = false;
+    std::vector<uint8_t>* sink_ = nullptr;  // during feedMore
     ReceivedMessage message_;
 };

@@ -66,10 +66,12 @@ giop::RequestMessage GiopInvocation::messageFor(const InvocationTarget& target,
 }
 
 std::optional<GiopInvocation::Reply> GiopInvocation::exchange(
-    Connection& connection, const giop::RequestMessage& message) {
+    const std::shared_ptr<Connection>& connectionRef, const giop::RequestMessage& message) {
+    Connection& connection = *connectionRef;
     OrbLog& log = OrbGlobals::instance().log();
+    const bool hexDump = settings_.hexDump && log.active();
     const std::vector<uint8_t> bytes = giop::buildRequest(message, args_);
-    if (settings_.hexDump) {
+    if (hexDump) {
         log.hexDump("request to " + connection.endpointText(), bytes.data(), bytes.size());
     }
     const bool reused = connection.reused();
@@ -84,37 +86,41 @@ std::optional<GiopInvocation::Reply> GiopInvocation::exchange(
     if (!connection.charCodeSet) {
         connection.charCodeSet = message.codeSetContext.value_or(CharCodeSet::Latin1);
     }
-    if (reused && !connection.awaitAnswer(call_.deadline(), call_.budget())) return std::nullopt;
     for (int stray = 0; stray <= kMaxStrayMessages; ++stray) {
-        ReceivedMessage received = connection.receive(call_.deadline(), call_.budget());
-        if (settings_.hexDump) {
-            log.hexDump("reply from " + connection.endpointText(), received.bytes.data(),
-                        received.bytes.size());
+        auto assembler =
+            std::make_unique<GiopAssembler>(connection.maxMessageSize, connection.endpointText());
+        // A reused connection whose peer closed it before any octet of a
+        // reply came did not take the request, whenever the close is seen.
+        std::optional<ReceivedMessage> head = connection.receiveHead(
+            *assembler, call_.deadline(), call_.budget(), reused && stray == 0);
+        if (!head) return std::nullopt;
+        const giop::MessageHeader received = head->header;
+        OrbStream body = std::move(*head).stream();
+        if (assembler->receiving()) {
+            // The rest of a fragmented reply is read as decoding needs it.
+            body.setSource(std::make_unique<ReplyFeed>(connectionRef, std::move(assembler),
+                                                       call_.deadline(), call_.budget()));
         }
-        switch (received.header.type) {
+        if (hexDump) {
+            body.receiveAll();
+            log.hexDump("reply from " + connection.endpointText(), body.bytes().data(),
+                        body.bytes().size());
+        }
+        switch (received.type) {
         case giop::kCloseConnection:
-            if (received.interruptsReply) {
-                // The server had begun to reply: it may have carried the
-                // request out, so it is not sent again.
-                throwSystemException(SystemExceptionKind::COMM_FAILURE, OrbMinor::kConnectionLost,
-                                     CompletionStatus::Maybe,
-                                     connection.endpointText() +
-                                         " closed the connection part-way through its reply");
-            }
             return std::nullopt;
         case giop::kMessageError:
             throwSystemException(SystemExceptionKind::COMM_FAILURE, 0, CompletionStatus::Maybe,
                                  connection.endpointText() + " answered with a GIOP MessageError");
         case giop::kReply: {
-            const uint8_t minor = received.header.minor;
-            OrbStream body = std::move(received).stream();
-            const giop::ReplyHeader header = giop::readReplyHeader(body, minor);
+            const giop::ReplyHeader header = giop::readReplyHeader(body, received.minor);
             if (header.requestId == message.requestId) return Reply{header, std::move(body)};
             break;
         }
         default:
             break;  // nothing else is meant for this call
         }
+        body.receiveAll();  // the rest of a message for another request
     }
     throwSystemException(SystemExceptionKind::COMM_FAILURE, 0, CompletionStatus::Maybe,
                          connection.endpointText() + " sent no reply to request " +
@@ -123,9 +129,11 @@ std::optional<GiopInvocation::Reply> GiopInvocation::exchange(
 
 void GiopInvocation::logReply(const Connection& connection, const giop::RequestMessage& message,
                               uint32_t status) const {
+    OrbLog& log = OrbGlobals::instance().log();
+    if (!log.active()) return;
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
         OrbCall::Clock::now() - call_.started());
-    OrbGlobals::instance().log().line(
+    log.line(
         connection.endpointText() + " GIOP 1." + std::to_string(message.minor) + " id " +
         std::to_string(message.requestId) + " " + operation_ + " " +
         giop::replyStatusName(status) + " " + std::to_string(elapsed.count()) + " ms");
@@ -155,7 +163,7 @@ GiopInvocation::Outcome GiopInvocation::run() {
 
         std::optional<Reply> received;
         try {
-            received = exchange(connection, message);
+            received = exchange(attempt->connection, message);
         } catch (...) {
             pool.drop(attempt->connection);
             if (target_.hasForward()) target_.dropForward();

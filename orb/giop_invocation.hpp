@@ -49,7 +49,8 @@ private:
     // Sends the request and waits for its reply; none when the server did
     // not take it: it closed the connection before replying, or a reused
     // connection turned out dead before any octet of a reply came.
-    std::optional<Reply> exchange(Connection& connection, const giop::RequestMessage& message);
+    std::optional<Reply> exchange(const std::shared_ptr<Connection>& connection,
+                                  const giop::RequestMessage& message);
     void logReply(const Connection& connection, const giop::RequestMessage& message,
                   uint32_t status) const;
 

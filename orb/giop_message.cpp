@@ -142,7 +142,7 @@ ReplyHeader readReplyHeader(OrbStream& in, uint8_t minor) {
         skipServiceContexts();
         // The body is aligned to 8; a reply without body may end before.
         const size_t misalignment = in.position() % 8;
-        if (misalignment != 0 && in.remaining() >= 8 - misalignment) in.align(8);
+        if (misalignment != 0 && in.hasAtLeast(8 - misalignment)) in.align(8);
     }
     return header;
 }

@@ -4,7 +4,9 @@
 
 #include "orb_system_exception.hpp"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -17,14 +19,15 @@ const char* codeSetName(CharCodeSet codeSet) {
                          completed, detail);
 }
 
-[[noreturn]] void badUtf8(const std::string& what, size_t offset, CompletionStatus completed) {
-    conversionFailed(completed, what + ": invalid UTF-8 at octet " + std::to_string(offset));
+[[noreturn]] void badUtf8(const char* what, size_t offset, CompletionStatus completed) {
+    conversionFailed(completed,
+                     std::string(what) + ": invalid UTF-8 at octet " + std::to_string(offset));
 }
 
 // Decodes the code point starting at text[i] and moves i behind it; returns
 // false for a malformed sequence (overlong, surrogate, beyond U+10FFFF,
 // truncated, stray continuation octet).
-bool nextCodePoint(const std::string& text, size_t& i, uint32_t& codePoint) {
+bool nextCodePoint(std::string_view text, size_t& i, uint32_t& codePoint) {
     const auto lead = static_cast<uint8_t>(text[i]);
     size_t length = 0;
     uint32_t minimum = 0;
@@ -71,7 +74,7 @@ std::string codePointName(uint32_t codePoint) {
     return buffer;
 }
 
-void validateUtf8(const std::string& text, const std::string& what, CompletionStatus completed) {
+void validateUtf8(std::string_view text, const char* what, CompletionStatus completed) {
     size_t i = 0;
     uint32_t codePoint = 0;
     while (i < text.size()) {
@@ -113,17 +116,22 @@ std::string encodeChars(const std::string& utf8, CharCodeSet codeSet) {
 }
 
 std::string decodeChars(const std::string& wire, CharCodeSet codeSet) {
-    // The data has arrived, so the call it belongs to has completed.
+    return decodeChars(wire.data(), wire.size(), codeSet);
+}
+
+std::string decodeChars(const char* wire, size_t size, CharCodeSet codeSet) {
+    // The data has arrived, so the call it belongs to has completed. Text
+    // in US-ASCII, the usual case, is the same in both code sets and in
+    // UTF-8: the result is built once, straight from the wire octets.
+    const std::string_view text(wire, size);
+    if (isAscii(text)) return std::string(text);
     if (codeSet == CharCodeSet::Utf8) {
-        validateUtf8(wire, "received text", CompletionStatus::Yes);
-        return wire;
-    }
-    if (isAscii(wire)) {
-        return wire;
+        validateUtf8(text, "received text", CompletionStatus::Yes);
+        return std::string(text);
     }
     std::string utf8;
-    utf8.reserve(wire.size() * 2);
-    for (const char c : wire) {
+    utf8.reserve(size * 2);
+    for (const char c : text) {
         const auto octet = static_cast<uint8_t>(c);
         if (octet < 0x80) {
             utf8.push_back(c);
@@ -135,11 +143,18 @@ std::string decodeChars(const std::string& wire, CharCodeSet codeSet) {
     return utf8;
 }
 
-bool isAscii(const std::string& text) {
-    for (const char c : text) {
-        if (static_cast<uint8_t>(c) >= 0x80) {
-            return false;
-        }
+bool isAscii(std::string_view text) {
+    // Eight octets at a time: no octet of a word has its top bit set.
+    constexpr uint64_t kTopBits = 0x8080808080808080u;
+    const char* data = text.data();
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, data + i, sizeof word);
+        if ((word & kTopBits) != 0) return false;
+    }
+    for (; i < text.size(); ++i) {
+        if (static_cast<uint8_t>(data[i]) >= 0x80) return false;
     }
     return true;
 }

@@ -7,12 +7,18 @@
 #include <cerrno>
 #include <cstring>
 
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 
 namespace {
 
 // Size of the receive buffer: the most read from the socket in one step.
 constexpr size_t kReadChunk = size_t{64} * 1024;
+// The longest a receive blocks by itself (its socket's receive timeout),
+// and the margin for the kernel rounding that timeout up to its ticks.
+constexpr std::chrono::milliseconds kBlockingSlice{100};
+constexpr std::chrono::milliseconds kSliceSlack{20};
 
 std::string millisText(std::chrono::milliseconds budget) {
     return std::to_string(budget.count()) + " ms";
@@ -121,86 +127,153 @@ void Connection::connect(Clock::time_point deadline, std::chrono::milliseconds b
     }
     asio::error_code ignored;
     socket_.set_option(asio::ip::tcp::no_delay(true), ignored);
+    // From here on the socket is read and written directly; a receive may
+    // block, for a slice at most.
+    socket_.native_non_blocking(false, ignored);
+    const timeval slice{0, static_cast<suseconds_t>(
+                               std::chrono::microseconds(kBlockingSlice).count())};
+    ::setsockopt(socket_.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &slice, sizeof slice);
 }
 
 void Connection::send(const std::vector<uint8_t>& message, Clock::time_point deadline,
                       std::chrono::milliseconds budget) {
-    bool done = false;
-    asio::error_code error;
-    asio::async_write(socket_, asio::buffer(message), [&](const asio::error_code& ec, size_t) {
-        error = ec;
-        done = true;
-    });
-    finish(done, error, deadline, budget);
-}
-
-void Connection::finish(const bool& done, const asio::error_code& error,
-                        Clock::time_point deadline, std::chrono::milliseconds budget) {
-    if (!runUntil(done, deadline)) {
-        close();
-        runUntil(done, Clock::time_point::max());
-        failTimedOut(budget);
+    const uint8_t* data = message.data();
+    size_t left = message.size();
+    while (left > 0) {
+        const ssize_t sent = ::send(socket_.native_handle(), data, left, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent > 0) {
+            data += sent;
+            left -= static_cast<size_t>(sent);
+            continue;
+        }
+        const int error = sent < 0 ? errno : EPIPE;
+        if (error == EINTR) continue;
+        if (error == EAGAIN || error == EWOULDBLOCK) {
+            awaitReady(POLLOUT, deadline, budget);
+            continue;
+        }
+        failBroken(asio::error_code(error, asio::error::get_system_category()));
     }
-    if (error) failBroken(error);
 }
 
-bool Connection::awaitAnswer(Clock::time_point deadline, std::chrono::milliseconds budget) {
-    if (octetsPending()) return true;
-    bool done = false;
-    asio::error_code error;
-    socket_.async_wait(asio::ip::tcp::socket::wait_read, [&](const asio::error_code& ec) {
-        error = ec;
-        done = true;
-    });
-    finish(done, error, deadline, budget);
-    if (!peerClosed()) return true;
-    close();
-    return false;
-}
-
-bool Connection::peerClosed() {
-    // Octets already received do not keep a connection whose peer has
-    // gone alive: they cannot answer a request sent now.
-    if (!socket_.is_open()) return true;
-    uint8_t octet = 0;
-    const ssize_t got = ::recv(socket_.native_handle(), &octet, 1, MSG_PEEK | MSG_DONTWAIT);
-    if (got > 0) return false;
-    if (got == 0) return true;
-    return errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
-}
-
-void Connection::readSome(Clock::time_point deadline, std::chrono::milliseconds budget) {
-    if (in_.empty()) in_.resize(kReadChunk);
-    bool done = false;
-    asio::error_code error;
-    size_t got = 0;
-    socket_.async_read_some(asio::buffer(in_), [&](const asio::error_code& ec, size_t n) {
-        error = ec;
-        got = n;
-        done = true;
-    });
-    finish(done, error, deadline, budget);
-    inStart_ = 0;
-    inEnd_ = got;
-}
-
-ReceivedMessage Connection::readOneMessage(Clock::time_point deadline,
-                                           std::chrono::milliseconds budget) {
-    GiopAssembler assembler(maxMessageSize, endpointText());
+void Connection::awaitReady(short events, Clock::time_point deadline,
+                            std::chrono::milliseconds budget) {
     for (;;) {
-        if (!octetsPending()) readSome(deadline, budget);
-        inStart_ += assembler.feed(in_.data() + inStart_, inEnd_ - inStart_);
-        if (assembler.done()) return assembler.take();
+        timespec wait{};
+        timespec* timeout = nullptr;
+        if (deadline != Clock::time_point::max()) {
+            const auto left = deadline - Clock::now();
+            if (left <= Clock::duration::zero()) failTimedOut(budget);
+            const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+            wait.tv_sec = static_cast<time_t>(nanos / 1'000'000'000);
+            wait.tv_nsec = static_cast<long>(nanos % 1'000'000'000);
+            timeout = &wait;
+        }
+        pollfd socket{socket_.native_handle(), events, 0};
+        const int ready = ::ppoll(&socket, 1, timeout, nullptr);
+        if (ready > 0) return;  // readable, writable, or an error the next call reports
+        if (ready < 0 && errno != EINTR) {
+            failBroken(asio::error_code(errno, asio::error::get_system_category()));
+        }
     }
 }
 
-ReceivedMessage Connection::receive(Clock::time_point deadline, std::chrono::milliseconds budget) {
+bool Connection::readSome(Clock::time_point deadline, std::chrono::milliseconds budget) {
+    if (in_.empty()) in_.resize(kReadChunk);
+    for (;;) {
+        // While the deadline is far, the receive itself waits (for at most
+        // the socket's slice); near it, readiness is awaited exactly.
+        const bool far = deadline == Clock::time_point::max() ||
+                         deadline - Clock::now() > kBlockingSlice + kSliceSlack;
+        const ssize_t got =
+            ::recv(socket_.native_handle(), in_.data(), in_.size(), far ? 0 : MSG_DONTWAIT);
+        if (got > 0) {
+            inStart_ = 0;
+            inEnd_ = static_cast<size_t>(got);
+            return true;
+        }
+        if (got == 0) return false;
+        const int error = errno;
+        if (error == EINTR) continue;
+        if (error == ECONNRESET) return false;
+        if (error == EAGAIN || error == EWOULDBLOCK) {
+            if (!far) awaitReady(POLLIN, deadline, budget);
+            continue;
+        }
+        failBroken(asio::error_code(error, asio::error::get_system_category()));
+    }
+}
+
+void Connection::failIfInterrupted(const GiopAssembler& assembler) const {
+    const giop::MessageHeader* interruption = assembler.interruption();
+    if (interruption == nullptr) return;
+    // The server had begun to reply: it may have carried the request out,
+    // so it is not sent again.
+    if (interruption->type == giop::kCloseConnection) {
+        throwSystemException(SystemExceptionKind::COMM_FAILURE, OrbMinor::kConnectionLost,
+                             CompletionStatus::Maybe,
+                             endpointText() + " closed the connection part-way through its reply");
+    }
+    throwSystemException(SystemExceptionKind::COMM_FAILURE, 0, CompletionStatus::Maybe,
+                         endpointText() + " answered with a GIOP MessageError");
+}
+
+std::optional<ReceivedMessage> Connection::receiveHead(GiopAssembler& assembler,
+                                                       Clock::time_point deadline,
+                                                       std::chrono::milliseconds budget,
+                                                       bool unanswered) {
     try {
-        return readOneMessage(deadline, budget);
+        while (!assembler.headReady()) {
+            if (!octetsPending() && !readSome(deadline, budget)) {
+                if (unanswered && !assembler.started()) {
+                    close();
+                    return std::nullopt;
+                }
+                failBroken(asio::error::eof);
+            }
+            inStart_ += assembler.feed(in_.data() + inStart_, inEnd_ - inStart_);
+        }
+        failIfInterrupted(assembler);
+        return assembler.takeHead();
     } catch (...) {
         close();  // what follows on the connection cannot be trusted
         throw;
     }
+}
+
+void Connection::receiveMore(GiopAssembler& assembler, std::vector<uint8_t>& bytes,
+                             Clock::time_point deadline, std::chrono::milliseconds budget) {
+    try {
+        if (!octetsPending() && !readSome(deadline, budget)) failBroken(asio::error::eof);
+        inStart_ += assembler.feedMore(bytes, in_.data() + inStart_, inEnd_ - inStart_);
+        failIfInterrupted(assembler);
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+ReplyFeed::ReplyFeed(std::shared_ptr<Connection> connection,
+                     std::unique_ptr<GiopAssembler> assembler,
+                     Connection::Clock::time_point deadline, std::chrono::milliseconds budget)
+    : connection_(std::move(connection)),
+      assembler_(std::move(assembler)),
+      deadline_(deadline),
+      budget_(budget) {
+    connection_->busy = true;
+}
+
+ReplyFeed::~ReplyFeed() {
+    connection_->busy = false;
+    if (!assembler_->done()) connection_->close();
+}
+
+bool ReplyFeed::pull(OrbStream& stream) {
+    connection_->receiveMore(*assembler_, bytesOf(stream), deadline_, budget_);
+    for (const auto& [start, base] : assembler_->takeSegments()) {
+        stream.addAlignmentSegment(start, base);
+    }
+    return !assembler_->done();
 }
 
 std::shared_ptr<Connection> ConnectionPool::get(const IiopEndpoint& endpoint,
@@ -211,8 +284,8 @@ std::shared_ptr<Connection> ConnectionPool::get(const IiopEndpoint& endpoint,
     const Key key{endpoint.host, endpoint.port, codeSet};
     auto found = connections_.find(key);
     if (found != connections_.end()) {
-        if (found->second->isOpen() && !found->second->peerClosed()) return found->second;
-        found->second->close();
+        if (found->second->isOpen() && !found->second->busy) return found->second;
+        if (!found->second->busy) found->second->close();
         connections_.erase(found);
     }
     auto connection = std::make_shared<Connection>(io_, endpoint);

@@ -20,6 +20,11 @@
 #include <utility>
 #include <vector>
 
+// Sending and receiving take the fewest system calls the data allows: the
+// whole message in one send, and one receive of what is there into the
+// connection's buffer, which messages are then parsed from. A receive
+// blocks for at most a slice of time while the deadline is far; near it,
+// readiness is awaited with the exact time left.
 class Connection {
 public:
     using Clock = std::chrono::steady_clock;
@@ -34,15 +39,20 @@ public:
     // way the connection is closed.
     void send(const std::vector<uint8_t>& message, Clock::time_point deadline,
               std::chrono::milliseconds budget);
+    // The next message, whole.
     ReceivedMessage receive(Clock::time_point deadline, std::chrono::milliseconds budget);
-    // Waits until the peer sends something or closes; false when it closed
-    // (or reset) the connection before sending any octet, the connection
-    // then being closed. Past the deadline: TIMEOUT. Reads nothing; octets
-    // already received and not yet taken count as an answer.
-    bool awaitAnswer(Clock::time_point deadline, std::chrono::milliseconds budget);
-    // A look without waiting: true when the peer has closed the connection
-    // or it failed. Pending octets count as alive.
-    bool peerClosed();
+    // The next message; of a fragmented reply only as much as takeHead
+    // gives, the rest coming through receiveMore. None when unanswered is
+    // true and the peer closed (or reset) the connection before sending
+    // any octet: the connection is then closed.
+    std::optional<ReceivedMessage> receiveHead(GiopAssembler& assembler,
+                                               Clock::time_point deadline,
+                                               std::chrono::milliseconds budget, bool unanswered);
+    // Feeds what comes next of the message that assembler holds, fragment
+    // data going to the end of bytes. A CloseConnection or MessageError in
+    // place of a fragment raises COMM_FAILURE (completed MAYBE).
+    void receiveMore(GiopAssembler& assembler, std::vector<uint8_t>& bytes,
+                     Clock::time_point deadline, std::chrono::milliseconds budget);
     void close();
 
     bool isOpen() const { return socket_.is_open(); }
@@ -53,6 +63,9 @@ public:
     // True once a request went out before the current one: the connection
     // is a reused one, whose peer may have gone since.
     bool reused() const { return lastRequestId_ > 1; }
+    // A reply is still arriving on the connection: it cannot take another
+    // request until that has been read.
+    bool busy = false;
 
     // The char code set fixed by the first request on this connection.
     std::optional<CharCodeSet> charCodeSet;
@@ -62,14 +75,19 @@ public:
 private:
     // Runs the io_context until done or the deadline; false on timeout.
     bool runUntil(const bool& done, Clock::time_point deadline);
-    // Waits for an operation that sets done and error: past the deadline
-    // TIMEOUT, an error COMM_FAILURE, the connection closed either way.
-    void finish(const bool& done, const asio::error_code& error, Clock::time_point deadline,
-                std::chrono::milliseconds budget);
-    // Receives what the socket has (at least one octet) into in_.
-    void readSome(Clock::time_point deadline, std::chrono::milliseconds budget);
+    // Receives what the socket has (at least one octet) into in_; false
+    // when the peer closed or reset the connection instead.
+    bool readSome(Clock::time_point deadline, std::chrono::milliseconds budget);
+    // Waits until the socket is ready for events or the deadline passes
+    // (TIMEOUT).
+    void awaitReady(short events, Clock::time_point deadline, std::chrono::milliseconds budget);
     bool octetsPending() const { return inStart_ < inEnd_; }
-    ReceivedMessage readOneMessage(Clock::time_point deadline, std::chrono::milliseconds budget);
+    // Feeds pending octets, receiving when there are none.
+    template <typename Feed>
+    void feedNext(Feed feed, Clock::time_point deadline, std::chrono::milliseconds budget);
+    // A CloseConnection or MessageError in place of a fragment of the
+    // reply: COMM_FAILURE, completed MAYBE.
+    void failIfInterrupted(const GiopAssembler& assembler) const;
     [[noreturn]] void failTimedOut(std::chrono::milliseconds budget);
     [[noreturn]] void failBroken(const asio::error_code& error);
 
@@ -91,8 +109,10 @@ class ConnectionPool {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // The open connection to endpoint for codeSet, or a new one. An open
-    // one whose peer has closed it meanwhile is replaced.
+    // The open connection to endpoint for codeSet, or a new one. One that
+    // was closed is replaced; one that a reply is still arriving on (a
+    // request made while the reply is decoded) is left to that reply and
+    // replaced too.
     std::shared_ptr<Connection> get(const IiopEndpoint& endpoint, CharCodeSet codeSet,
                                     Clock::time_point deadline, std::chrono::milliseconds budget);
     // Forgets a connection that failed or was closed by the peer.
@@ -104,4 +124,26 @@ private:
     mutable std::mutex mutex_;
     asio::io_context io_;
     std::map<Key, std::shared_ptr<Connection>> connections_;
+};
+
+// The rest of a fragmented reply, pulled from its connection as the reply
+// stream needs it, under the call's deadline and the message cap. While it
+// lasts the connection is busy; a reply left before its end closes the
+// connection, as the rest of it would still come.
+class ReplyFeed : public OrbStreamSource {
+public:
+    ReplyFeed(std::shared_ptr<Connection> connection, std::unique_ptr<GiopAssembler> assembler,
+              Connection::Clock::time_point deadline, std::chrono::milliseconds budget);
+    ~ReplyFeed() override;
+    ReplyFeed(const ReplyFeed&) = delete;
+    ReplyFeed& operator=(const ReplyFeed&) = delete;
+
+    bool pull(OrbStream& stream) override;
+    size_t mostStillToCome() const override { return assembler_->uncharged(); }
+
+private:
+    std::shared_ptr<Connection> connection_;
+    std::unique_ptr<GiopAssembler> assembler_;
+    Connection::Clock::time_point deadline_;
+    std::chrono::milliseconds budget_;
 };

@@ -85,7 +85,10 @@ void OrbGlobals::showError(const std::string& label) {
             description = e.description();
         }
     }
-    log_.line("ERROR " + orbHexText(static_cast<uint32_t>(number)) + " " + sourceAndDescription(source, description));
+    if (log_.active()) {
+        log_.line("ERROR " + orbHexText(static_cast<uint32_t>(number)) + " " +
+                  sourceAndDescription(source, description));
+    }
 
     OrbErrorPresenter presenter;
     {

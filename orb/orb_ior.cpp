@@ -47,7 +47,7 @@ OrbStream openEncapsulation(const std::vector<uint8_t>& data, const char* what) 
 // The completion status is that of the stream's own read errors.
 uint32_t readCount(OrbStream& in, size_t minBytesEach, const char* what) {
     const uint32_t count = in.readUInt32();
-    if (count > in.remaining()) {  // names what was counted; checkCount below is finer
+    if (count > in.mostRemaining()) {  // names what was counted; checkCount below is finer
         throwMarshal(OrbMinor::kBadLengthOnWire, CompletionStatus::Yes,
                      std::string(what) + " count " + std::to_string(count) + " is past the data");
     }

@@ -13,6 +13,7 @@ void OrbLog::start(const std::string& path, const std::string& firstLine) {
     std::lock_guard lock(mutex_);
     if (out_.is_open()) {
         out_.close();
+        open_ = false;
     }
     out_.clear();
     out_.open(path, std::ios::out | std::ios::app);
@@ -22,13 +23,9 @@ void OrbLog::start(const std::string& path, const std::string& firstLine) {
                              "cannot open the log file \"" + path + "\" for appending");
     }
     path_ = path;
+    open_ = true;
     out_ << orbTimestamp() << ' ' << firstLine << '\n';
     out_.flush();
-}
-
-bool OrbLog::active() const {
-    std::lock_guard lock(mutex_);
-    return out_.is_open();
 }
 
 void OrbLog::line(const std::string& text) {

@@ -45,8 +45,7 @@ bool OrbRequest::invoke(bool userExceptions) {
         reply_ = std::move(outcome.reply);
         if (outcome.status == giop::kNoException) return false;
         if (userExceptions) return true;
-        OrbStream peek = *reply_;
-        const std::string id = peek.readString();
+        const std::string id = reply_->readString();  // the reply is not handed out
         throwSystemException(SystemExceptionKind::UNKNOWN, OrbMinor::kUnlistedUserException,
                              CompletionStatus::Yes,
                              "\"" + operation_ +
@@ -56,7 +55,9 @@ bool OrbRequest::invoke(bool userExceptions) {
         try {
             globals.reraise("invoke", "");
         } catch (const OrbError& error) {
-            globals.log().line("ERROR in " + operation_ + ": " + error.what());
+            if (globals.log().active()) {
+                globals.log().line("ERROR in " + operation_ + ": " + error.what());
+            }
             throw;
         }
     }

@@ -94,10 +94,28 @@ void OrbStream::checkDeadline() const {
     OrbCall::raiseDeadlinePassed("decoding the reply", deadlineBudget_, CompletionStatus::Yes);
 }
 
-void OrbStream::need(size_t count, const char* what) const {
+std::vector<uint8_t>& OrbStreamSource::bytesOf(OrbStream& stream) { return stream.bytes_; }
+
+bool OrbStream::fill(size_t count) {
+    if (count > mostRemaining()) return false;  // would not fit under the cap
+    while (remaining() < count && source_.source) {
+        if (!source_.source->pull(*this)) source_.source.reset();
+    }
+    return remaining() >= count;
+}
+
+bool OrbStream::hasAtLeast(size_t n) { return fill(n); }
+
+void OrbStream::receiveAll() {
+    while (source_.source) {
+        if (!source_.source->pull(*this)) source_.source.reset();
+    }
+}
+
+void OrbStream::need(size_t count, const char* what) {
     if (deadline_ != std::chrono::steady_clock::time_point::max()) checkDeadline();
-    const size_t left = remaining();
-    if (count > left) {
+    if (count > remaining() && !fill(count)) {
+        const size_t left = remaining();
         throwSystemException(SystemExceptionKind::MARSHAL, OrbMinor::kTruncated,
                              CompletionStatus::Yes,
                              std::string(what) + ": " + std::to_string(count) +
@@ -120,8 +138,9 @@ void OrbStream::addAlignmentSegment(size_t start, size_t base) {
     const auto at = std::upper_bound(
         segments_.begin(), segments_.end(), start,
         [](size_t value, const Segment& segment) { return value < segment.start; });
+    // Appending, as a reply that arrives does, keeps the cursor.
+    if (static_cast<size_t>(at - segments_.begin()) <= segmentCursor_) segmentCursor_ = 0;
     segments_.insert(at, Segment{start, base});
-    segmentCursor_ = 0;
 }
 
 void OrbStream::align(size_t n) {
@@ -216,7 +235,7 @@ std::string OrbStream::readString() {
         throwSystemException(SystemExceptionKind::MARSHAL, OrbMinor::kNoTerminator,
                              CompletionStatus::Yes, "readString: length 0, no terminating zero");
     }
-    if (length > remaining()) {
+    if (!fill(length)) {
         const size_t left = remaining();
         pos_ = start;
         lengthPastData("readString", length, left);
@@ -229,7 +248,7 @@ std::string OrbStream::readString() {
                                  " octets do not end with a zero");
     }
     const auto* chars = reinterpret_cast<const char*>(bytes_.data() + pos_);
-    std::string text = decodeChars(std::string(chars, length - 1), codeSet_);
+    std::string text = decodeChars(chars, length - 1, codeSet_);
     pos_ += length;
     return text;
 }
@@ -245,7 +264,7 @@ std::vector<uint8_t> OrbStream::readOctets(size_t count) {
 std::vector<uint8_t> OrbStream::readOctetSeq() {
     const size_t start = pos_;
     const uint32_t length = readRaw<uint32_t>("readOctetSeq");
-    if (length > remaining()) {
+    if (!fill(length)) {
         const size_t left = remaining();
         pos_ = start;
         lengthPastData("readOctetSeq", length, left);
@@ -256,7 +275,7 @@ std::vector<uint8_t> OrbStream::readOctetSeq() {
 OrbStream OrbStream::readEncapsulation() {
     const size_t start = pos_;
     const uint32_t length = readRaw<uint32_t>("readEncapsulation");
-    if (length > remaining()) {
+    if (!fill(length)) {
         const size_t left = remaining();
         pos_ = start;
         lengthPastData("readEncapsulation", length, left);
@@ -349,8 +368,8 @@ void OrbStream::writeEncapsulation(const OrbStream& enc) {
 }
 
 void OrbStream::checkCount(uint32_t count, size_t minBytesEach) const {
-    // count * minBytesEach > remaining, without the product.
-    const size_t left = remaining();
+    // count * minBytesEach > what may still be read, without the product.
+    const size_t left = mostRemaining();
     const bool tooMany = count > static_cast<uint32_t>(std::numeric_limits<int32_t>::max());
     if (tooMany || (minBytesEach > 0 && count > left / minBytesEach)) {
         throwSystemException(SystemExceptionKind::MARSHAL, OrbMinor::kBadLengthOnWire,

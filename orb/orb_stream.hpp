@@ -13,6 +13,24 @@
 class cOrbObject;
 class OrbCore;
 
+class OrbStream;
+
+// Where a reading stream gets more octets once it has read all it holds:
+// the rest of a reply that is still arriving.
+class OrbStreamSource {
+public:
+    virtual ~OrbStreamSource() = default;
+    // Appends the next octets that came to the stream's bytes (and their
+    // alignment through addAlignmentSegment); false once nothing more
+    // will come. Raises what receiving raises.
+    virtual bool pull(OrbStream& stream) = 0;
+    // The most octets that may still come, for count checks.
+    virtual size_t mostStillToCome() const = 0;
+
+protected:
+    static std::vector<uint8_t>& bytesOf(OrbStream& stream);
+};
+
 // Code sets for char data, by their OSF registry numbers.
 enum class CharCodeSet : uint32_t { Latin1 = 0x00010001u, Utf8 = 0x05010001u };
 
@@ -79,6 +97,21 @@ public:
     // Counts on the wire are unsigned: 2^31 and above never fit.
     void checkCount(uint32_t count, size_t minBytesEach) const;
 
+    // Reading: true when n more octets are there or still come, which it
+    // waits for.
+    bool hasAtLeast(size_t n);
+    // The octets that are there and that may still come.
+    size_t mostRemaining() const {
+        return remaining() + (source_.source ? source_.source->mostStillToCome() : 0);
+    }
+    // A reading stream whose octets are still arriving reads the rest from
+    // source as it needs it; once the source ends, the stream lets it go.
+    // A copy of such a stream holds only the octets that had come.
+    void setSource(std::unique_ptr<OrbStreamSource> source) { source_.source = std::move(source); }
+    bool receiving() const { return source_.source != nullptr; }
+    // Takes in every octet still to come.
+    void receiveAll();
+
     // Moves to the next multiple of n (1, 2, 4 or 8) counted from the
     // origin; reading checks that the padding is present.
     void align(size_t n);
@@ -128,7 +161,24 @@ private:
         size_t base;
     };
 
-    void need(size_t count, const char* what) const;
+    friend class OrbStreamSource;
+    // Owns the source; a copy starts without one.
+    struct SourceSlot {
+        std::unique_ptr<OrbStreamSource> source;
+        SourceSlot() = default;
+        SourceSlot(SourceSlot&&) = default;
+        SourceSlot& operator=(SourceSlot&&) = default;
+        SourceSlot(const SourceSlot&) {}
+        SourceSlot& operator=(const SourceSlot&) {
+            source.reset();
+            return *this;
+        }
+    };
+
+    void need(size_t count, const char* what);
+    // Pulls from the source until count octets are there; false when it
+    // ended first.
+    bool fill(size_t count);
     void checkDeadline() const;
     size_t alignmentBaseAt(size_t position) const;
     template <typename T>
@@ -150,4 +200,5 @@ private:
     std::chrono::milliseconds deadlineBudget_{0};
     mutable uint32_t readsSinceDeadlineCheck_ = 0;
     mutable size_t segmentCursor_ = 0;  // segment of the last lookup
+    SourceSlot source_;
 };

@@ -129,14 +129,14 @@ TEST(HostilePeers, EachIsAnsweredWithinItsTime) {
              return ScriptedReply::raw(message(1, giop::kReply, true, replyHeader(1)))
                  .thenRepeat(message(1, giop::kFragment, true));
          },
-         {}, false, {marshal, timeout}, "", 3500ms},
+         readEmptyComponents, false, {marshal, timeout}, "", 3500ms},
         {"endless GIOP 1.2 fragments without data", "1.2", 3000ms,
          [] {
              return ScriptedReply::raw(message(2, giop::kReply, true, replyHeader(2)))
                  .thenRepeat(message(2, giop::kFragment, true,
                                      [](OrbStream& out) { out.writeUInt32(1); }));
          },
-         {}, false, {marshal, timeout}, "", 3500ms},
+         readEmptyComponents, false, {marshal, timeout}, "", 3500ms},
         {"a message announced past the cap", "1.2", 3000ms,
          [] {
              Bytes header = message(2, giop::kReply, false);
