@@ -282,6 +282,12 @@ ScriptedReply& ScriptedReply::withRequestId(uint32_t requestId) {
     return *this;
 }
 
+ScriptedReply& ScriptedReply::inPieces(size_t piece, std::function<void(size_t)> between) {
+    piece_ = piece;
+    between_ = std::move(between);
+    return *this;
+}
+
 ScriptedReply& ScriptedReply::thenClose() {
     closeAfter_ = true;
     return *this;
@@ -381,6 +387,9 @@ struct ScriptedGiopServer::Impl {
     bool send(Connection& connection, const std::vector<uint8_t>& bytes);
     // Sends bytes over and over until the connection or the server ends.
     void sendForever(Connection& connection, const std::vector<uint8_t>& bytes);
+    // The answer in the reply's pieces; false once the connection has ended.
+    bool sendInPieces(Connection& connection, const std::vector<uint8_t>& bytes,
+                      const ScriptedReply& reply);
     void closeSocket(Connection& connection);
     bool ended(const Connection& connection) const { return stopping || connection.closedByServer; }
 };
@@ -493,6 +502,27 @@ bool ScriptedGiopServer::Impl::send(Connection& connection, const std::vector<ui
     return !error;  // a client that has gone ends the connection
 }
 
+bool ScriptedGiopServer::Impl::sendInPieces(Connection& connection,
+                                             const std::vector<uint8_t>& bytes,
+                                             const ScriptedReply& reply) {
+    if (reply.piece() == 0) return send(connection, bytes);
+    asio::error_code ignored;  // each piece goes out as it is written
+    connection.socket.set_option(asio::ip::tcp::no_delay(true), ignored);
+    for (size_t at = 0, n = 0; at < bytes.size(); at += reply.piece(), ++n) {
+        if (n > 0) reply.between(n);
+        {
+            std::lock_guard lock(mutex);
+            if (ended(connection)) return false;
+        }
+        const size_t size = std::min(reply.piece(), bytes.size() - at);
+        const auto first = bytes.begin() + static_cast<std::ptrdiff_t>(at);
+        if (!send(connection, std::vector<uint8_t>(first, first + static_cast<std::ptrdiff_t>(size)))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void ScriptedGiopServer::Impl::sendForever(Connection& connection,
                                             const std::vector<uint8_t>& bytes) {
     // Copies joined into one buffer of at least 64 KiB, so that small
@@ -529,7 +559,7 @@ bool ScriptedGiopServer::Impl::answer(Connection& connection, const RecordedRequ
     case ScriptedReply::Kind::Reply:
     case ScriptedReply::Kind::Raw:
     case ScriptedReply::Kind::MessageError:
-        if (!send(connection, reply.render(request))) return false;
+        if (!sendInPieces(connection, reply.render(request), reply)) return false;
         if (!reply.repeated().empty()) {
             sendForever(connection, reply.repeated());
             return false;

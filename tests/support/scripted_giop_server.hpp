@@ -72,6 +72,10 @@ public:
     ScriptedReply& withRequestId(uint32_t requestId);
     // Service contexts in the reply header.
     ScriptedReply& withServiceContext(uint32_t id, std::vector<uint8_t> data);
+    // The answer goes out in writes of piece octets; before each write but
+    // the first, between(n) runs on the server's thread (n from 1), to
+    // pause or to wait for the test.
+    ScriptedReply& inPieces(size_t piece, std::function<void(size_t)> between);
     // The socket closes once the answer is sent.
     ScriptedReply& thenClose();
     // Once the answer is sent, bytes are sent again and again, as fast as
@@ -86,6 +90,10 @@ public:
     Kind kind() const { return kind_; }
     bool closesAfter() const { return closeAfter_; }
     const std::vector<uint8_t>& repeated() const { return repeat_; }
+    size_t piece() const { return piece_; }
+    void between(size_t n) const {
+        if (between_) between_(n);
+    }
     std::chrono::milliseconds delay() const { return delay_; }
 
 private:
@@ -101,6 +109,8 @@ private:
     std::vector<std::pair<uint32_t, std::vector<uint8_t>>> contexts_;
     bool closeAfter_ = false;
     std::vector<uint8_t> repeat_;
+    size_t piece_ = 0;
+    std::function<void(size_t)> between_;
 };
 
 class ScriptedGiopServer {

@@ -1,0 +1,257 @@
+// Replies decoded while they arrive, one row per way a peer may deliver
+// them: cut across many receives, fragments held back until the caller has
+// read the first part, a nested call meanwhile, decoding that stops early,
+// a peer that stalls part-way. After each row a second call on the same
+// ORB must get its own answer.
+#include "byte_helpers.hpp"
+#include "expect_error.hpp"
+#include "scripted_giop_server.hpp"
+
+#include "giop_message.hpp"
+#include "orb_core.hpp"
+#include "orb_interfaces.hpp"
+#include "orb_object_ref.hpp"
+#include "orb_request.hpp"
+#include "orb_system_exception.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Holds the server's next write until the test opens it (2 s at most).
+class Gate {
+public:
+    void open() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+    void wait() {
+        std::unique_lock lock(mutex_);
+        if (!changed_.wait_for(lock, 2s, [this] { return open_; })) timedOut_ = true;
+    }
+    bool timedOut() const {
+        std::lock_guard lock(mutex_);
+        return timedOut_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    bool open_ = false;
+    bool timedOut_ = false;
+};
+
+constexpr int kComponents = 300;
+
+std::string component(int i) { return "component-" + std::to_string(i); }
+
+void writeComponents(OrbStream& out) {
+    out.writeULong(kComponents);
+    for (int i = 0; i < kComponents; ++i) {
+        out.writeString(component(i));
+        out.writeLongLong(i * 7919LL);
+    }
+}
+
+// Reads the count and components first to last; checks each.
+void readComponents(OrbStream& in, int upTo = kComponents) {
+    ASSERT_EQ(in.readULong(), kComponents);
+    for (int i = 0; i < upTo; ++i) {
+        ASSERT_EQ(in.readString(), component(i)) << "component " << i;
+        ASSERT_EQ(in.readLongLong(), i * 7919LL) << "component " << i;
+    }
+}
+
+RecordedRequest requestOf(uint8_t minor, uint32_t id) {
+    RecordedRequest request;
+    request.minor = minor;
+    request.requestId = id;
+    return request;
+}
+
+// The octets of the components reply to request 1 in 64-octet fragments.
+Bytes fragmentedOctets(uint8_t minor) {
+    return ScriptedReply::noException(writeComponents).fragmented(64).render(requestOf(minor, 1));
+}
+
+struct Context {
+    Gate& gate;
+    OrbObjectRef& ref;
+};
+
+struct StreamingCase {
+    const char* name;
+    std::string version;
+    std::chrono::milliseconds deadline;
+    std::function<ScriptedReply(Gate&)> sends;
+    std::function<void(OrbStream&, Context&)> reads;
+    std::optional<SystemExceptionKind> error;  // none: the reply reads whole
+    std::chrono::milliseconds within;
+    int connections;        // accepted by the server, the second call's included
+    bool secondAnswer = true;  // what the second call reads
+};
+
+// Pieces of piece octets with a pause of a millisecond between them.
+std::function<void(size_t)> pausing() {
+    return [](size_t) { std::this_thread::sleep_for(1ms); };
+}
+
+// The first piece at once, the rest once the gate is open.
+ScriptedReply heldBack(ScriptedReply reply, Gate& gate, size_t first = 512) {
+    return reply.inPieces(first, [&gate](size_t n) {
+        if (n == 1) gate.wait();
+    });
+}
+
+std::vector<StreamingCase> streamingCases() {
+    const auto components = [] { return ScriptedReply::noException(writeComponents); };
+    const auto readAll = [](OrbStream& in, Context&) { readComponents(in); };
+    const auto readFirstThenOpen = [](OrbStream& in, Context& c) {
+        readComponents(in, 1);
+        c.gate.open();
+        for (int i = 1; i < kComponents; ++i) {
+            ASSERT_EQ(in.readString(), component(i));
+            in.readLongLong();
+        }
+    };
+    const auto marshal = SystemExceptionKind::MARSHAL;
+    std::vector<StreamingCase> cases = {
+        {"one message cut into pieces of 50 octets", "1.2", 3000ms,
+         [=](Gate&) { return components().inPieces(50, pausing()); }, readAll, {}, 2000ms, 1},
+        {"GIOP 1.1 fragments cut across receives", "1.1", 3000ms,
+         [=](Gate&) { return components().fragmented(64).inPieces(100, pausing()); }, readAll,
+         {}, 2000ms, 1},
+        {"GIOP 1.2 fragments cut across receives", "1.2", 3000ms,
+         [=](Gate&) { return components().fragmented(64).inPieces(100, pausing()); }, readAll,
+         {}, 2000ms, 1},
+        {"every fragment in one receive", "1.2", 3000ms,
+         [=](Gate&) { return components().fragmented(64); }, readAll, {}, 1000ms, 1},
+        {"the rest held back until the first component is read", "1.2", 3000ms,
+         [=](Gate& gate) { return heldBack(components().fragmented(64), gate); },
+         readFirstThenOpen, {}, 1500ms, 1},
+        {"a nested call while the rest is held back", "1.1", 3000ms,
+         [=](Gate& gate) { return heldBack(components().fragmented(64), gate); },
+         [](OrbStream& in, Context& c) {
+             readComponents(in, 1);
+             auto nested = c.ref.createRequest("nested", 0);
+             nested->invoke(false);
+             EXPECT_TRUE(nested->replyStream().readBoolean()) << "the nested call's own reply";
+             c.gate.open();
+             for (int i = 1; i < kComponents; ++i) {
+                 ASSERT_EQ(in.readString(), component(i));
+                 in.readLongLong();
+             }
+         },
+         {}, 1500ms, 2},
+        {"decoding stops at the first component, the rest still to come", "1.2", 3000ms,
+         [=](Gate& gate) { return heldBack(components().fragmented(64), gate); },
+         [](OrbStream& in, Context&) { readComponents(in, 1); }, {}, 1000ms, 2},
+        {"a string without its zero, the rest still to come", "1.2", 3000ms,
+         [](Gate& gate) {
+             return heldBack(ScriptedReply::noException([](OrbStream& out) {
+                                 out.writeULong(kComponents);
+                                 out.writeUInt32(4);
+                                 for (char c : {'a', 'b', 'c', 'd'}) out.writeOctet(c);
+                                 for (int i = 0; i < 1000; ++i) out.writeUInt32(0);
+                             }).fragmented(64),
+                             gate);
+         },
+         [](OrbStream& in, Context&) {
+             in.readULong();
+             in.readString();
+         },
+         marshal, 1000ms, 2},
+        {"a fragment of another request while decoding", "1.2", 3000ms,
+         [](Gate& gate) {
+             Bytes octets = fragmentedOctets(2);
+             // The second fragment's request id, behind its 12-octet header.
+             uint32_t firstSize = 0;
+             std::memcpy(&firstSize, octets.data() + 8, sizeof firstSize);
+             const size_t second = giop::kHeaderSize + firstSize;
+             octets[second + giop::kHeaderSize + (kHostLittle ? 0 : 3)] ^= 0x40;
+             return heldBack(ScriptedReply::raw(octets), gate, second);
+         },
+         [](OrbStream& in, Context& c) {
+             in.readULong();
+             c.gate.open();
+             for (int i = 0; i < kComponents; ++i) {
+                 in.readString();
+                 in.readLongLong();
+             }
+         },
+         marshal, 1000ms, 2},
+        {"GIOP 1.2: the peer stalls part-way through a fragment", "1.2", 300ms,
+         [](Gate&) {
+             const Bytes octets = fragmentedOctets(2);
+             return ScriptedReply::raw(Bytes(octets.begin(), octets.begin() + 1000));
+         },
+         readAll, SystemExceptionKind::TIMEOUT, 800ms, 2},
+        {"GIOP 1.1: the peer stalls part-way through a fragment", "1.1", 300ms,
+         [](Gate&) {
+             const Bytes octets = fragmentedOctets(1);
+             return ScriptedReply::raw(Bytes(octets.begin(), octets.begin() + 1001));
+         },
+         readAll, SystemExceptionKind::TIMEOUT, 800ms, 2},
+        {"the next call's reply in the same receive", "1.2", 3000ms,
+         [](Gate&) {
+             const auto next = ScriptedReply::noException([](OrbStream& out) {
+                 out.writeBoolean(false);
+             });
+             return ScriptedReply::raw(
+                 join({fragmentedOctets(2), next.render(requestOf(2, 2))}));
+         },
+         readAll, {}, 1000ms, 1, false},
+    };
+    return cases;
+}
+
+}  // namespace
+
+TEST(StreamingReply, EachDeliveryIsDecodedAndLeavesTheOrbUsable) {
+    for (const StreamingCase& c : streamingCases()) {
+        SCOPED_TRACE(c.name);
+        Gate gate;
+        ScriptedGiopServer server;
+        server.setHandler([](const RecordedRequest&) {
+            return ScriptedReply::noException([](OrbStream& out) { out.writeBoolean(true); });
+        });
+        server.enqueue(c.sends(gate));
+        OrbSettings settings;
+        settings.deadline = c.deadline;
+        auto core = OrbCore::create(settings);
+        auto ref = core->stringToObject(server.corbaloc("k", c.version))->getObjRef();
+        Context context{gate, *ref};
+        const Clock::time_point start = Clock::now();
+        const auto error = errorOf([&] {
+            auto request = ref->createRequest("op", 0);
+            request->invoke(false);
+            c.reads(request->replyStream(), context);
+        });
+        EXPECT_LE(Clock::now() - start, c.within);
+        if (c.error) {
+            ASSERT_TRUE(error) << "the reply was read whole";
+            EXPECT_EQ(error->kind(), *c.error) << error->what();
+        } else {
+            EXPECT_FALSE(error) << error->what();
+        }
+        EXPECT_FALSE(gate.timedOut()) << "the caller waited for what it had not read yet";
+        gate.open();
+
+        auto second = ref->createRequest("second", 0);
+        EXPECT_NO_THROW(second->invoke(false));
+        EXPECT_EQ(second->replyStream().readBoolean(), c.secondAnswer);
+        EXPECT_EQ(server.connectionCount(), c.connections);
+    }
+}
