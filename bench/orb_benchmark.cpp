@@ -103,6 +103,41 @@ void BM_ResolveOmniNames(benchmark::State& state) {
 }
 BENCHMARK(BM_ResolveOmniNames)->Arg(0)->Arg(2)->Iterations(20000);
 
+// list of n bindings from a real omniNames in one call: omniNames sends the
+// reply in fragments while it marshals it, so decoding can overlap them.
+void BM_ListOmniNames(benchmark::State& state) {
+    const auto n = static_cast<uint32_t>(state.range(0));
+    OmniNamesServer names;
+    auto core = OrbCore::create();
+    auto root = core->stringToObject(names.corbaloc("NameService", "1.2"));
+    auto ref = root->getObjRef();
+    for (uint32_t i = 0; i < n; ++i) {
+        auto bind = ref->createRequest("rebind", 0);
+        writeName(bind->argStream(), ("binding-" + std::to_string(i)).c_str());
+        bind->argStream().writeObject(root);
+        bind->invoke(true);
+    }
+    for (auto _ : state) {
+        auto request = ref->createRequest("list", 0);
+        request->argStream().writeULong(static_cast<int32_t>(n));
+        request->invoke(false);
+        OrbStream& in = request->replyStream();
+        const int32_t count = in.readULong();
+        size_t total = 0;
+        for (int32_t i = 0; i < count; ++i) {
+            const int32_t components = in.readULong();
+            for (int32_t c = 0; c < components; ++c) {
+                total += in.readString().size();
+                total += in.readString().size();
+            }
+            in.readULong();  // binding type
+        }
+        benchmark::DoNotOptimize(in.readObject());  // the iterator, nil here
+        benchmark::DoNotOptimize(total);
+    }
+}
+BENCHMARK(BM_ListOmniNames)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(50);
+
 }  // namespace
 
 BENCHMARK_MAIN();

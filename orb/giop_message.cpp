@@ -89,6 +89,12 @@ MessageHeader parseHeader(const uint8_t* octets, size_t maxMessageSize) {
 
 std::vector<uint8_t> buildRequest(const RequestMessage& request, const OrbStream& body) {
     OrbStream out;
+    // The headers' fixed part, key, operation and body, with room for
+    // contexts and padding: the message is built in one buffer.
+    constexpr size_t kFixedPart = 128;
+    const size_t ior = request.ior && request.addressing != kKeyAddr ? 512 : 0;
+    out.reserve(kFixedPart + ior + request.objectKey.size() + request.operation.size() +
+                body.bytes().size());
     writeHeaderStart(out, request.minor, kRequest);
     if (request.minor <= 1) {
         writeServiceContexts(out, request);
@@ -109,9 +115,13 @@ std::vector<uint8_t> buildRequest(const RequestMessage& request, const OrbStream
         writeServiceContexts(out, request);
         if (!body.bytes().empty()) out.align(8);
     }
-    std::vector<uint8_t> message = out.bytes();
-    const std::vector<uint8_t> placed = body.bytesAlignedAt(message.size());
-    message.insert(message.end(), placed.begin(), placed.end());
+    std::vector<uint8_t> message = std::move(out).takeBytes();
+    if ((message.size() - body.origin()) % 8 == 0) {
+        message.insert(message.end(), body.bytes().begin(), body.bytes().end());
+    } else {
+        const std::vector<uint8_t> placed = body.bytesAlignedAt(message.size());
+        message.insert(message.end(), placed.begin(), placed.end());
+    }
     patchSize(message);
     return message;
 }

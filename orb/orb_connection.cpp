@@ -26,17 +26,21 @@ std::string millisText(std::chrono::milliseconds budget) {
 
 }  // namespace
 
-Connection::Connection(asio::io_context& io, IiopEndpoint endpoint)
-    : io_(io), endpoint_(std::move(endpoint)), socket_(io) {}
-
-Connection::~Connection() { close(); }
+namespace {
 
 // For messages and the log: a host from a peer's reference is wire text.
-std::string Connection::endpointText() const {
-    const bool v6 = endpoint_.host.find(':') != std::string::npos;
-    const std::string host = shownWireText(endpoint_.host);
-    return (v6 ? "[" + host + "]" : host) + ":" + std::to_string(endpoint_.port);
+std::string textOf(const IiopEndpoint& endpoint) {
+    const bool v6 = endpoint.host.find(':') != std::string::npos;
+    const std::string host = shownWireText(endpoint.host);
+    return (v6 ? "[" + host + "]" : host) + ":" + std::to_string(endpoint.port);
 }
+
+}  // namespace
+
+Connection::Connection(asio::io_context& io, IiopEndpoint endpoint)
+    : io_(io), endpoint_(std::move(endpoint)), endpointText_(textOf(endpoint_)), socket_(io) {}
+
+Connection::~Connection() { close(); }
 
 bool Connection::runUntil(const bool& done, Clock::time_point deadline) {
     io_.restart();

@@ -57,7 +57,8 @@ public:
 
     bool isOpen() const { return socket_.is_open(); }
     const IiopEndpoint& endpoint() const { return endpoint_; }
-    std::string endpointText() const;
+    // "host:port" for messages and the log, the host shown as wire text.
+    const std::string& endpointText() const { return endpointText_; }
     // Request ids increase per connection, from 1.
     uint32_t nextRequestId() { return ++lastRequestId_; }
     // True once a request went out before the current one: the connection
@@ -93,6 +94,7 @@ private:
 
     asio::io_context& io_;
     IiopEndpoint endpoint_;
+    std::string endpointText_;
     asio::ip::tcp::socket socket_;
     uint32_t lastRequestId_ = 0;
     // Received octets not yet taken: in_[inStart_, inEnd_). They may begin

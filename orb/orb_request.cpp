@@ -12,6 +12,7 @@ OrbRequest::OrbRequest(std::shared_ptr<OrbObjectRef> target, std::string operati
                        CharCodeSet codeSet)
     : target_(std::move(target)), operation_(std::move(operation)), args_(target_->core()) {
     args_.setCharCodeSet(codeSet);
+    args_.reserve(256);  // most bodies fit: written without moving
 }
 
 OrbStream& OrbRequest::argStream() { return args_; }

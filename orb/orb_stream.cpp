@@ -153,6 +153,7 @@ void OrbStream::align(size_t n) {
     }
     const size_t padding = paddingFor(origin_ + bytes_.size(), n);
     if (n > 1) {
+        if (marks_.empty()) marks_.reserve(16);  // a body has a few; one allocation
         marks_.push_back(AlignMark{bytes_.size(), padding, n});
     }
     bytes_.insert(bytes_.end(), padding, 0);
@@ -335,15 +336,17 @@ void OrbStream::writeULongLong(uint64_t value) {
 }
 
 void OrbStream::writeString(const std::string& utf8) {
-    // Converted first: a text that the code set cannot hold writes nothing.
-    const std::string wire = encodeChars(utf8, codeSet_);
+    // US-ASCII is the same in every code set: written as it is. Other text
+    // is converted first: a text that the code set cannot hold writes
+    // nothing.
+    const bool ascii = isAscii(utf8);
+    const std::string converted = ascii ? std::string() : encodeChars(utf8, codeSet_);
+    const std::string& wire = ascii ? utf8 : converted;
     const uint32_t length = checkedLength(wire.size() + 1, "writeString");
     writeUInt32(length);
     writeOctets(reinterpret_cast<const uint8_t*>(wire.data()), wire.size());
     writeOctet(0);
-    if (!isAscii(utf8)) {
-        wroteNonAscii_ = true;
-    }
+    if (!ascii) wroteNonAscii_ = true;
 }
 
 void OrbStream::writeOctets(const uint8_t* data, size_t count) {

@@ -117,6 +117,10 @@ public:
     void align(size_t n);
 
     const std::vector<uint8_t>& bytes() const { return bytes_; }
+    // Writing: room for size octets in all, so that they are not moved.
+    void reserve(size_t size) { bytes_.reserve(size); }
+    // The bytes, moved out; the stream is left empty.
+    std::vector<uint8_t> takeBytes() && { return std::move(bytes_); }
     size_t position() const { return pos_; }
     size_t remaining() const { return bytes_.size() > pos_ ? bytes_.size() - pos_ : 0; }
     bool littleEndian() const { return littleEndian_; }
