@@ -4,6 +4,7 @@
 #pragma once
 
 #include "giop_assembler.hpp"
+#include "orb_stream.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,8 +21,17 @@ public:
     // The next message, fragments joined. The octets ending first is the
     // peer closing the connection: COMM_FAILURE.
     ReceivedMessage receive();
+    // The next message as the ORB's connection hands it out: the first
+    // message of a fragmented reply at once, the rest pulled by the stream
+    // as it reads. header is the first message's.
+    OrbStream receiveStreaming(giop::MessageHeader& header);
 
 private:
+    class Source;
+    // The next chunk of octets; COMM_FAILURE once none are left.
+    size_t offer() const;
+    void fed(size_t offered, size_t taken, bool done);
+
     const uint8_t* data_;
     size_t size_;
     size_t chunk_;

@@ -7,6 +7,9 @@
 //   bits 0-2  the operation whose results a NO_EXCEPTION body holds
 //             (see decodeResults)
 //   bit 3     UTF-8 instead of ISO-8859-1 as char code set
+//   bits 4-7  the octets the connection delivers at a time (0: all);
+//             odd: replies decoded while they arrive, as the ORB does,
+//             even: each message joined first
 // Requests are numbered from 1, one per exchange, as on a new connection.
 #include "fuzz_support.hpp"
 #include "giop_message.hpp"
@@ -117,14 +120,22 @@ Next handleReply(uint32_t status, uint8_t operation, OrbStream& body) {
 // One exchange: messages until the reply to requestId; Resend when the
 // peer closed the connection before it or the reply asks for a re-send.
 Next exchange(fuzz::OctetFeed& feed, uint32_t requestId, uint8_t control) {
+    const bool streaming = ((control >> 4) & 1) != 0;
     for (int stray = 0; stray <= kMaxStrayMessages; ++stray) {
-        ReceivedMessage received = feed.receive();
-        switch (received.header.type) {
+        giop::MessageHeader received;
+        OrbStream body;
+        if (streaming) {
+            body = feed.receiveStreaming(received);
+        } else {
+            ReceivedMessage message = feed.receive();
+            received = message.header;
+            body = std::move(message).stream();
+        }
+        switch (received.type) {
         case giop::kCloseConnection: return Next::Resend;
         case giop::kMessageError: return Next::Done;
         case giop::kReply: {
-            const uint8_t minor = received.header.minor;
-            OrbStream body = std::move(received).stream();
+            const uint8_t minor = received.minor;
             body.setCore(fuzz::orb());
             body.setCharCodeSet((control & 0x08) != 0 ? CharCodeSet::Utf8 : CharCodeSet::Latin1);
             const giop::ReplyHeader header = giop::readReplyHeader(body, minor);
@@ -133,6 +144,7 @@ Next exchange(fuzz::OctetFeed& feed, uint32_t requestId, uint8_t control) {
         }
         default: break;
         }
+        body.receiveAll();  // the rest of a message for another request
     }
     return Next::Done;
 }

@@ -9,6 +9,7 @@
 
 #include <asio.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -66,7 +67,7 @@ public:
     bool reused() const { return lastRequestId_ > 1; }
     // A reply is still arriving on the connection: it cannot take another
     // request until that has been read.
-    bool busy = false;
+    std::atomic<bool> busy{false};
 
     // The char code set fixed by the first request on this connection.
     std::optional<CharCodeSet> charCodeSet;

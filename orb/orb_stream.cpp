@@ -96,6 +96,17 @@ void OrbStream::checkDeadline() const {
 
 std::vector<uint8_t>& OrbStreamSource::bytesOf(OrbStream& stream) { return stream.bytes_; }
 
+// A stream with a source is never a const object: only its copies are
+// made from a const reference.
+OrbStreamCopyGuard::OrbStreamCopyGuard(const OrbStreamCopyGuard& other) {
+    const_cast<OrbStream&>(static_cast<const OrbStream&>(other)).receiveAll();
+}
+
+OrbStreamCopyGuard& OrbStreamCopyGuard::operator=(const OrbStreamCopyGuard& other) {
+    const_cast<OrbStream&>(static_cast<const OrbStream&>(other)).receiveAll();
+    return *this;
+}
+
 bool OrbStream::fill(size_t count) {
     if (count > mostRemaining()) return false;  // would not fit under the cap
     while (remaining() < count && source_.source) {

@@ -31,10 +31,23 @@ protected:
     static std::vector<uint8_t>& bytesOf(OrbStream& stream);
 };
 
+// A copy of a stream whose octets are still arriving takes them all in
+// first, so that it reads what the original would. As OrbStream's base it
+// runs before the stream's members are copied.
+class OrbStreamCopyGuard {
+protected:
+    OrbStreamCopyGuard() = default;
+    OrbStreamCopyGuard(const OrbStreamCopyGuard& other);
+    OrbStreamCopyGuard(OrbStreamCopyGuard&&) = default;
+    OrbStreamCopyGuard& operator=(const OrbStreamCopyGuard& other);
+    OrbStreamCopyGuard& operator=(OrbStreamCopyGuard&&) = default;
+    ~OrbStreamCopyGuard() = default;
+};
+
 // Code sets for char data, by their OSF registry numbers.
 enum class CharCodeSet : uint32_t { Latin1 = 0x00010001u, Utf8 = 0x05010001u };
 
-class OrbStream {
+class OrbStream : private OrbStreamCopyGuard {
 public:
     // An empty stream for writing. origin is the offset in the enclosing
     // message at which byte 0 will stand, so that alignment is right there.
@@ -106,9 +119,8 @@ public:
     }
     // A reading stream whose octets are still arriving reads the rest from
     // source as it needs it; once the source ends, the stream lets it go.
-    // A copy of such a stream holds only the octets that had come.
+    // Copying such a stream first takes in the rest.
     void setSource(std::unique_ptr<OrbStreamSource> source) { source_.source = std::move(source); }
-    bool receiving() const { return source_.source != nullptr; }
     // Takes in every octet still to come.
     void receiveAll();
 
@@ -166,7 +178,9 @@ private:
     };
 
     friend class OrbStreamSource;
-    // Owns the source; a copy starts without one.
+    friend class OrbStreamCopyGuard;
+    // Owns the source; a copy starts without one (the original's has
+    // ended by then, see OrbStreamCopyGuard).
     struct SourceSlot {
         std::unique_ptr<OrbStreamSource> source;
         SourceSlot() = default;

@@ -155,6 +155,19 @@ std::vector<StreamingCase> streamingCases() {
              }
          },
          {}, 1500ms, 2},
+        {"a copy made part-way reads to the end", "1.2", 3000ms,
+         [=](Gate& gate) { return heldBack(components().fragmented(64), gate); },
+         [](OrbStream& in, Context& c) {
+             readComponents(in, 1);
+             c.gate.open();
+             OrbStream copy = in;
+             for (int i = 1; i < kComponents; ++i) {
+                 ASSERT_EQ(copy.readString(), component(i));
+                 copy.readLongLong();
+             }
+             EXPECT_EQ(in.readString(), component(1)) << "the original reads on where it was";
+         },
+         {}, 1500ms, 1},
         {"decoding stops at the first component, the rest still to come", "1.2", 3000ms,
          [=](Gate& gate) { return heldBack(components().fragmented(64), gate); },
          [](OrbStream& in, Context&) { readComponents(in, 1); }, {}, 1000ms, 2},
