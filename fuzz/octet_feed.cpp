@@ -75,7 +75,9 @@ OrbStream OctetFeed::receiveStreaming(giop::MessageHeader& header) {
     ReceivedMessage head = assembler->takeHead();
     header = head.header;
     OrbStream stream = std::move(head).stream();
-    if (assembler->receiving()) stream.setSource(std::make_unique<Source>(*this, std::move(assembler)));
+    if (assembler->receiving()) {
+        stream.setSource(std::make_unique<Source>(*this, std::move(assembler)));
+    }
     return stream;
 }
 

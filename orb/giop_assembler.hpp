@@ -96,7 +96,9 @@ private:
     void charge(size_t octets);
     // Where data octets go: the message's own bytes, or, for the
     // fragments of a reply already handed out, the caller's.
-    std::vector<uint8_t>& out() { return sink_ != nullptr && inFragment_ ? *sink_ : message_.bytes; }
+    std::vector<uint8_t>& out() {
+        return sink_ != nullptr && inFragment_ ? *sink_ : message_.bytes;
+    }
     [[noreturn]] void fail(uint32_t minor, const std::string& what) const;
 
     size_t maxMessageSize_;

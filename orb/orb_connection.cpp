@@ -136,7 +136,8 @@ void Connection::connect(Clock::time_point deadline, std::chrono::milliseconds b
     socket_.native_non_blocking(false, ignored);
     const timeval slice{0, static_cast<suseconds_t>(
                                std::chrono::microseconds(kBlockingSlice).count())};
-    ::setsockopt(socket_.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &slice, sizeof slice);
+    blockingSlice_ = ::setsockopt(socket_.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &slice,
+                                  sizeof slice) == 0;
 }
 
 void Connection::send(const std::vector<uint8_t>& message, Clock::time_point deadline,
@@ -144,7 +145,8 @@ void Connection::send(const std::vector<uint8_t>& message, Clock::time_point dea
     const uint8_t* data = message.data();
     size_t left = message.size();
     while (left > 0) {
-        const ssize_t sent = ::send(socket_.native_handle(), data, left, MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t sent =
+            ::send(socket_.native_handle(), data, left, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent > 0) {
             data += sent;
             left -= static_cast<size_t>(sent);
@@ -187,8 +189,8 @@ bool Connection::readSome(Clock::time_point deadline, std::chrono::milliseconds 
     for (;;) {
         // While the deadline is far, the receive itself waits (for at most
         // the socket's slice); near it, readiness is awaited exactly.
-        const bool far = deadline == Clock::time_point::max() ||
-                         deadline - Clock::now() > kBlockingSlice + kSliceSlack;
+        const bool far = blockingSlice_ && (deadline == Clock::time_point::max() ||
+                                            deadline - Clock::now() > kBlockingSlice + kSliceSlack);
         const ssize_t got =
             ::recv(socket_.native_handle(), in_.data(), in_.size(), far ? 0 : MSG_DONTWAIT);
         if (got > 0) {

@@ -98,6 +98,7 @@ private:
     std::string endpointText_;
     asio::ip::tcp::socket socket_;
     uint32_t lastRequestId_ = 0;
+    bool blockingSlice_ = false;  // the socket's receive timeout is set
     // Received octets not yet taken: in_[inStart_, inEnd_). They may begin
     // the next message.
     std::vector<uint8_t> in_;

@@ -47,6 +47,28 @@ ReceivedMessage assemble(const Bytes& octets, size_t step, size_t* taken = nullp
     return assembler.take();
 }
 
+// The same, handed out as it arrives: the first message once it is there,
+// then the data of later fragments appended to its bytes.
+ReceivedMessage assembleStreamed(const Bytes& octets, size_t step) {
+    GiopAssembler assembler(giop::kDefaultMaxMessageSize, "peer");
+    size_t at = 0;
+    auto next = [&](auto&& feed) {
+        if (at >= octets.size()) throw std::runtime_error("the octets ended first");
+        at += feed(octets.data() + at, std::min(step, octets.size() - at));
+    };
+    while (!assembler.headReady()) {
+        next([&](const uint8_t* data, size_t n) { return assembler.feed(data, n); });
+    }
+    ReceivedMessage message = assembler.takeHead();
+    while (assembler.receiving() && !assembler.done()) {
+        next([&](const uint8_t* data, size_t n) {
+            return assembler.feedMore(message.bytes, data, n);
+        });
+        for (const auto& segment : assembler.takeSegments()) message.segments.push_back(segment);
+    }
+    return message;
+}
+
 void expectBody(ReceivedMessage message, int count = 40) {
     const uint8_t minor = message.header.minor;
     OrbStream in = std::move(message).stream();
@@ -83,6 +105,34 @@ TEST(GiopAssembler, SameMessageHoweverTheOctetsAreCut) {
             }
         }
     }
+}
+
+TEST(GiopAssembler, HandedOutAsItArrivesItIsTheSameMessage) {
+    const Bytes misaligned = join({
+        header11(giop::kReply, 17, true),
+        {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0},  // no contexts, id 1, NO_EXCEPTION
+        {0, 0, 0, 2, 5},
+        header11(giop::kFragment, 4, false),
+        {0, 0, 0, 7},  // fragment data four octets off: a segment
+    });
+    std::vector<std::pair<std::string, Bytes>> messages = {{"misaligned GIOP 1.1", misaligned}};
+    for (const uint8_t minor : {uint8_t{1}, uint8_t{2}}) {
+        for (const size_t chunk : {size_t{0}, size_t{8}, size_t{24}}) {
+            messages.emplace_back("GIOP 1." + std::to_string(minor) + " chunk " +
+                                      std::to_string(chunk),
+                                  replyOctets(minor, chunk));
+        }
+    }
+    for (const auto& [name, octets] : messages) {
+        const ReceivedMessage whole = assemble(octets, octets.size());
+        for (const size_t step : {size_t{1}, size_t{3}, size_t{13}, octets.size()}) {
+            SCOPED_TRACE(name + " step " + std::to_string(step));
+            const ReceivedMessage streamed = assembleStreamed(octets, step);
+            EXPECT_EQ(streamed.bytes, whole.bytes);
+            EXPECT_EQ(streamed.segments, whole.segments);
+        }
+    }
+    ASSERT_EQ(assemble(misaligned, misaligned.size()).segments.size(), 1u);
 }
 
 TEST(GiopAssembler, LeavesTheNextMessageAlone) {

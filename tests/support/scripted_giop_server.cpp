@@ -516,9 +516,8 @@ bool ScriptedGiopServer::Impl::sendInPieces(Connection& connection,
         }
         const size_t size = std::min(reply.piece(), bytes.size() - at);
         const auto first = bytes.begin() + static_cast<std::ptrdiff_t>(at);
-        if (!send(connection, std::vector<uint8_t>(first, first + static_cast<std::ptrdiff_t>(size)))) {
-            return false;
-        }
+        const std::vector<uint8_t> part(first, first + static_cast<std::ptrdiff_t>(size));
+        if (!send(connection, part)) return false;
     }
     return true;
 }
