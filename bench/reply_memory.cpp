@@ -202,7 +202,7 @@ int main() {
             received = statusKiB("VmHWM:");
             c.decode(request->replyStream());
             decoded = statusKiB("VmHWM:");
-            octets = request->replyStream().bytes().size();
+            octets = request->replyStream().received();
         } catch (const OrbError& error) {
             received = decoded = statusKiB("VmHWM:");
             outcome = error.what();

@@ -50,7 +50,8 @@ public:
     bool pull(OrbStream& stream) override {
         const size_t offered = feed_.offer();
         const size_t taken =
-            assembler_->feedMore(bytesOf(stream), feed_.data_ + feed_.pos_, offered);
+            assembler_->feedMore(bytesOf(stream), droppedOf(stream), feed_.data_ + feed_.pos_,
+                                 offered);
         feed_.fed(offered, taken, assembler_->done());
         for (const auto& [start, base] : assembler_->takeSegments()) {
             stream.addAlignmentSegment(start, base);

@@ -180,7 +180,7 @@ void GiopAssembler::fragmentHeader(const giop::MessageHeader& header, const uint
 void GiopAssembler::noteDataStart(size_t dataStart, size_t dataSize) {
     // Data in a fragment aligns relative to the fragment's own start; a new
     // segment is needed only when that differs from the alignment so far.
-    const size_t at = out().size();
+    const size_t at = out().size() + (sink_ != nullptr && inFragment_ ? sinkOffset_ : 0);
     const size_t base = at - dataStart;
     if (dataSize > 0 && (base - alignmentBase_) % 8 != 0) {
         message_.segments.emplace_back(at, base);
@@ -287,8 +287,10 @@ ReceivedMessage GiopAssembler::takeHead() {
     return head;
 }
 
-size_t GiopAssembler::feedMore(std::vector<uint8_t>& bytes, const uint8_t* data, size_t size) {
+size_t GiopAssembler::feedMore(std::vector<uint8_t>& bytes, size_t offset, const uint8_t* data,
+                               size_t size) {
     sink_ = &bytes;
+    sinkOffset_ = offset;
     struct Reset {
         std::vector<uint8_t>*& sink;
         ~Reset() { sink = nullptr; }

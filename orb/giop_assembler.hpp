@@ -71,7 +71,8 @@ public:
     ReceivedMessage takeHead();
     // takeHead handed out part of a reply whose fragments still come.
     bool receiving() const { return headTaken_; }
-    size_t feedMore(std::vector<uint8_t>& bytes, const uint8_t* data, size_t size);
+    // bytes[0] stands at position offset of the message.
+    size_t feedMore(std::vector<uint8_t>& bytes, size_t offset, const uint8_t* data, size_t size);
     std::vector<std::pair<size_t, size_t>> takeSegments();
     // Once done(): the CloseConnection or MessageError that came in place
     // of a fragment, else null.
@@ -118,5 +119,6 @@ private:
     bool headComplete_ = false;    // the first message's data is all there
     bool headTaken_ = false;
     std::vector<uint8_t>* sink_ = nullptr;  // during feedMore
+    size_t sinkOffset_ = 0;
     ReceivedMessage message_;
 };

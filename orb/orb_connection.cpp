@@ -248,10 +248,12 @@ std::optional<ReceivedMessage> Connection::receiveHead(GiopAssembler& assembler,
 }
 
 void Connection::receiveMore(GiopAssembler& assembler, std::vector<uint8_t>& bytes,
-                             Clock::time_point deadline, std::chrono::milliseconds budget) {
+                             size_t offset, Clock::time_point deadline,
+                             std::chrono::milliseconds budget) {
     try {
         if (!octetsPending() && !readSome(deadline, budget)) failBroken(asio::error::eof);
-        inStart_ += assembler.feedMore(bytes, in_.data() + inStart_, inEnd_ - inStart_);
+        inStart_ +=
+            assembler.feedMore(bytes, offset, in_.data() + inStart_, inEnd_ - inStart_);
         failIfInterrupted(assembler);
     } catch (...) {
         close();
@@ -275,7 +277,8 @@ ReplyFeed::~ReplyFeed() {
 }
 
 bool ReplyFeed::pull(OrbStream& stream) {
-    connection_->receiveMore(*assembler_, bytesOf(stream), deadline_, budget_);
+    connection_->receiveMore(*assembler_, bytesOf(stream), droppedOf(stream), deadline_,
+                             budget_);
     for (const auto& [start, base] : assembler_->takeSegments()) {
         stream.addAlignmentSegment(start, base);
     }

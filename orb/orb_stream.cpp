@@ -95,6 +95,7 @@ void OrbStream::checkDeadline() const {
 }
 
 std::vector<uint8_t>& OrbStreamSource::bytesOf(OrbStream& stream) { return stream.bytes_; }
+size_t OrbStreamSource::droppedOf(const OrbStream& stream) { return stream.dropped_; }
 
 // A stream with a source is never a const object: only its copies are
 // made from a const reference.
@@ -107,8 +108,23 @@ OrbStreamCopyGuard& OrbStreamCopyGuard::operator=(const OrbStreamCopyGuard& othe
     return *this;
 }
 
+void OrbStream::dropRead() {
+    // Octets read of a reply still arriving are let go once there are many,
+    // so that a large reply is not held whole. A few before the position
+    // stay: an item that fails steps back to its start, at most the length
+    // and padding before. Positions stay absolute.
+    constexpr size_t kDropAfter = size_t{256} * 1024;
+    constexpr size_t kKept = 16;
+    const size_t read = pos_ - dropped_;
+    if (pos_ < dropped_ || read < kDropAfter + kKept) return;
+    const size_t drop = std::min(read - kKept, bytes_.size());
+    bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(drop));
+    dropped_ += drop;
+}
+
 bool OrbStream::fill(size_t count) {
     if (count > mostRemaining()) return false;  // would not fit under the cap
+    if (source_.source) dropRead();
     while (remaining() < count && source_.source) {
         if (!source_.source->pull(*this)) source_.source.reset();
     }
@@ -180,7 +196,7 @@ T OrbStream::readRaw(const char* what) {
     need(padding + sizeof(T), what);
     pos_ += padding;
     T value;
-    std::memcpy(&value, bytes_.data() + pos_, sizeof value);
+    std::memcpy(&value, at(pos_), sizeof value);
     pos_ += sizeof value;
     if constexpr (sizeof(T) > 1) {
         if (littleEndian_ != kHostLittleEndian) {
@@ -252,14 +268,14 @@ std::string OrbStream::readString() {
         pos_ = start;
         lengthPastData("readString", length, left);
     }
-    if (bytes_[pos_ + length - 1] != 0) {
+    if (*at(pos_ + length - 1) != 0) {
         pos_ = start;
         throwSystemException(SystemExceptionKind::MARSHAL, OrbMinor::kNoTerminator,
                              CompletionStatus::Yes,
                              "readString: the " + std::to_string(length) +
                                  " octets do not end with a zero");
     }
-    const auto* chars = reinterpret_cast<const char*>(bytes_.data() + pos_);
+    const auto* chars = reinterpret_cast<const char*>(at(pos_));
     std::string text = decodeChars(chars, length - 1, codeSet_);
     pos_ += length;
     return text;
@@ -267,8 +283,8 @@ std::string OrbStream::readString() {
 
 std::vector<uint8_t> OrbStream::readOctets(size_t count) {
     need(count, "readOctets");
-    const auto first = bytes_.begin() + static_cast<std::ptrdiff_t>(pos_);
-    std::vector<uint8_t> octets(first, first + static_cast<std::ptrdiff_t>(count));
+    const uint8_t* first = at(pos_);
+    std::vector<uint8_t> octets(first, first + count);
     pos_ += count;
     return octets;
 }
@@ -298,7 +314,7 @@ OrbStream OrbStream::readEncapsulation() {
                              CompletionStatus::Yes,
                              "readEncapsulation: empty encapsulation, no byte order");
     }
-    const uint8_t order = bytes_[pos_];
+    const uint8_t order = *at(pos_);
     if (order > 1) {
         pos_ = start;
         throwSystemException(SystemExceptionKind::MARSHAL, 0, CompletionStatus::Yes,

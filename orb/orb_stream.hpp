@@ -28,7 +28,10 @@ public:
     virtual size_t mostStillToCome() const = 0;
 
 protected:
+    // The stream's bytes and how many octets before them it has let go:
+    // bytes[0] stands at that position.
     static std::vector<uint8_t>& bytesOf(OrbStream& stream);
+    static size_t droppedOf(const OrbStream& stream);
 };
 
 // A copy of a stream whose octets are still arriving takes them all in
@@ -134,7 +137,11 @@ public:
     // The bytes, moved out; the stream is left empty.
     std::vector<uint8_t> takeBytes() && { return std::move(bytes_); }
     size_t position() const { return pos_; }
-    size_t remaining() const { return bytes_.size() > pos_ ? bytes_.size() - pos_ : 0; }
+    size_t remaining() const { return received() > pos_ ? received() - pos_ : 0; }
+    // Reading: the octets received, from byte 0 on. bytes() holds them all
+    // but for a reply decoded while it arrived: there, read octets are let
+    // go and bytes() begins a little before the read position.
+    size_t received() const { return dropped_ + bytes_.size(); }
     bool littleEndian() const { return littleEndian_; }
     size_t origin() const { return origin_; }
 
@@ -194,6 +201,8 @@ private:
     };
 
     void need(size_t count, const char* what);
+    const uint8_t* at(size_t position) const { return bytes_.data() + (position - dropped_); }
+    void dropRead();
     // Pulls from the source until count octets are there; false when it
     // ended first.
     bool fill(size_t count);
@@ -219,4 +228,5 @@ private:
     mutable uint32_t readsSinceDeadlineCheck_ = 0;
     mutable size_t segmentCursor_ = 0;  // segment of the last lookup
     SourceSlot source_;
+    size_t dropped_ = 0;  // octets before bytes_[0], read and let go
 };

@@ -62,7 +62,7 @@ ReceivedMessage assembleStreamed(const Bytes& octets, size_t step) {
     ReceivedMessage message = assembler.takeHead();
     while (assembler.receiving() && !assembler.done()) {
         next([&](const uint8_t* data, size_t n) {
-            return assembler.feedMore(message.bytes, data, n);
+            return assembler.feedMore(message.bytes, 0, data, n);
         });
         for (const auto& segment : assembler.takeSegments()) message.segments.push_back(segment);
     }

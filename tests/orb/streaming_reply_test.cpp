@@ -268,3 +268,35 @@ TEST(StreamingReply, EachDeliveryIsDecodedAndLeavesTheOrbUsable) {
         EXPECT_EQ(server.connectionCount(), c.connections);
     }
 }
+
+// A large reply decoded while it arrives is not held whole: octets read
+// are let go, alignment and values stay right across the fragments.
+TEST(StreamingReply, ReadOctetsOfALargeReplyAreLetGo) {
+    constexpr int kMany = 40000;
+    const auto body = [](OrbStream& out) {
+        out.writeULong(kMany);
+        for (int i = 0; i < kMany; ++i) {
+            out.writeString(component(i));
+            out.writeLongLong(i * 7919LL);
+        }
+    };
+    for (const std::string version : {"1.1", "1.2"}) {
+        SCOPED_TRACE("GIOP " + version);
+        ScriptedGiopServer server;
+        server.enqueue(ScriptedReply::noException(body).fragmented(1000));
+        OrbSettings settings;
+        settings.deadline = 5000ms;
+        auto ref = OrbCore::create(settings)->stringToObject(server.corbaloc("k", version))
+                       ->getObjRef();
+        auto request = ref->createRequest("op", 0);
+        request->invoke(false);
+        OrbStream& in = request->replyStream();
+        ASSERT_EQ(in.readULong(), kMany);
+        for (int i = 0; i < kMany; ++i) {
+            ASSERT_EQ(in.readString(), component(i)) << "component " << i;
+            ASSERT_EQ(in.readLongLong(), i * 7919LL) << "component " << i;
+        }
+        EXPECT_GT(in.received(), size_t{1000000});
+        EXPECT_LT(in.bytes().size(), in.received() / 2) << "the reply was held whole";
+    }
+}
