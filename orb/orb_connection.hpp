@@ -50,8 +50,9 @@ public:
                                                Clock::time_point deadline,
                                                std::chrono::milliseconds budget, bool unanswered);
     // Feeds what comes next of the message that assembler holds, fragment
-    // data going to the end of bytes (whose first octet stands at offset). A CloseConnection or MessageError in
-    // place of a fragment raises COMM_FAILURE (completed MAYBE).
+    // data going to the end of bytes (whose first octet stands at offset).
+    // A CloseConnection or MessageError in place of a fragment raises
+    // COMM_FAILURE (completed MAYBE).
     void receiveMore(GiopAssembler& assembler, std::vector<uint8_t>& bytes, size_t offset,
                      Clock::time_point deadline, std::chrono::milliseconds budget);
     void close();
