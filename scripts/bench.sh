@@ -25,8 +25,13 @@ source scripts/process-helpers.sh
 
 names_dir=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-bench-XXXXXX")
 pids=()
+bench_pid=
 # shellcheck disable=SC2317  # the EXIT trap
 clean_up() {
+    if [[ -n "$bench_pid" ]]; then
+        stop_process "$bench_pid"
+        bench_pid=
+    fi
     for pid in "${pids[@]}"; do
         stop_process "$pid"
     done
@@ -71,7 +76,16 @@ port=$started_port
 start_omninames big -ORBgiopMaxMsgSize 67108864
 big_port=$started_port
 
-"$program" --server "$port" --big-server "$big_port" "$@"
+# In the background, so that a TERM reaches the trap (and the servers are
+# stopped) while the benchmark runs.
+"$program" --server "$port" --big-server "$big_port" "$@" &
+bench_pid=$!
+status=0
+wait "$bench_pid" || status=$?
+bench_pid=
+if [[ $status -ne 0 ]]; then
+    exit "$status"
+fi
 
 # The console's launch and memory rows, where that benchmark exists.
 if [[ -x scripts/bench-console.sh ]]; then

@@ -71,7 +71,8 @@ void CaptureRelay::pump() {
     };
     while (!stop_ && client < 0) {
         pollfd waiting{listener_, POLLIN, 0};
-        if (::poll(&waiting, 1, kPollMs) > 0) client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (::poll(&waiting, 1, kPollMs) > 0)
+            client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
     }
     if (client >= 0) {
         server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

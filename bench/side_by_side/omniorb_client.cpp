@@ -28,7 +28,19 @@ public:
 };
 
 namespace {
+
 CORBA::ORB_var theOrb;
+
+// Runs f; a CORBA exception comes out as std::runtime_error naming it.
+template <typename F>
+auto guarded(const char* what, F f) -> decltype(f()) {
+    try {
+        return f();
+    } catch (const CORBA::Exception& e) {
+        throw std::runtime_error(std::string("omniORB ") + what + ": " + e._name());
+    }
+}
+
 }  // namespace
 
 OmniOrbClient::OmniOrbClient(size_t largestMessage) {
@@ -48,11 +60,14 @@ OmniOrbClient::~OmniOrbClient() {
 }
 
 std::shared_ptr<OmniOrbContext> OmniOrbClient::context(const std::string& url) {
-    CORBA::Object_var object = theOrb->string_to_object(url.c_str());
-    auto context = std::make_shared<OmniOrbContext>();
-    context->ref = CosNaming::NamingContext::_narrow(object);
-    if (CORBA::is_nil(context->ref)) throw std::runtime_error("omniORB: no naming context at " + url);
-    return context;
+    return guarded("string_to_object/_narrow", [&] {
+        CORBA::Object_var object = theOrb->string_to_object(url.c_str());
+        auto context = std::make_shared<OmniOrbContext>();
+        context->ref = CosNaming::NamingContext::_narrow(object);
+        if (CORBA::is_nil(context->ref))
+            throw std::runtime_error("omniORB: no naming context at " + url);
+        return context;
+    });
 }
 
 std::shared_ptr<OmniOrbName> omniOrbName(const std::string& id, const std::string& kind) {
@@ -64,35 +79,48 @@ std::shared_ptr<OmniOrbName> omniOrbName(const std::string& id, const std::strin
 }
 
 bool omniOrbResolve(OmniOrbContext& context, const OmniOrbName& name) {
-    CORBA::Object_var object = context.ref->resolve(name.name);
-    return !CORBA::is_nil(object);
+    return guarded("resolve", [&] {
+        CORBA::Object_var object = context.ref->resolve(name.name);
+        return !CORBA::is_nil(object);
+    });
 }
 
 int32_t omniOrbList(OmniOrbContext& context, int32_t howMany) {
-    CosNaming::BindingList_var bl;
-    CosNaming::BindingIterator_var bi;
-    context.ref->list(static_cast<CORBA::ULong>(howMany), bl.out(), bi.out());
-    if (!CORBA::is_nil(bi)) bi->destroy();
-    return static_cast<int32_t>(bl->length());
+    return guarded("list", [&] {
+        CosNaming::BindingList_var bl;
+        CosNaming::BindingIterator_var bi;
+        context.ref->list(static_cast<CORBA::ULong>(howMany), bl.out(), bi.out());
+        if (!CORBA::is_nil(bi)) bi->destroy();
+        return static_cast<int32_t>(bl->length());
+    });
 }
 
-std::shared_ptr<OmniOrbContext> omniOrbBindNewContext(OmniOrbContext& parent, const OmniOrbName& name) {
-    auto context = std::make_shared<OmniOrbContext>();
-    context->ref = parent.ref->bind_new_context(name.name);
-    return context;
+std::shared_ptr<OmniOrbContext> omniOrbBindNewContext(OmniOrbContext& parent,
+                                                      const OmniOrbName& name) {
+    return guarded("bind_new_context", [&] {
+        auto context = std::make_shared<OmniOrbContext>();
+        context->ref = parent.ref->bind_new_context(name.name);
+        return context;
+    });
+}
+
+void omniOrbBind(OmniOrbContext& context, const OmniOrbName& name, const OmniOrbContext& object) {
+    guarded("bind", [&] { context.ref->bind(name.name, object.ref); });
 }
 
 void omniOrbBindMany(OmniOrbContext& context, const std::string& prefix, const std::string& kind,
                      int32_t count, const OmniOrbContext* object) {
-    const CORBA::Object_ptr bound =
-        object != nullptr ? CORBA::Object_ptr(object->ref.in()) : CORBA::Object::_nil();
-    CosNaming::Name name;
-    name.length(1);
-    name[0].kind = kind.c_str();
-    for (int32_t i = 0; i < count; ++i) {
-        name[0].id = (prefix + std::to_string(i)).c_str();
-        context.ref->bind(name, bound);
-    }
+    return guarded("bind", [&] {
+        const CORBA::Object_ptr bound =
+            object != nullptr ? CORBA::Object_ptr(object->ref.in()) : CORBA::Object::_nil();
+        CosNaming::Name name;
+        name.length(1);
+        name[0].kind = kind.c_str();
+        for (int32_t i = 0; i < count; ++i) {
+            name[0].id = (prefix + std::to_string(i)).c_str();
+            context.ref->bind(name, bound);
+        }
+    });
 }
 
 std::string omniOrbIor(OmniOrbContext& context) {
@@ -120,25 +148,27 @@ std::shared_ptr<OmniOrbReply> omniOrbReassemble(std::span<const uint8_t> wire) {
 }
 
 int32_t omniOrbDecodeListReply(const OmniOrbReply& reply) {
-    cdrMemoryStream in(const_cast<uint64_t*>(reply.storage.data()), reply.size);
-    in.setByteSwapFlag(reply.littleEndian);
-    in.skipInput(static_cast<CORBA::ULong>(kGiopHeaderSize));
-    CORBA::ULong requestId = 0;
-    CORBA::ULong status = 0;
-    IOP::ServiceContextList contexts;
-    if (reply.minor >= 2) {
-        requestId <<= in;
-        status <<= in;
-        contexts <<= in;
-        in.alignInput(omni::ALIGN_8);
-    } else {
-        contexts <<= in;
-        requestId <<= in;
-        status <<= in;
-    }
-    if (status != 0) throw std::runtime_error("omniORB decode: the reply is not NO_EXCEPTION");
-    CosNaming::BindingList bl;
-    bl <<= in;
-    CosNaming::BindingIterator_var bi = CosNaming::BindingIterator::_unmarshalObjRef(in);
-    return static_cast<int32_t>(bl.length());
+    return guarded("decoding", [&] {
+        cdrMemoryStream in(const_cast<uint64_t*>(reply.storage.data()), reply.size);
+        in.setByteSwapFlag(reply.littleEndian);
+        in.skipInput(static_cast<CORBA::ULong>(kGiopHeaderSize));
+        CORBA::ULong requestId = 0;
+        CORBA::ULong status = 0;
+        IOP::ServiceContextList contexts;
+        if (reply.minor >= 2) {
+            requestId <<= in;
+            status <<= in;
+            contexts <<= in;
+            in.alignInput(omni::ALIGN_8);
+        } else {
+            contexts <<= in;
+            requestId <<= in;
+            status <<= in;
+        }
+        if (status != 0) throw std::runtime_error("omniORB decode: the reply is not NO_EXCEPTION");
+        CosNaming::BindingList bl;
+        bl <<= in;
+        CosNaming::BindingIterator_var bi = CosNaming::BindingIterator::_unmarshalObjRef(in);
+        return static_cast<int32_t>(bl.length());
+    });
 }

@@ -32,7 +32,10 @@ bool omniOrbResolve(OmniOrbContext& context, const OmniOrbName& name);
 // list(howMany): the bindings in the one call; an iterator is destroyed.
 int32_t omniOrbList(OmniOrbContext& context, int32_t howMany);
 // bind_new_context; the new context.
-std::shared_ptr<OmniOrbContext> omniOrbBindNewContext(OmniOrbContext& parent, const OmniOrbName& name);
+std::shared_ptr<OmniOrbContext> omniOrbBindNewContext(OmniOrbContext& parent,
+                                                      const OmniOrbName& name);
+// bind of one name.
+void omniOrbBind(OmniOrbContext& context, const OmniOrbName& name, const OmniOrbContext& object);
 // Binds the names prefix0 .. prefix<count-1> (of the kind given) to
 // object, a nil reference when none, one call each.
 void omniOrbBindMany(OmniOrbContext& context, const std::string& prefix, const std::string& kind,
@@ -45,4 +48,3 @@ std::string omniOrbIor(OmniOrbContext& context);
 std::shared_ptr<OmniOrbReply> omniOrbReassemble(std::span<const uint8_t> wire);
 // omniORB's decoding of it: reply header, BindingList, iterator reference.
 int32_t omniOrbDecodeListReply(const OmniOrbReply& reply);
-

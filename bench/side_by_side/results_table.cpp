@@ -60,7 +60,8 @@ void ResultsTable::print(std::ostream& out) const {
     constexpr size_t kRatioWidth = 9;
     auto line = [&](const std::string& figure, const std::string& unit, const std::string* values,
                     const std::string& toOmniOrb, const std::string& toRaw) {
-        out << "| " << padded(figure, kFigureWidth, true) << " | " << padded(unit, kUnitWidth, true);
+        out << "| " << padded(figure, kFigureWidth, true) << " | "
+            << padded(unit, kUnitWidth, true);
         for (size_t c = 0; c < kClients; ++c) out << " | " << padded(values[c], kValueWidth, false);
         out << " | " << padded(toOmniOrb, kRatioWidth, false) << " | "
             << padded(toRaw, kRatioWidth, false) << " |\n";
@@ -68,7 +69,8 @@ void ResultsTable::print(std::ostream& out) const {
     const std::string names[kClients] = {kClientNames[kQuorvel], kClientNames[kOmniOrb],
                                          kClientNames[kRaw]};
     line("figure", "unit", names, "Q/omniORB", "Q/raw");
-    const std::string rules[kClients] = {std::string(kValueWidth, '-'), std::string(kValueWidth, '-'),
+    const std::string rules[kClients] = {std::string(kValueWidth, '-'),
+                                         std::string(kValueWidth, '-'),
                                          std::string(kValueWidth, '-')};
     line(std::string(kFigureWidth, '-'), std::string(kUnitWidth, '-'), rules,
          std::string(kRatioWidth, '-'), std::string(kRatioWidth, '-'));

@@ -23,13 +23,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -48,7 +51,7 @@ struct Options {
     uint16_t server = 0;
     uint16_t bigServer = 0;
     int repetitions = 7;
-    bool quick = false;  // fewer operations per block: a trial run
+    bool quick = false;        // fewer operations per block: a trial run
     int32_t bigList = 100000;  // bindings of the big server's list
 };
 
@@ -75,10 +78,20 @@ Options parseOptions(int argc, char** argv) {
         }
     }
     if (options.server == 0 || options.bigServer == 0) {
-        throw std::runtime_error("usage: side_by_side --server PORT --big-server PORT "
-                                 "[--repetitions N] [--quick] [--big-list N]");
+        throw std::runtime_error(
+            "usage: side_by_side --server PORT --big-server PORT "
+            "[--repetitions N] [--quick] [--big-list N]");
     }
     return options;
+}
+
+// Every timed operation checks what it got, so a failing client cannot
+// pass for a fast one.
+void expectCount(const char* client, int32_t got, int32_t wanted) {
+    if (got != wanted) {
+        throw std::runtime_error(std::string(client) + " got " + std::to_string(got) +
+                                 " bindings where " + std::to_string(wanted) + " are bound");
+    }
 }
 
 std::string address(uint16_t port) { return std::string(kHost) + ":" + std::to_string(port); }
@@ -88,8 +101,7 @@ struct Operations {
     std::function<void()> run[kClients];
 };
 
-// One figure: operations per block, and what a block's time is divided by
-// (operations, or operations times bindings for the time per binding).
+// One figure: its name, the operations in one block, each client's operation.
 struct Figure {
     std::string name;
     int perBlock = 1;
@@ -148,7 +160,10 @@ FigureRow countFigure(const std::string& name, const std::string& unit, const Fi
 }
 
 // Runs a program and gives its standard output; throws when it fails.
-std::string runProbe(const std::vector<std::string>& args) {
+// Runs a program (looked up on PATH when args[0] has no slash) and gives
+// what it wrote to outputFd (standard output or error); throws when it
+// fails.
+std::string runProbe(const std::vector<std::string>& args, int outputFd = STDOUT_FILENO) {
     std::vector<char*> argv;
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
@@ -156,9 +171,9 @@ std::string runProbe(const std::vector<std::string>& args) {
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], outputFd);
     pid_t pid = 0;
-    const int error = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int error = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeFds[1]);
     std::string output;
@@ -171,9 +186,43 @@ std::string runProbe(const std::vector<std::string>& args) {
     int status = 0;
     if (error != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
         WEXITSTATUS(status) != 0) {
-        throw std::runtime_error("probe " + args[0] + " " + args[1] + " failed");
+        std::string command;
+        for (const std::string& arg : args) command += " " + arg;
+        throw std::runtime_error("probe failed:" + command);
     }
     return output;
+}
+
+// A file of octets for a probe, removed with the object.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(const std::vector<uint8_t>& octets)
+        : path_((std::filesystem::temp_directory_path() /
+                 ("sbs-request-" + std::to_string(::getpid()) + "-" + std::to_string(next_++)))
+                    .string()) {
+        std::ofstream(path_, std::ios::binary)
+            .write(reinterpret_cast<const char*>(octets.data()),
+                   static_cast<std::streamsize>(octets.size()));
+    }
+    ~TemporaryFile() { std::filesystem::remove(path_); }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    static inline int next_ = 0;
+    std::string path_;
+};
+
+// Instructions a program runs in user space, all threads, as valgrind's
+// callgrind counts them; none when valgrind is not there.
+std::optional<double> valgrindInstructions(std::vector<std::string> args) {
+    if (::system("valgrind --version >/dev/null 2>&1") != 0) return std::nullopt;
+    args.insert(args.begin(), {"valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"});
+    const std::string log = runProbe(args, STDERR_FILENO);
+    const size_t at = log.find("Collected : ");
+    if (at == std::string::npos) return std::nullopt;
+    return std::stod(log.substr(at + 12));
 }
 
 std::filesystem::path ownDirectory() {
@@ -222,10 +271,12 @@ public:
         measureColdStart(table);
         table.addNote("Medians over " + std::to_string(options_.repetitions) +
                       " repetitions; ratios are taken within each repetition, then their median.");
-        table.addNote("big server: omniNames allowed 64 MiB messages; every client's cap is 64 MiB "
-                      "there. Decoding: the captured reply octets in memory.");
-        table.addNote("System calls: entries of the calling thread (raw_syscalls:sys_enter) over "
-                      "one block. Memory: each client in a process of its own.");
+        table.addNote(
+            "big server: omniNames allowed 64 MiB messages; every client's cap is 64 MiB "
+            "there. Decoding: the captured reply octets in memory.");
+        table.addNote(
+            "System calls: entries of the calling thread (raw_syscalls:sys_enter) over "
+            "one block. Memory: each client in a process of its own.");
         table.print(std::cout);
     }
 
@@ -243,33 +294,32 @@ private:
     // The object to resolve and the listed contexts, bound through omniORB.
     // omniNames looks through a context's bindings one by one on every
     // bind, so filling costs time growing with the square of the count;
-    // nil objects keep its bindings small and the search fast: the big
-    // list fills in some seconds. A listing carries no objects.
+    // nil objects keep its bindings small and the search fast, so the big
+    // list fills in tens of seconds rather than minutes. A listing carries
+    // no objects.
     void fill() {
         const uint64_t start = nowNs();
         omniRoot_ = omniOrb_.context(omniUrl(options_.server, "1.2"));
         omniRoot10_ = omniOrb_.context(omniUrl(options_.server, "1.0"));
         auto bigRoot = omniOrb_.context(omniUrl(options_.bigServer, "1.2"));
-        omniOrbBindMany(*omniRoot_, kObjectId, "", 1, omniRoot_.get());
-        // The suffix "0" of omniOrbBindMany's first name.
-        objectName_ = std::string(kObjectId) + "0";
+        omniOrbBind(*omniRoot_, *omniOrbName(kObjectId, ""), *omniRoot_);
         for (int32_t size : kListSizes) {
             auto context = omniOrbBindNewContext(*omniRoot_, *omniOrbName(listName(size), ""));
             omniOrbBindMany(*context, "entry-", "k", size, nullptr);
             omniLists_.push_back(context);
         }
-        omniBigList_ = omniOrbBindNewContext(*bigRoot, *omniOrbName(listName(options_.bigList), ""));
+        omniBigList_ =
+            omniOrbBindNewContext(*bigRoot, *omniOrbName(listName(options_.bigList), ""));
         omniOrbBindMany(*omniBigList_, "entry-", "k", options_.bigList, nullptr);
         std::cout << "filled: 1 object, lists of 100, 1000, 10000 and (second server) "
                   << options_.bigList << " in " << (nowNs() - start) / 1000000 << " ms\n";
 
         quorvelRoot_ = quorvel_.context(quorvelUrl(options_.server, "1.2"));
         quorvelRoot10_ = quorvel_.context(quorvelUrl(options_.server, "1.0"));
-        quorvelObject_ = quorvelName(objectName_, "");
-        omniObject_ = omniOrbName(objectName_, "");
-        for (int32_t size : kListSizes) {
-            quorvelLists_.push_back(quorvel_.context(omniOrbIor(*omniLists_[quorvelLists_.size()])));
-            (void)size;
+        quorvelObject_ = quorvelName(kObjectId, "");
+        omniObject_ = omniOrbName(kObjectId, "");
+        for (const auto& context : omniLists_) {
+            quorvelLists_.push_back(quorvel_.context(omniOrbIor(*context)));
         }
         quorvelBigList_ = quorvelBig_.context(omniOrbIor(*omniBigList_));
     }
@@ -288,27 +338,30 @@ private:
 
     void capture() {
         for (const std::string version : {"1.2", "1.0"}) {
-            auto request = captured(options_.server, 0, [&](QuorvelClient& client, const std::string& at) {
-                const std::string v = version == "1.0" ? "" : version + "@";
-                auto root = client.context("corbaloc::" + v + at + "/NameService");
-                quorvelResolve(*root, quorvelObject_);
-            });
+            auto request =
+                captured(options_.server, 0, [&](QuorvelClient& client, const std::string& at) {
+                    const std::string v = version == "1.0" ? "" : version + "@";
+                    auto root = client.context("corbaloc::" + v + at + "/NameService");
+                    quorvelResolve(*root, quorvelObject_);
+                });
             (version == "1.2" ? resolve12_ : resolve10_) = request;
         }
         for (size_t i = 0; i < quorvelLists_.size(); ++i) {
             const int32_t size = kListSizes[i];
-            listRequests_.push_back(captured(options_.server, 0, [&](QuorvelClient& client, const std::string& at) {
-                auto context = client.context(quorvelCorbalocAt(*quorvelLists_[i], at, "1.2"));
-                quorvelList(*context, size);
-            }));
+            listRequests_.push_back(
+                captured(options_.server, 0, [&](QuorvelClient& client, const std::string& at) {
+                    auto context = client.context(quorvelCorbalocAt(*quorvelLists_[i], at, "1.2"));
+                    quorvelList(*context, size);
+                }));
         }
-        bigListRequest_ = captured(options_.bigServer, kBigMessageMiB,
-                                   [&](QuorvelClient& client, const std::string& at) {
-            auto context = client.context(quorvelCorbalocAt(*quorvelBigList_, at, "1.2"));
-            quorvelList(*context, options_.bigList);
-        });
+        bigListRequest_ = captured(
+            options_.bigServer, kBigMessageMiB, [&](QuorvelClient& client, const std::string& at) {
+                auto context = client.context(quorvelCorbalocAt(*quorvelBigList_, at, "1.2"));
+                quorvelList(*context, options_.bigList);
+            });
         for (const auto* request : {&resolve12_, &resolve10_}) {
-            if (replyStatus(raw_.call(*request)) != 0) throw std::runtime_error("replayed resolve failed");
+            if (replyStatus(raw_.call(*request)) != 0)
+                throw std::runtime_error("replayed resolve failed");
         }
         for (const auto& request : listRequests_) {
             auto reply = raw_.call(request);
@@ -319,9 +372,9 @@ private:
         if (replyStatus(reply) != 0) throw std::runtime_error("replayed big list failed");
         bigListReply_.assign(reply.begin(), reply.end());
         std::cout << "list(10000) reply: " << splitGiopMessages(listReplies_[2]).size()
-                  << " GIOP messages, " << listReplies_[2].size() << " octets; big list: "
-                  << splitGiopMessages(bigListReply_).size() << " messages, "
-                  << bigListReply_.size() << " octets\n";
+                  << " GIOP messages, " << listReplies_[2].size()
+                  << " octets; big list: " << splitGiopMessages(bigListReply_).size()
+                  << " messages, " << bigListReply_.size() << " octets\n";
     }
 
     Figure resolveFigure(const std::string& version) {
@@ -330,41 +383,59 @@ private:
         auto quorvelRoot = v10 ? quorvelRoot10_ : quorvelRoot_;
         auto omniRoot = v10 ? omniRoot10_ : omniRoot_;
         const std::vector<uint8_t>& request = v10 ? resolve10_ : resolve12_;
-        figure.ops.run[kQuorvel] = [this, quorvelRoot] { quorvelResolve(*quorvelRoot, quorvelObject_); };
-        figure.ops.run[kOmniOrb] = [this, omniRoot] { omniOrbResolve(*omniRoot, *omniObject_); };
+        figure.ops.run[kQuorvel] = [this, quorvelRoot] {
+            if (!quorvelResolve(*quorvelRoot, quorvelObject_))
+                throw std::runtime_error("Quorvel: nil");
+        };
+        figure.ops.run[kOmniOrb] = [this, omniRoot] {
+            if (!omniOrbResolve(*omniRoot, *omniObject_)) throw std::runtime_error("omniORB: nil");
+        };
         figure.ops.run[kRaw] = [this, &request] { raw_.call(request); };
         return figure;
     }
 
     Figure listFigure(size_t index) {
         const int32_t size = kListSizes[index];
-        Figure figure{"list(" + std::to_string(size) + ")", blocks(std::max(2, 1000000 / (size * 10))), {}};
+        Figure figure{
+            "list(" + std::to_string(size) + ")", blocks(std::max(2, 1000000 / (size * 10))), {}};
         auto quorvelContext = quorvelLists_[index];
         auto omniContext = omniLists_[index];
         const std::vector<uint8_t>& request = listRequests_[index];
-        figure.ops.run[kQuorvel] = [quorvelContext, size] { quorvelList(*quorvelContext, size); };
-        figure.ops.run[kOmniOrb] = [omniContext, size] { omniOrbList(*omniContext, size); };
+        figure.ops.run[kQuorvel] = [quorvelContext, size] {
+            expectCount("Quorvel", quorvelList(*quorvelContext, size), size);
+        };
+        figure.ops.run[kOmniOrb] = [omniContext, size] {
+            expectCount("omniORB", omniOrbList(*omniContext, size), size);
+        };
         figure.ops.run[kRaw] = [this, &request] { raw_.call(request); };
         return figure;
     }
 
     Figure bigListFigure() {
-        Figure figure{"list(" + std::to_string(options_.bigList) + ") (big server)", options_.quick ? 1 : 2, {}};
-        figure.ops.run[kQuorvel] = [this] { quorvelList(*quorvelBigList_, options_.bigList); };
-        figure.ops.run[kOmniOrb] = [this] { omniOrbList(*omniBigList_, options_.bigList); };
+        Figure figure{"list(" + std::to_string(options_.bigList) + ") (big server)",
+                      options_.quick ? 1 : 2,
+                      {}};
+        figure.ops.run[kQuorvel] = [this] {
+            expectCount("Quorvel", quorvelList(*quorvelBigList_, options_.bigList),
+                        options_.bigList);
+        };
+        figure.ops.run[kOmniOrb] = [this] {
+            expectCount("omniORB", omniOrbList(*omniBigList_, options_.bigList), options_.bigList);
+        };
         figure.ops.run[kRaw] = [this] { rawBig_.call(bigListRequest_); };
         return figure;
     }
 
     Figure decodeFigure(const std::vector<uint8_t>& reply, int32_t bindings, int perBlock) {
-        Figure figure{"decode only, list(" + std::to_string(bindings) + ") reply", blocks(perBlock), {}};
+        Figure figure{
+            "decode only, list(" + std::to_string(bindings) + ") reply", blocks(perBlock), {}};
         auto omniReply = omniOrbReassemble(reply);
         const size_t largest = size_t{kBigMessageMiB} * 1024 * 1024;
         figure.ops.run[kQuorvel] = [&reply, largest, bindings] {
-            if (quorvelDecodeListReply(reply, largest) != bindings) throw std::runtime_error("Quorvel decoded a wrong count");
+            expectCount("Quorvel", quorvelDecodeListReply(reply, largest), bindings);
         };
         figure.ops.run[kOmniOrb] = [omniReply, bindings] {
-            if (omniOrbDecodeListReply(*omniReply) != bindings) throw std::runtime_error("omniORB decoded a wrong count");
+            expectCount("omniORB", omniOrbDecodeListReply(*omniReply), bindings);
         };
         return figure;
     }
@@ -372,7 +443,8 @@ private:
     void timeEverything(ResultsTable& table) {
         const int reps = options_.repetitions;
         for (const std::string version : {"1.2", "1.0"}) {
-            table.add(rowOf(resolveFigure(version).name, "µs", 1000, timeFigure(resolveFigure(version), reps)));
+            table.add(rowOf(resolveFigure(version).name, "µs", 1000,
+                            timeFigure(resolveFigure(version), reps)));
         }
         std::vector<FigureRow> perBinding;
         for (size_t i = 0; i < std::size(kListSizes); ++i) {
@@ -396,28 +468,33 @@ private:
         ThreadEventCounter calls = ThreadEventCounter::systemCalls();
         ThreadEventCounter instructions = ThreadEventCounter::userInstructions();
         for (const std::string version : {"1.2", "1.0"}) {
-            table.add(countFigure("system calls, resolve GIOP " + version, "calls", resolveFigure(version), calls));
+            table.add(countFigure("system calls, resolve GIOP " + version, "calls",
+                                  resolveFigure(version), calls));
         }
         table.add(countFigure("system calls, list(10000)", "calls", listFigure(2), calls));
-        table.add(countFigure("system calls, " + bigListFigure().name, "calls", bigListFigure(), calls));
-        table.add(countFigure("user instructions, resolve GIOP 1.2", "k instr", resolveFigure("1.2"), instructions));
+        table.add(
+            countFigure("system calls, " + bigListFigure().name, "calls", bigListFigure(), calls));
+        FigureRow counted = countFigure("user instructions, resolve GIOP 1.2", "k instr",
+                                        resolveFigure("1.2"), instructions);
+        for (std::vector<double>& values : counted.values) {
+            for (double& value : values) value /= 1000;
+        }
+        table.add(std::move(counted));
         if (!calls.available()) table.addNote("system calls: n/a (" + calls.problem() + ")");
-        if (!instructions.available()) table.addNote("user instructions: n/a (" + instructions.problem() + ")");
+        if (!instructions.available()) countInstructionsUnderValgrind(table);
     }
 
     void measureMemory(ResultsTable& table) {
         const std::string dir = ownDirectory().string();
-        const std::string url = quorvelCorbalocAt(*quorvelBigList_, address(options_.bigServer), "1.2");
-        const std::string requestFile =
-            (std::filesystem::temp_directory_path() / ("sbs-request-" + std::to_string(::getpid()))).string();
-        std::ofstream(requestFile, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bigListRequest_.data()),
-                   static_cast<std::streamsize>(bigListRequest_.size()));
+        const std::string url =
+            quorvelCorbalocAt(*quorvelBigList_, address(options_.bigServer), "1.2");
+        const TemporaryFile requestFile(bigListRequest_);
         const std::string cap = std::to_string(kBigMessageMiB);
         const std::vector<std::string> probes[kClients] = {
             {dir + "/sbs_quorvel_probe", "memory", url, std::to_string(options_.bigList), cap},
             {dir + "/sbs_omniorb_probe", "memory", url, std::to_string(options_.bigList), cap},
-            {dir + "/sbs_raw_probe", "memory", kHost, std::to_string(options_.bigServer), requestFile}};
+            {dir + "/sbs_raw_probe", "memory", kHost, std::to_string(options_.bigServer),
+             requestFile.path()}};
         const std::string listed = "list(" + std::to_string(options_.bigList) + ")";
         FigureRow growth{"peak RSS growth, " + listed, "MiB", {}};
         FigureRow peak{"peak RSS (VmHWM), " + listed, "MiB", {}};
@@ -431,16 +508,24 @@ private:
                 peak.values[c].push_back(static_cast<double>(hwm) / 1024);
             }
         }
-        std::filesystem::remove(requestFile);
         table.add(std::move(growth));
         table.add(std::move(peak));
     }
 
-    void measureColdStart(ResultsTable& table) {
+    // The resolve probe of Quorvel and omniORB, count resolves.
+    std::vector<std::string> resolveProbe(Client client, int count) const {
         const std::string dir = ownDirectory().string();
-        const std::vector<std::string> probes[2] = {
-            {dir + "/sbs_quorvel_probe", "cold", quorvelUrl(options_.server, "1.2"), objectName_},
-            {dir + "/sbs_omniorb_probe", "cold", omniUrl(options_.server, "1.2"), objectName_}};
+        if (client == kQuorvel) {
+            return {dir + "/sbs_quorvel_probe", "resolve", quorvelUrl(options_.server, "1.2"),
+                    kObjectId, std::to_string(count)};
+        }
+        return {dir + "/sbs_omniorb_probe", "resolve", omniUrl(options_.server, "1.2"), kObjectId,
+                std::to_string(count)};
+    }
+
+    void measureColdStart(ResultsTable& table) {
+        const std::vector<std::string> probes[2] = {resolveProbe(kQuorvel, 1),
+                                                    resolveProbe(kOmniOrb, 1)};
         const int perBlock = options_.quick ? 2 : 10;
         FigureRow row{"cold start: ORB, narrow, resolve, exit", "ms", {}};
         for (int rep = 0; rep < options_.repetitions; ++rep) {
@@ -454,6 +539,34 @@ private:
         table.add(std::move(row));
     }
 
+    // Without hardware counters: each client's probe under callgrind, with
+    // 1 and 1 + n resolves; the difference over n.
+    void countInstructionsUnderValgrind(ResultsTable& table) {
+        const int n = options_.quick ? 100 : 1000;
+        const TemporaryFile request(resolve12_);
+        auto rawProbe = [&](int count) {
+            return std::vector<std::string>{ownDirectory().string() + "/sbs_raw_probe",
+                                            "resolve",
+                                            kHost,
+                                            std::to_string(options_.server),
+                                            request.path(),
+                                            std::to_string(count)};
+        };
+        FigureRow row{"user instructions, resolve GIOP 1.2", "k instr", {}};
+        for (Client c : {kQuorvel, kOmniOrb, kRaw}) {
+            auto one = valgrindInstructions(c == kRaw ? rawProbe(1) : resolveProbe(c, 1));
+            auto more = valgrindInstructions(c == kRaw ? rawProbe(1 + n) : resolveProbe(c, 1 + n));
+            if (!one || !more) {
+                table.addNote("user instructions: n/a (no perf counters, no valgrind)");
+                return;
+            }
+            row.values[c].push_back((*more - *one) / n / 1000);
+        }
+        table.add(std::move(row));
+        table.addNote("User instructions: callgrind's count of each client's process, (1 + " +
+                      std::to_string(n) + " resolves - 1 resolve) / " + std::to_string(n) + ".");
+    }
+
     Options options_;
     OmniOrbClient omniOrb_;
     QuorvelClient quorvel_;
@@ -461,7 +574,6 @@ private:
     RawClient raw_;
     RawClient rawBig_;
 
-    std::string objectName_;
     std::shared_ptr<OmniOrbContext> omniRoot_, omniRoot10_, omniBigList_;
     std::vector<std::shared_ptr<OmniOrbContext>> omniLists_;
     std::shared_ptr<OmniOrbName> omniObject_;
@@ -486,7 +598,8 @@ int main(int argc, char** argv) {
     try {
         const Options options = parseOptions(argc, argv);
         std::cout << "side by side: " << options.repetitions << " repetitions, "
-                  << ::sysconf(_SC_NPROCESSORS_ONLN) << " CPUs, load average " << loadAverage() << "\n";
+                  << ::sysconf(_SC_NPROCESSORS_ONLN) << " CPUs, load average " << loadAverage()
+                  << "\n";
         Bench bench(options);
         bench.run();
         std::cout << "load average at the end: " << loadAverage() << "\n";
