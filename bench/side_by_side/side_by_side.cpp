@@ -273,7 +273,11 @@ public:
                       " repetitions; ratios are taken within each repetition, then their median.");
         table.addNote(
             "big server: omniNames allowed 64 MiB messages; every client's cap is 64 MiB "
-            "there. Decoding: the captured reply octets in memory.");
+            "there.");
+        table.addNote(
+            "Decoding: the captured reply in memory; Quorvel's includes reassembling its "
+            "fragments, as its call does; omniORB's reads one buffer, as it reads each "
+            "fragment where it arrived.");
         table.addNote(
             "System calls: entries of the calling thread (raw_syscalls:sys_enter) over "
             "one block. Memory: each client in a process of its own.");
