@@ -299,8 +299,9 @@ private:
     // omniNames looks through a context's bindings one by one on every
     // bind, so filling costs time growing with the square of the count;
     // nil objects keep its bindings small and the search fast, so the big
-    // list fills in tens of seconds rather than minutes. A listing carries
-    // no objects.
+    // list fills in tens of seconds rather than minutes (binding from
+    // several threads only makes omniNames contend). A listing carries no
+    // objects.
     void fill() {
         const uint64_t start = nowNs();
         omniRoot_ = omniOrb_.context(omniUrl(options_.server, "1.2"));
