@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing Quorvel needs,
 # only those that are missing. Quiet when there is nothing to do; a second
-# run installs nothing.
+# run installs nothing. Packages named as arguments are wanted as well
+# (scripts/bench.sh asks for omniORB's development files so).
 set -euo pipefail
 
 packages=(
@@ -21,6 +22,7 @@ packages=(
     # The README's screenshot (scripts/screenshot.sh)
     xdotool imagemagick
 )
+packages+=("$@")
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,0 +1,51 @@
+// omniORB's client in a process of its own: start and resolves, peak
+// memory of a list.
+#include "omniorb_client.hpp"
+#include "probe_protocol.hpp"
+
+#include <exception>
+#include <iostream>
+#include <string>
+
+namespace {
+// omniORB's own default giopMaxMsgSize.
+constexpr size_t kOmniOrbDefaultMessage = size_t{2} * 1024 * 1024;
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        const std::string mode = argc > 1 ? argv[1] : "";
+        if (mode == "resolve" && argc == 5) {
+            OmniOrbClient client(kOmniOrbDefaultMessage);
+            auto root = client.context(argv[2]);
+            const auto name = omniOrbName(argv[3], "");
+            for (int i = std::stoi(argv[4]); i > 0; --i) {
+                if (!omniOrbResolve(*root, *name)) return 1;
+            }
+            return 0;
+        }
+        if (mode == "list" && argc == 6) {
+            OmniOrbClient client(static_cast<size_t>(std::stoi(argv[5])) * 1024 * 1024);
+            auto context = client.context(argv[2]);
+            const int32_t howMany = std::stoi(argv[3]);
+            for (int i = std::stoi(argv[4]); i > 0; --i) omniOrbList(*context, howMany);
+            return 0;
+        }
+        if (mode == "memory" && argc == 5) {
+            OmniOrbClient client(static_cast<size_t>(std::stoi(argv[4])) * 1024 * 1024);
+            auto context = client.context(argv[2]);
+            const long before = procStatusKiB("VmRSS").value_or(0);
+            return printMemoryLine(before, omniOrbList(*context, std::stoi(argv[3])));
+        }
+        std::cerr
+            << "usage: sbs_omniorb_probe resolve URL ID COUNT | list URL HOW_MANY COUNT MiB | "
+               "memory URL HOW_MANY MiB\n";
+        return 2;
+    } catch (const std::exception& e) {
+        std::cerr << "sbs_omniorb_probe: " << e.what() << "\n";
+        return 1;
+    } catch (...) {
+        std::cerr << "sbs_omniorb_probe: a CORBA exception\n";
+        return 1;
+    }
+}

@@ -1,0 +1,59 @@
+#include "quorvel_client.hpp"
+
+#include "m_nm_context.hpp"
+#include "nm_binding_iterator.hpp"
+#include "nm_binding_seq.hpp"
+#include "nm_context.hpp"
+#include "nm_name_component.hpp"
+#include "nm_name_component_seq.hpp"
+#include "orb_core.hpp"
+#include "orb_globals.hpp"
+#include "orb_interfaces.hpp"
+#include "orb_object_ref.hpp"
+
+#include <stdexcept>
+
+namespace {
+// As quorvel-cli: the deadline it sets on its ORB by default.
+constexpr int32_t kDeadlineMs = 20000;
+}  // namespace
+
+QuorvelClient::QuorvelClient(int32_t largestMessageMiB)
+    : orb_(OrbGlobals::instance().initOrb("", "", "0", 258, "", "", "", kDeadlineMs)) {
+    if (largestMessageMiB > 0) orb_->setOption(-largestMessageMiB);
+}
+
+std::shared_ptr<c_NmContext> QuorvelClient::context(const std::string& url) {
+    auto context = m_NmContext::narrow(orb_->stringToObject(url));
+    if (!context) throw std::runtime_error("Quorvel: no naming context at " + url);
+    return context;
+}
+
+std::shared_ptr<c_NmNameComponentSeq> quorvelName(const std::string& id, const std::string& kind) {
+    auto name = std::make_shared<c_NmNameComponentSeq>();
+    name->Length(1);
+    auto component = std::make_shared<c_NmNameComponent>();
+    component->id = id;
+    component->kind = kind;
+    name->Item(0, component);
+    return name;
+}
+
+bool quorvelResolve(c_NmContext& context, const std::shared_ptr<c_NmNameComponentSeq>& name) {
+    return context.resolve(name) != nullptr;
+}
+
+int32_t quorvelList(c_NmContext& context, int32_t howMany) {
+    std::shared_ptr<c_NmBindingSeq> bl;
+    std::shared_ptr<c_NmBindingIterator> bi;
+    context.list(howMany, bl, bi);
+    if (bi) bi->destroy();
+    return bl ? bl->Length() : 0;
+}
+
+std::string quorvelCorbalocAt(c_NmContext& context, const std::string& hostAndPort,
+                              const std::string& version) {
+    const auto ref = context.getObjRef();
+    const std::string at = version == "1.0" ? "" : version + "@";
+    return "corbaloc::" + at + hostAndPort + "/" + ref->corbalocKey();
+}

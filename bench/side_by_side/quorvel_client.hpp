@@ -1,0 +1,36 @@
+// Quorvel's side: its ORB and naming proxies, used as the CLI uses them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class OrbCore;
+class c_NmContext;
+class c_NmNameComponentSeq;
+class cOrbObject;
+
+class QuorvelClient {
+public:
+    // An ORB of its own, started as quorvel-cli starts it; largestMessageMiB
+    // above 0 sets the largest message it accepts.
+    explicit QuorvelClient(int32_t largestMessageMiB = 0);
+
+    // The naming context at a corbaloc URL or IOR, narrowed.
+    std::shared_ptr<c_NmContext> context(const std::string& url);
+    OrbCore& orb() { return *orb_; }
+
+private:
+    std::shared_ptr<OrbCore> orb_;
+};
+
+// A one-component name.
+std::shared_ptr<c_NmNameComponentSeq> quorvelName(const std::string& id, const std::string& kind);
+// resolve; true when an object came back.
+bool quorvelResolve(c_NmContext& context, const std::shared_ptr<c_NmNameComponentSeq>& name);
+// list(howMany): the bindings that came in the one call. An iterator, when
+// the server gives one, is destroyed.
+int32_t quorvelList(c_NmContext& context, int32_t howMany);
+// "corbaloc::1.<minor>@host:port/key" of a context, at the host and port given.
+std::string quorvelCorbalocAt(c_NmContext& context, const std::string& hostAndPort,
+                              const std::string& version);

@@ -1,0 +1,33 @@
+// Kept to one small file: it reaches into the ORB's reply path, which
+// changes more often than the proxies.
+#include "quorvel_decode.hpp"
+
+#include "giop_assembler.hpp"
+#include "giop_message.hpp"
+#include "m_nm_binding_iterator.hpp"
+#include "nm_binding_iterator.hpp"
+#include "nm_binding_seq.hpp"
+#include "orb_stream.hpp"
+
+#include <memory>
+#include <stdexcept>
+
+int32_t quorvelDecodeListReply(std::span<const uint8_t> wire, size_t largestMessage) {
+    GiopAssembler assembler(largestMessage, "captured reply");
+    size_t at = 0;
+    while (!assembler.done() && at < wire.size()) {
+        at += assembler.feed(wire.data() + at, wire.size() - at);
+    }
+    if (!assembler.done()) throw std::runtime_error("Quorvel decode: the reply is incomplete");
+    ReceivedMessage message = assembler.take();
+    const uint8_t minor = message.header.minor;
+    OrbStream in = std::move(message).stream();
+    const giop::ReplyHeader header = giop::readReplyHeader(in, minor);
+    if (header.status != giop::kNoException) {
+        throw std::runtime_error("Quorvel decode: the reply is not NO_EXCEPTION");
+    }
+    auto bl = std::make_shared<c_NmBindingSeq>();
+    bl->readMe(in, 0);
+    auto bi = m_NmBindingIterator::narrow(in.readObject());
+    return bl->Length();
+}

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# The side-by-side benchmark: Quorvel's proxies, omniORB's C++ client and a
+# raw replay of Quorvel's request octets against two throwaway omniNames on
+# free loopback ports (the second allowed 64 MiB messages, for the list of
+# 100,000 bindings). Installs omniORB's development files when missing,
+# builds a Release build in build-bench, prints the table. Extra arguments
+# go to the benchmark (--repetitions N, --quick).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh libomniorb4-dev libcos4-dev omniidl omniorb-idl
+
+build=build-bench
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_SIDE_BY_SIDE=ON >/dev/null
+cmake --build "$build" --target side_by_side sbs_quorvel_probe sbs_omniorb_probe sbs_raw_probe \
+    >"$build/bench-build.log" 2>&1 || { cat "$build/bench-build.log" >&2; exit 1; }
+program="$build/bench/side_by_side/side_by_side"
+if [[ ! -x "$program" ]]; then
+    echo "bench: $program was not built (omniORB's development files or omniidl missing?)" >&2
+    exit 1
+fi
+
+# shellcheck source=scripts/process-helpers.sh
+source scripts/process-helpers.sh
+
+names_dir=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-bench-XXXXXX")
+pids=()
+bench_pid=
+# shellcheck disable=SC2317  # the EXIT trap
+clean_up() {
+    if [[ -n "$bench_pid" ]]; then
+        stop_process "$bench_pid"
+        bench_pid=
+    fi
+    for pid in "${pids[@]}"; do
+        stop_process "$pid"
+    done
+    pids=()
+    rm -rf "$names_dir"
+}
+trap clean_up EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# Starts omniNames on a free loopback port with its own data directory and
+# the options given; sets started_port. A port taken in the meantime is
+# tried again on another.
+start_omninames() {
+    local name=$1
+    shift
+    local dir="$names_dir/$name"
+    mkdir -p "$dir"
+    for _ in {1..5}; do
+        local port=$((20000 + RANDOM % 40000))
+        if listening 127.0.0.1 "$port"; then
+            continue
+        fi
+        omniNames -start "$port" -always -datadir "$dir" -errlog "$dir/errors" \
+            -ORBendPoint "giop:tcp:127.0.0.1:$port" "$@" >"$dir/out" 2>&1 &
+        local pid=$!
+        if await_listening "$pid" "$port"; then
+            pids+=("$pid")
+            started_port=$port
+            return 0
+        fi
+        stop_process "$pid"
+    done
+    cat "$dir/out" "$dir/errors" >&2 2>/dev/null || true
+    echo "bench: omniNames ($name) did not start on a loopback port" >&2
+    return 1
+}
+
+started_port=
+start_omninames default
+port=$started_port
+start_omninames big -ORBgiopMaxMsgSize 67108864
+big_port=$started_port
+
+# In the background, so that a TERM reaches the trap (and the servers are
+# stopped) while the benchmark runs.
+"$program" --server "$port" --big-server "$big_port" "$@" &
+bench_pid=$!
+status=0
+wait "$bench_pid" || status=$?
+bench_pid=
+if [[ $status -ne 0 ]]; then
+    exit "$status"
+fi
+
+# The console's launch and memory rows, where that benchmark exists.
+if [[ -x scripts/bench-console.sh ]]; then
+    scripts/bench-console.sh "$build"
+fi
