@@ -20,7 +20,9 @@ for program in "${programs[@]}"; do
         if [[ ! -f "$build/CMakeCache.txt" ]]; then
             cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
         fi
-        cmake --build "$build" --target quorvel minimal_window console_apply_rss window_launch
+        cmake --build "$build" --target quorvel minimal_window console_apply_rss window_launch \
+            >"$build/bench-console-build.log" 2>&1 ||
+            { cat "$build/bench-console-build.log" >&2; exit 1; }
         break
     fi
 done
@@ -36,10 +38,10 @@ source scripts/process-helpers.sh
 
 scratch=$(mktemp -d -t quorvel-bench-console.XXXXXX)
 xvfb_pid=""
-names_pid=""
+throwaway_pid=""
 # shellcheck disable=SC2317  # the EXIT trap
 clean_up() {
-    for pid in "$names_pid" "$xvfb_pid"; do
+    for pid in "$throwaway_pid" "$xvfb_pid"; do
         if [[ -n "$pid" ]]; then
             stop_process "$pid"
         fi
@@ -71,29 +73,11 @@ DISPLAY=":$(tr -d '[:space:]' <"$scratch/display")"
 export DISPLAY
 
 # A throwaway omniNames on a free loopback port.
-port=""
-mkdir "$scratch/names"
-for _ in {1..20}; do
-    candidate=$((20000 + RANDOM % 10000))
-    if listening 127.0.0.1 "$candidate"; then
-        continue
-    fi
-    rm -rf "$scratch/names"/*
-    omniNames -start "$candidate" -always -datadir "$scratch/names" \
-        -ORBendPoint "giop:tcp:127.0.0.1:$candidate" >"$scratch/omniNames.out" 2>&1 &
-    names_pid=$!
-    if await_listening "$names_pid" "$candidate"; then
-        port=$candidate
-        break
-    fi
-    stop_process "$names_pid"
-    names_pid=""
-done
-if [[ -z "$port" ]]; then
-    cat "$scratch/omniNames.out" >&2 || true
+if ! start_throwaway_omninames "$scratch/names"; then
     echo "bench-console: omniNames did not start on a loopback port" >&2
     exit 1
 fi
+port=$throwaway_port
 
 # The console reads Quorvel.ini beside its executable and writes its log
 # there: a copy in the scratch directory, aimed at that omniNames.

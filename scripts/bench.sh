@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh libomniorb4-dev libcos4-dev omniidl omniorb-idl
 
-build=build-bench
+build="build-bench"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_SIDE_BY_SIDE=ON >/dev/null
 cmake --build "$build" --target side_by_side sbs_quorvel_probe sbs_omniorb_probe sbs_raw_probe \
     >"$build/bench-build.log" 2>&1 || { cat "$build/bench-build.log" >&2; exit 1; }
@@ -26,14 +26,17 @@ source scripts/process-helpers.sh
 names_dir=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-bench-XXXXXX")
 pids=()
 bench_pid=
+throwaway_pid=""
 # shellcheck disable=SC2317  # the EXIT trap
 clean_up() {
     if [[ -n "$bench_pid" ]]; then
         stop_process "$bench_pid"
         bench_pid=
     fi
-    for pid in "${pids[@]}"; do
-        stop_process "$pid"
+    for pid in "${pids[@]}" "$throwaway_pid"; do
+        if [[ -n "$pid" ]]; then
+            stop_process "$pid"
+        fi
     done
     pids=()
     rm -rf "$names_dir"
@@ -42,39 +45,18 @@ trap clean_up EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-# Starts omniNames on a free loopback port with its own data directory and
-# the options given; sets started_port. A port taken in the meantime is
-# tried again on another.
-start_omninames() {
-    local name=$1
-    shift
-    local dir="$names_dir/$name"
-    mkdir -p "$dir"
-    for _ in {1..5}; do
-        local port=$((20000 + RANDOM % 40000))
-        if listening 127.0.0.1 "$port"; then
-            continue
-        fi
-        omniNames -start "$port" -always -datadir "$dir" -errlog "$dir/errors" \
-            -ORBendPoint "giop:tcp:127.0.0.1:$port" "$@" >"$dir/out" 2>&1 &
-        local pid=$!
-        if await_listening "$pid" "$port"; then
-            pids+=("$pid")
-            started_port=$port
-            return 0
-        fi
-        stop_process "$pid"
-    done
-    cat "$dir/out" "$dir/errors" >&2 2>/dev/null || true
-    echo "bench: omniNames ($name) did not start on a loopback port" >&2
-    return 1
-}
-
-started_port=
-start_omninames default
-port=$started_port
-start_omninames big -ORBgiopMaxMsgSize 67108864
-big_port=$started_port
+if ! start_throwaway_omninames "$names_dir/default"; then
+    echo "bench: omniNames did not start on a loopback port" >&2
+    exit 1
+fi
+pids+=("$throwaway_pid")
+port=$throwaway_port
+if ! start_throwaway_omninames "$names_dir/big" -ORBgiopMaxMsgSize 67108864; then
+    echo "bench: omniNames (64 MiB messages) did not start on a loopback port" >&2
+    exit 1
+fi
+pids+=("$throwaway_pid")
+big_port=$throwaway_port
 
 # In the background, so that a TERM reaches the trap (and the servers are
 # stopped) while the benchmark runs.

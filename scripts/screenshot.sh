@@ -33,10 +33,10 @@ source scripts/process-helpers.sh
 
 scratch=$(mktemp -d -t quorvel-shot.XXXXXX)
 console_pid=""
-names_pid=""
+throwaway_pid=""
 xvfb_pid=""
 clean_up() {
-    for pid in "$console_pid" "$names_pid" "$xvfb_pid"; do
+    for pid in "$console_pid" "$throwaway_pid" "$xvfb_pid"; do
         if [[ -n "$pid" ]]; then
             stop_process "$pid"
         fi
@@ -76,31 +76,12 @@ if [[ -z "$display" ]]; then
 fi
 export DISPLAY="$display"
 
-# A throwaway omniNames on a free loopback port (never 1900, which may be
-# the user's).
-port=""
-mkdir "$scratch/names"
-for _ in {1..20}; do
-    candidate=$((20000 + RANDOM % 10000))
-    if listening 127.0.0.1 "$candidate"; then
-        continue
-    fi
-    rm -rf "$scratch/names"/*
-    omniNames -start "$candidate" -always -datadir "$scratch/names" \
-        -ORBendPoint "giop:tcp:127.0.0.1:$candidate" >"$scratch/omniNames.out" 2>&1 &
-    names_pid=$!
-    if await_listening "$names_pid" "$candidate"; then
-        port=$candidate
-        break
-    fi
-    stop_process "$names_pid"
-    names_pid=""
-done
-if [[ -z "$port" ]]; then
-    cat "$scratch/omniNames.out" >&2 || true
+# A throwaway omniNames on a free loopback port.
+if ! start_throwaway_omninames "$scratch/names"; then
     echo "screenshot: omniNames did not start on a loopback port" >&2
     exit 1
 fi
+port=$throwaway_port
 
 # The console reads Quorvel.ini beside its executable: a copy of it in the
 # scratch directory finds that omniNames.

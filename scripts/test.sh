@@ -11,7 +11,7 @@ scripts/install-deps.sh
 build=build
 options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 if [[ "${QUORVEL_SANITIZE:-0}" == "1" ]]; then
-    build=build-asan
+    build="build-asan"
     options+=(-DQUORVEL_SANITIZE=ON)
 fi
 
