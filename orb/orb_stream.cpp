@@ -397,11 +397,13 @@ void OrbStream::writeEncapsulation(const OrbStream& enc) {
     }
 }
 
-void OrbStream::checkCount(uint32_t count, size_t minBytesEach) const {
+void OrbStream::checkCount(uint32_t count, size_t minBytesEach) {
     // count * minBytesEach > what may still be read, without the product.
-    const size_t left = mostRemaining();
+    const size_t most = mostRemaining();
     const bool tooMany = count > static_cast<uint32_t>(std::numeric_limits<int32_t>::max());
-    if (tooMany || (minBytesEach > 0 && count > left / minBytesEach)) {
+    const bool fits = !tooMany && (minBytesEach == 0 || count <= most / minBytesEach);
+    if (!fits || !fill(count * minBytesEach)) {
+        const size_t left = fits ? remaining() : most;
         throwSystemException(SystemExceptionKind::MARSHAL, OrbMinor::kBadLengthOnWire,
                              CompletionStatus::Yes,
                              "checkCount: a count of " + std::to_string(count) +

@@ -110,8 +110,11 @@ public:
 
     // Raises MARSHAL, naming the count, when count elements of at least
     // minBytesEach octets cannot be present in the rest of the stream.
-    // Counts on the wire are unsigned: 2^31 and above never fit.
-    void checkCount(uint32_t count, size_t minBytesEach) const;
+    // Counts on the wire are unsigned: 2^31 and above never fit. Of a
+    // reply still arriving it waits until those octets have come, so that
+    // what a count makes the caller allocate stays in proportion to octets
+    // received, not to the message cap.
+    void checkCount(uint32_t count, size_t minBytesEach);
 
     // Reading: true when n more octets are there or still come, which it
     // waits for.

@@ -91,7 +91,19 @@ pid_t start(const std::string& program) {
     return pid;
 }
 
+void stop(pid_t pid) {
+    kill(pid, SIGTERM);
+    const auto deadline = Clock::now() + kExitTimeout;
+    while (Clock::now() < deadline) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+        usleep(10000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
 // Waits for the MapNotify of pid's top-level window; the time it arrived.
+// A failure stops the program first, so that none is left running.
 Clock::time_point awaitMapped(const Display& display, pid_t pid) {
     const auto deadline = Clock::now() + kMapTimeout;
     const int fd = xcb_get_file_descriptor(display.connection);
@@ -104,24 +116,17 @@ Clock::time_point awaitMapped(const Display& display, pid_t pid) {
             std::free(event);
             if (mapped && windowPid(display, window) == pid) return arrived;
         }
-        if (xcb_connection_has_error(display.connection)) fail("lost the X display");
+        if (xcb_connection_has_error(display.connection)) {
+            stop(pid);
+            fail("lost the X display");
+        }
         int status = 0;
         if (waitpid(pid, &status, WNOHANG) == pid) fail("a program ended before its window showed");
         pollfd wait{fd, POLLIN, 0};
         poll(&wait, 1, 100);
     }
+    stop(pid);
     fail("no window within the timeout");
-}
-
-void stop(pid_t pid) {
-    kill(pid, SIGTERM);
-    const auto deadline = Clock::now() + kExitTimeout;
-    while (Clock::now() < deadline) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
-        usleep(10000);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
 }
 
 template <typename T>

@@ -159,13 +159,15 @@ FigureRow countFigure(const std::string& name, const std::string& unit, const Fi
     return row;
 }
 
-// Runs a program and gives its standard output; throws when it fails.
 // Runs a program (looked up on PATH when args[0] has no slash) and gives
 // what it wrote to outputFd (standard output or error); throws when it
-// fails.
+// fails. coreutils' timeout ends one that runs past kProbeTimeout.
 std::string runProbe(const std::vector<std::string>& args, int outputFd = STDOUT_FILENO) {
+    static const std::string kProbeTimeout = "600";
+    std::vector<std::string> bounded{"timeout", "--kill-after=5", kProbeTimeout};
+    bounded.insert(bounded.end(), args.begin(), args.end());
     std::vector<char*> argv;
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    for (const std::string& arg : bounded) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
@@ -275,9 +277,9 @@ public:
             "big server: omniNames allowed 64 MiB messages; every client's cap is 64 MiB "
             "there.");
         table.addNote(
-            "Decoding: the captured reply in memory; Quorvel's includes reassembling its "
-            "fragments, as its call does; omniORB's reads one buffer, as it reads each "
-            "fragment where it arrived.");
+            "Decoding: the captured reply in memory; Quorvel's reassembles its fragments "
+            "first (its call decodes each as it arrives); omniORB's reads one buffer, as it "
+            "reads each fragment where it arrived.");
         table.addNote(
             "System calls: entries of the calling thread (raw_syscalls:sys_enter) over "
             "one block. Memory: each client in a process of its own.");

@@ -48,11 +48,14 @@ frmQuorvel::frmQuorvel(const QString& programDir, std::shared_ptr<ConsoleDialogs
         // A line edit lays out its text in the application's font before
         // it takes its parent's: while the controls are built that is the
         // window's, so the default font's face is not loaded for nothing.
-        // The message boxes keep the application's font.
-        const QFont applicationFont = QApplication::font();
-        QApplication::setFont(font());
+        // The message boxes keep the application's font, also when
+        // building fails.
+        struct LentApplicationFont {
+            const QFont kept = QApplication::font();
+            explicit LentApplicationFont(const QFont& lent) { QApplication::setFont(lent); }
+            ~LentApplicationFont() { QApplication::setFont(kept); }
+        } lent(font());
         buildQuorvelControls(this);
-        QApplication::setFont(applicationFont);
     }
     frNameComponents_ = findChild<QGroupBox*>(QStringLiteral("frNameComponents"));
     lblNameServiceLoc_ = findChild<QLabel*>(QStringLiteral("lblNameServiceLoc"));

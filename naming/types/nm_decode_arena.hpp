@@ -2,8 +2,8 @@
 // chunks of up to kChunk objects, one allocation each, and handed out as
 // shared pointers that share their chunk's ownership: a list of n
 // bindings costs about 3n/kChunk allocations instead of 4n. A chunk is
-// freed when the last of its objects is, so an object kept after its reply
-// keeps at most one chunk of each kind alive (about 28 KiB), never the reply.
+// freed when the last of its objects is: an object kept after its reply
+// keeps its chunk's other objects (and what they own) alive with it.
 #pragma once
 
 #include "nm_binding.hpp"

@@ -64,6 +64,9 @@ private:
     // into the first ones when keep; unchanged if that fails.
     void rebuildSlots(int32_t capacity, int32_t newLen, bool keep);
     void releaseSlots() noexcept;
+    // Fresh storage of exactly length slots, whatever there was; as a
+    // length assignment, a failure is reported under its label.
+    void freshSlots(int32_t length);
     // Moves from's content here, where there is no storage, leaving from empty.
     void take(c_NmSequence& from) noexcept;
 

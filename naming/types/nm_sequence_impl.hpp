@@ -98,6 +98,19 @@ void c_NmSequence<Traits>::releaseSlots() noexcept {
 }
 
 template <class Traits>
+void c_NmSequence<Traits>::freshSlots(int32_t length) {
+    try {
+        if (length == 0) {
+            releaseSlots();
+        } else {
+            rebuildSlots(length, length, false);
+        }
+    } catch (...) {
+        OrbGlobals::instance().reraise(Traits::kLengthLabel, "");
+    }
+}
+
+template <class Traits>
 void c_NmSequence<Traits>::Length(int32_t newLen) {
     try {
         assignLength(newLen);
@@ -210,13 +223,8 @@ void c_NmSequence<Traits>::readMe(OrbStream& in, int32_t maxLen, NmDecodeArena& 
         // A count that the rest of the stream cannot hold is refused before
         // storage for it is built.
         in.checkCount(count, Traits::kMinWireSize);
-        // Fresh storage of exactly the count, whatever there was.
         const auto length = static_cast<int32_t>(count);
-        if (length == 0) {
-            releaseSlots();
-        } else {
-            rebuildSlots(length, length, false);
-        }
+        freshSlots(length);
         for (int32_t i = 0; i < length; ++i) {
             Traits::readInto(slot(i), in, arena, static_cast<size_t>(length - i));
         }

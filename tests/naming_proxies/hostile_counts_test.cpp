@@ -13,7 +13,11 @@
 #include "orb_system_exception.hpp"
 #include "sun_initial_references.hpp"
 
+#include <chrono>
 #include <functional>
+#include <thread>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -94,5 +98,69 @@ TEST_F(HostileCounts, TopBitCountsAreMarshalNamingTheCount) {
             EXPECT_NE(error->second.find("count of " + std::to_string(count)), std::string::npos)
                 << error->second;
         }
+    }
+}
+
+// A fragmented reply is decoded while it arrives, so a count is first
+// weighed against the message cap; storage is built only once the octets
+// the count needs have come. A count within the cap that the reply never
+// backs is MARSHAL naming the count, as for a whole message, not storage
+// of millions of slots followed by a reply that ends early.
+TEST_F(HostileCounts, CountsWithinTheCapAreBackedByOctetsBeforeStorage) {
+    // IIOP 1.2 references: GIOP 1.2 replies may come in fragments.
+    const auto context = std::make_shared<c_NmContext>();
+    ASSERT_FALSE(context->setObjRef(objectAt("Root", kContextId)->getObjRef(), false));
+    const auto bootstrap = std::make_shared<c_SunInitialReferences>();
+    ASSERT_FALSE(
+        bootstrap->setObjRef(objectAt("INIT", kInitialReferencesId)->getObjRef(), false));
+    struct Row {
+        const char* what;
+        uint32_t count;  // within 32 MiB for its smallest element
+        std::function<void(OrbStream&, uint32_t)> body;
+        std::function<void()> call;
+        const char* innermostLabel;
+    };
+    const Row rows[] = {
+        {"BindingList", 4'000'000,
+         [](OrbStream& out, uint32_t count) {
+             out.writeUInt32(count);
+             for (int i = 0; i < 20; ++i) {
+                 writeName(out, {{"a", ""}});
+                 out.writeULong(0);
+             }
+         },
+         [&] {
+             std::shared_ptr<c_NmBindingSeq> bl;
+             std::shared_ptr<c_NmBindingIterator> bi;
+             context->list(10, bl, bi);
+         },
+         "NmBindingSeq.read"},
+        {"StringSeq of the bootstrap list", 6'000'000,
+         [](OrbStream& out, uint32_t count) {
+             out.writeUInt32(count);
+             for (int i = 0; i < 20; ++i) out.writeString("NameService");
+         },
+         [&] { bootstrap->list(); }, "StringSeq.read"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const auto body = row.body;
+        const uint32_t count = row.count;
+        // The rest comes a little after the first piece, as from a server
+        // still marshalling it, so the count is read before it is there.
+        server.enqueue(ScriptedReply::noException([=](OrbStream& out) { body(out, count); })
+                           .fragmented(64)
+                           .inPieces(200, [](size_t n) {
+                               if (n == 1) std::this_thread::sleep_for(50ms);
+                           }));
+        const auto error = errorOf<OrbError>(row.call, [](const OrbError& e) {
+            return std::make_pair(e.number(), e.source() + " | " + e.description());
+        });
+        ASSERT_TRUE(error) << "a count of " << count << " was read as a sequence";
+        EXPECT_EQ(error->first, systemExceptionNumber(SystemExceptionKind::MARSHAL))
+            << error->second;
+        EXPECT_NE(error->second.find(row.innermostLabel), std::string::npos) << error->second;
+        EXPECT_NE(error->second.find("count of " + std::to_string(count)), std::string::npos)
+            << error->second;
     }
 }
