@@ -40,7 +40,12 @@ public:
     // Retry rules. Each says whether one more attempt is allowed, and
     // counts it.
     // LOCATION_FORWARD and the way back from a failed forward target.
-    bool mayFollowForward() { return ++forwards_ <= kMaxForwards; }
+    // Each hop of a forward may resend once more: its own pooled
+    // connection may have been closed while idle too.
+    bool mayFollowForward() {
+        resends_ = 0;
+        return ++forwards_ <= kMaxForwards;
+    }
     static constexpr int maxForwards() { return kMaxForwards; }
     // NEEDS_ADDRESSING_MODE.
     bool mayChangeAddressing() { return ++addressingChanges_ <= kMaxAddressingChanges; }

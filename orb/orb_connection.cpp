@@ -19,6 +19,13 @@ constexpr size_t kReadChunk = size_t{64} * 1024;
 // and the margin for the kernel rounding that timeout up to its ticks.
 constexpr std::chrono::milliseconds kBlockingSlice{100};
 constexpr std::chrono::milliseconds kSliceSlack{20};
+// A pooled connection idle for longer is looked at before it takes a
+// request: its peer may have closed it meanwhile (a restart, an idle
+// timeout, a half close), and a request sent into a closed connection may
+// still be read and carried out by a peer that only half closed. One that
+// answered this recently is taken to be alive, so back-to-back requests
+// cost no extra system call.
+constexpr std::chrono::milliseconds kIdleBeforeAliveCheck{10};
 
 std::string millisText(std::chrono::milliseconds budget) {
     return std::to_string(budget.count()) + " ms";
@@ -196,6 +203,7 @@ bool Connection::readSome(Clock::time_point deadline, std::chrono::milliseconds 
         if (got > 0) {
             inStart_ = 0;
             inEnd_ = static_cast<size_t>(got);
+            lastReceived_ = Clock::now();
             return true;
         }
         if (got == 0) return false;
@@ -272,8 +280,9 @@ ReplyFeed::ReplyFeed(std::shared_ptr<Connection> connection,
 }
 
 ReplyFeed::~ReplyFeed() {
-    connection_->busy = false;
+    // Closed before it is free, so that no other request takes it first.
     if (!assembler_->done()) connection_->close();
+    connection_->busy = false;
 }
 
 bool ReplyFeed::pull(OrbStream& stream) {
@@ -293,7 +302,12 @@ std::shared_ptr<Connection> ConnectionPool::get(const IiopEndpoint& endpoint,
     const Key key{endpoint.host, endpoint.port, codeSet};
     auto found = connections_.find(key);
     if (found != connections_.end()) {
-        if (found->second->isOpen() && !found->second->busy) return found->second;
+        Connection& pooled = *found->second;
+        if (pooled.isOpen() && !pooled.busy &&
+            (Clock::now() - pooled.lastReceived() < kIdleBeforeAliveCheck ||
+             !pooled.peerClosed())) {
+            return found->second;
+        }
         if (!found->second->busy) found->second->close();
         connections_.erase(found);
     }
@@ -301,6 +315,17 @@ std::shared_ptr<Connection> ConnectionPool::get(const IiopEndpoint& endpoint,
     connection->connect(deadline, budget);
     connections_[key] = connection;
     return connection;
+}
+
+bool Connection::peerClosed() {
+    // Octets already received do not keep a connection whose peer has
+    // gone alive: they cannot answer a request sent now.
+    if (!socket_.is_open()) return true;
+    uint8_t octet = 0;
+    const ssize_t got = ::recv(socket_.native_handle(), &octet, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (got > 0) return false;
+    if (got == 0) return true;
+    return errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
 }
 
 void ConnectionPool::drop(const std::shared_ptr<Connection>& connection) {

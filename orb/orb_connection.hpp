@@ -40,8 +40,6 @@ public:
     // way the connection is closed.
     void send(const std::vector<uint8_t>& message, Clock::time_point deadline,
               std::chrono::milliseconds budget);
-    // The next message, whole.
-    ReceivedMessage receive(Clock::time_point deadline, std::chrono::milliseconds budget);
     // The next message; of a fragmented reply only as much as takeHead
     // gives, the rest coming through receiveMore. None when unanswered is
     // true and the peer closed (or reset) the connection before sending
@@ -56,6 +54,11 @@ public:
     void receiveMore(GiopAssembler& assembler, std::vector<uint8_t>& bytes, size_t offset,
                      Clock::time_point deadline, std::chrono::milliseconds budget);
     void close();
+    // A look without waiting: true when the peer has closed the connection
+    // or it failed. Pending octets count as alive.
+    bool peerClosed();
+    // When octets last came in (a new connection: when it was made).
+    Clock::time_point lastReceived() const { return lastReceived_; }
 
     bool isOpen() const { return socket_.is_open(); }
     const IiopEndpoint& endpoint() const { return endpoint_; }
@@ -85,9 +88,6 @@ private:
     // (TIMEOUT).
     void awaitReady(short events, Clock::time_point deadline, std::chrono::milliseconds budget);
     bool octetsPending() const { return inStart_ < inEnd_; }
-    // Feeds pending octets, receiving when there are none.
-    template <typename Feed>
-    void feedNext(Feed feed, Clock::time_point deadline, std::chrono::milliseconds budget);
     // A CloseConnection or MessageError in place of a fragment of the
     // reply: COMM_FAILURE, completed MAYBE.
     void failIfInterrupted(const GiopAssembler& assembler) const;
@@ -99,6 +99,7 @@ private:
     std::string endpointText_;
     asio::ip::tcp::socket socket_;
     uint32_t lastRequestId_ = 0;
+    Clock::time_point lastReceived_ = Clock::now();
     bool blockingSlice_ = false;  // the socket's receive timeout is set
     // Received octets not yet taken: in_[inStart_, inEnd_). They may begin
     // the next message.

@@ -224,6 +224,28 @@ TEST(GiopReply, SystemExceptionsKeepKindMinorAndCompletion) {
     }
 }
 
+// Both servers of a forward close their idle connections between two
+// calls that follow at once: each hop's pooled connection is found closed
+// only when the request is sent, and each hop may send it once more.
+TEST(GiopReply, EachHopOfAForwardMayResendOnANewConnection) {
+    ScriptedGiopServer front;
+    ScriptedGiopServer back;
+    const std::string backIor = iorAt(back, "real", 2);
+    front.setHandler([&](const RecordedRequest&) { return ScriptedReply::locationForward(backIor); });
+    const auto core = makeCore();
+    EXPECT_NO_THROW(refFor(core, front.corbaloc("NameService", "1.2"))
+                        ->createRequest("op", 0)
+                        ->invoke(true));
+    front.closeConnections();
+    back.closeConnections();
+    // A new reference: the forward is not remembered, the connections are.
+    EXPECT_NO_THROW(refFor(core, front.corbaloc("NameService", "1.2"))
+                        ->createRequest("op", 0)
+                        ->invoke(true));
+    EXPECT_EQ(back.requests().size(), 2u);  // the first try went into a closed connection
+    EXPECT_EQ(back.connectionCount(), 2);
+}
+
 // A LOCATION_FORWARD re-sends the request to the new reference, and later
 // requests go there directly; a permanent one behaves the same.
 TEST(GiopReply, LocationForwardResendsAndIsRemembered) {

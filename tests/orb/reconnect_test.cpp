@@ -49,6 +49,10 @@ std::vector<ReconnectCase> reconnectCases() {
              if (call > 0) s.closeConnections();
          },
          plain, 3, 3},
+        // Such a peer would carry out a request sent into the half-closed
+        // connection; the look before reuse sends it elsewhere.
+        {"half-closes after every reply and still reads requests", none,
+         [](size_t) { return ScriptedReply::noException().thenHalfClose(); }, 3, 3},
         {"closes a reused connection on receipt of the request", none,
          [](size_t n) { return n == 1 ? ScriptedReply::drop() : ScriptedReply::noException(); },
          4, 2},

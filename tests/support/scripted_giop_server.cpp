@@ -293,6 +293,11 @@ ScriptedReply& ScriptedReply::thenClose() {
     return *this;
 }
 
+ScriptedReply& ScriptedReply::thenHalfClose() {
+    halfCloseAfter_ = true;
+    return *this;
+}
+
 ScriptedReply& ScriptedReply::thenRepeat(std::vector<uint8_t> bytes) {
     repeat_ = std::move(bytes);
     return *this;
@@ -562,6 +567,10 @@ bool ScriptedGiopServer::Impl::answer(Connection& connection, const RecordedRequ
         if (!reply.repeated().empty()) {
             sendForever(connection, reply.repeated());
             return false;
+        }
+        if (reply.halfClosesAfter()) {
+            asio::error_code ignored;
+            connection.socket.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
         }
         return !reply.closesAfter();
     case ScriptedReply::Kind::CloseConnection:

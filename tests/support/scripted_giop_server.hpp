@@ -78,6 +78,9 @@ public:
     ScriptedReply& inPieces(size_t piece, std::function<void(size_t)> between);
     // The socket closes once the answer is sent.
     ScriptedReply& thenClose();
+    // Once the answer is sent, the server shuts its sending side (a FIN, no
+    // CloseConnection) but goes on reading, and recording, requests.
+    ScriptedReply& thenHalfClose();
     // Once the answer is sent, bytes are sent again and again, as fast as
     // the client takes them, until it closes the connection or the server
     // stops: a peer that never ends its reply.
@@ -89,6 +92,7 @@ public:
     enum class Kind { Reply, Raw, CloseConnection, MessageError, Drop, Silence };
     Kind kind() const { return kind_; }
     bool closesAfter() const { return closeAfter_; }
+    bool halfClosesAfter() const { return halfCloseAfter_; }
     const std::vector<uint8_t>& repeated() const { return repeat_; }
     size_t piece() const { return piece_; }
     void between(size_t n) const {
@@ -108,6 +112,7 @@ private:
     std::optional<uint32_t> requestId_;
     std::vector<std::pair<uint32_t, std::vector<uint8_t>>> contexts_;
     bool closeAfter_ = false;
+    bool halfCloseAfter_ = false;
     std::vector<uint8_t> repeat_;
     size_t piece_ = 0;
     std::function<void(size_t)> between_;
