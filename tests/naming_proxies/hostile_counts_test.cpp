@@ -30,6 +30,25 @@ struct CountRow {
     const char* innermostLabel;  // where the count was read
 };
 
+void listTen(c_NmContext& context) {
+    std::shared_ptr<c_NmBindingSeq> bl;
+    std::shared_ptr<c_NmBindingIterator> bi;
+    context.list(10, bl, bi);
+}
+
+// The call fails with MARSHAL naming the count, from where it was read.
+void expectCountRefused(const std::function<void()>& call, const char* innermostLabel,
+                        uint32_t count) {
+    const auto error = errorOf<OrbError>(call, [](const OrbError& e) {
+        return std::make_pair(e.number(), e.source() + " | " + e.description());
+    });
+    ASSERT_TRUE(error) << "a count of " << count << " was read as a sequence";
+    EXPECT_EQ(error->first, systemExceptionNumber(SystemExceptionKind::MARSHAL)) << error->second;
+    EXPECT_NE(error->second.find(innermostLabel), std::string::npos) << error->second;
+    EXPECT_NE(error->second.find("count of " + std::to_string(count)), std::string::npos)
+        << error->second;
+}
+
 }  // namespace
 
 TEST_F(HostileCounts, TopBitCountsAreMarshalNamingTheCount) {
@@ -55,11 +74,7 @@ TEST_F(HostileCounts, TopBitCountsAreMarshalNamingTheCount) {
                  out.writeULong(0);
              });
          },
-         [&] {
-             std::shared_ptr<c_NmBindingSeq> bl;
-             std::shared_ptr<c_NmBindingIterator> bi;
-             context->list(10, bl, bi);
-         },
+         [&] { listTen(*context); },
          "NmBindingSeq.read"},
         {"the name of a binding",
          [](uint32_t count) {
@@ -69,11 +84,7 @@ TEST_F(HostileCounts, TopBitCountsAreMarshalNamingTheCount) {
                  out.writeULong(0);
              });
          },
-         [&] {
-             std::shared_ptr<c_NmBindingSeq> bl;
-             std::shared_ptr<c_NmBindingIterator> bi;
-             context->list(10, bl, bi);
-         },
+         [&] { listTen(*context); },
          "NmNameComponentSeq.read"},
         {"StringSeq of the bootstrap list",
          [](uint32_t count) {
@@ -88,15 +99,7 @@ TEST_F(HostileCounts, TopBitCountsAreMarshalNamingTheCount) {
         for (const uint32_t count : {0x80000000u, 0xFFFFFFFFu, 0x7FFFFFFFu}) {
             SCOPED_TRACE(std::string(row.what) + " " + std::to_string(count));
             server.enqueue(row.sends(count));
-            const auto error = errorOf<OrbError>(row.call, [](const OrbError& e) {
-                return std::make_pair(e.number(), e.source() + " | " + e.description());
-            });
-            ASSERT_TRUE(error) << "a count of " << count << " was read as a sequence";
-            EXPECT_EQ(error->first, systemExceptionNumber(SystemExceptionKind::MARSHAL))
-                << error->second;
-            EXPECT_NE(error->second.find(row.innermostLabel), std::string::npos) << error->second;
-            EXPECT_NE(error->second.find("count of " + std::to_string(count)), std::string::npos)
-                << error->second;
+            expectCountRefused(row.call, row.innermostLabel, count);
         }
     }
 }
@@ -129,11 +132,7 @@ TEST_F(HostileCounts, CountsWithinTheCapAreBackedByOctetsBeforeStorage) {
                  out.writeULong(0);
              }
          },
-         [&] {
-             std::shared_ptr<c_NmBindingSeq> bl;
-             std::shared_ptr<c_NmBindingIterator> bi;
-             context->list(10, bl, bi);
-         },
+         [&] { listTen(*context); },
          "NmBindingSeq.read"},
         {"StringSeq of the bootstrap list", 6'000'000,
          [](OrbStream& out, uint32_t count) {
@@ -153,14 +152,6 @@ TEST_F(HostileCounts, CountsWithinTheCapAreBackedByOctetsBeforeStorage) {
                            .inPieces(200, [](size_t n) {
                                if (n == 1) std::this_thread::sleep_for(50ms);
                            }));
-        const auto error = errorOf<OrbError>(row.call, [](const OrbError& e) {
-            return std::make_pair(e.number(), e.source() + " | " + e.description());
-        });
-        ASSERT_TRUE(error) << "a count of " << count << " was read as a sequence";
-        EXPECT_EQ(error->first, systemExceptionNumber(SystemExceptionKind::MARSHAL))
-            << error->second;
-        EXPECT_NE(error->second.find(row.innermostLabel), std::string::npos) << error->second;
-        EXPECT_NE(error->second.find("count of " + std::to_string(count)), std::string::npos)
-            << error->second;
+        expectCountRefused(row.call, row.innermostLabel, count);
     }
 }
