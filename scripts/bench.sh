@@ -60,7 +60,9 @@ big_port=$throwaway_port
 
 # In the background, so that a TERM reaches the trap (and the servers are
 # stopped) while the benchmark runs.
-"$program" --server "$port" --big-server "$big_port" "$@" &
+# omniORB's client runs without a call timeout, so the run as a whole is
+# bounded in time.
+timeout --kill-after=10 1200 "$program" --server "$port" --big-server "$big_port" "$@" &
 bench_pid=$!
 status=0
 wait "$bench_pid" || status=$?

@@ -45,10 +45,11 @@ auto guarded(const char* what, F f) -> decltype(f()) {
 
 OmniOrbClient::OmniOrbClient(size_t largestMessage) {
     const std::string cap = std::to_string(largestMessage);
-    // Every call bounded in time, as Quorvel's and the raw client's are.
-    const char* options[] = {"side_by_side", "-ORBgiopMaxMsgSize", cap.c_str(),
-                             "-ORBclientCallTimeOutPeriod", "20000", nullptr};
-    int argc = 5;
+    // omniORB as it comes: a call timeout would make it poll before each
+    // receive, two more system calls a request. scripts/bench.sh bounds the
+    // whole run in time instead.
+    const char* options[] = {"side_by_side", "-ORBgiopMaxMsgSize", cap.c_str(), nullptr};
+    int argc = 3;
     theOrb = CORBA::ORB_init(argc, const_cast<char**>(options));
 }
 
