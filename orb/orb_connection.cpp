@@ -218,6 +218,17 @@ bool Connection::readSome(Clock::time_point deadline, std::chrono::milliseconds 
     }
 }
 
+bool Connection::peerClosed() {
+    // Octets already received do not keep a connection whose peer has
+    // gone alive: they cannot answer a request sent now.
+    if (!socket_.is_open()) return true;
+    uint8_t octet = 0;
+    const ssize_t got = ::recv(socket_.native_handle(), &octet, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (got > 0) return false;
+    if (got == 0) return true;
+    return errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
+}
+
 void Connection::failIfInterrupted(const GiopAssembler& assembler) const {
     const giop::MessageHeader* interruption = assembler.interruption();
     if (interruption == nullptr) return;
@@ -315,17 +326,6 @@ std::shared_ptr<Connection> ConnectionPool::get(const IiopEndpoint& endpoint,
     connection->connect(deadline, budget);
     connections_[key] = connection;
     return connection;
-}
-
-bool Connection::peerClosed() {
-    // Octets already received do not keep a connection whose peer has
-    // gone alive: they cannot answer a request sent now.
-    if (!socket_.is_open()) return true;
-    uint8_t octet = 0;
-    const ssize_t got = ::recv(socket_.native_handle(), &octet, 1, MSG_PEEK | MSG_DONTWAIT);
-    if (got > 0) return false;
-    if (got == 0) return true;
-    return errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
 }
 
 void ConnectionPool::drop(const std::shared_ptr<Connection>& connection) {

@@ -42,9 +42,7 @@ throwaway_pid=""
 # shellcheck disable=SC2317  # the EXIT trap
 clean_up() {
     for pid in "$throwaway_pid" "$xvfb_pid"; do
-        if [[ -n "$pid" ]]; then
-            stop_process "$pid"
-        fi
+        stop_process "$pid"
     done
     rm -rf "$scratch"
 }

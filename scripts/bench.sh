@@ -29,14 +29,10 @@ bench_pid=
 throwaway_pid=""
 # shellcheck disable=SC2317  # the EXIT trap
 clean_up() {
-    if [[ -n "$bench_pid" ]]; then
-        stop_process "$bench_pid"
-        bench_pid=
-    fi
+    stop_process "$bench_pid"
+    bench_pid=
     for pid in "${pids[@]}" "$throwaway_pid"; do
-        if [[ -n "$pid" ]]; then
-            stop_process "$pid"
-        fi
+        stop_process "$pid"
     done
     pids=()
     rm -rf "$names_dir"

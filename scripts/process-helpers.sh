@@ -23,9 +23,11 @@ await_listening() {
     return 1
 }
 
-# Ends the process pid: TERM, up to five seconds, then KILL.
+# Ends the process pid: TERM, up to five seconds, then KILL. An empty pid
+# (a process not started) or one already gone is nothing to do.
 # shellcheck disable=SC2317  # reached through the callers' EXIT traps
 stop_process() {
+    [[ -n "$1" ]] || return 0
     kill "$1" 2>/dev/null || return 0
     for _ in {1..50}; do
         kill -0 "$1" 2>/dev/null || break

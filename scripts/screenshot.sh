@@ -37,9 +37,7 @@ throwaway_pid=""
 xvfb_pid=""
 clean_up() {
     for pid in "$console_pid" "$throwaway_pid" "$xvfb_pid"; do
-        if [[ -n "$pid" ]]; then
-            stop_process "$pid"
-        fi
+        stop_process "$pid"
     done
     rm -rf "$scratch"
 }
