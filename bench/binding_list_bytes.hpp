@@ -2,7 +2,7 @@
 // each, as a name server sends a large listing.
 #pragma once
 
-#include "orb_stream.hpp"
+#include "cdr/orb_stream.hpp"
 
 #include <string>
 

@@ -10,14 +10,14 @@
 // in the environment leave the CPU cost of reassembly and decoding alone.
 #include "scripted_giop_server.hpp"
 
-#include "giop_assembler.hpp"
-#include "giop_message.hpp"
+#include "transport/giop_assembler.hpp"
+#include "giop/giop_message.hpp"
 #include "nm_name_component_seq.hpp"
-#include "orb_core.hpp"
-#include "orb_interfaces.hpp"
-#include "orb_object_ref.hpp"
-#include "orb_request.hpp"
-#include "orb_stream.hpp"
+#include "api/orb_core.hpp"
+#include "base/orb_interfaces.hpp"
+#include "api/orb_object_ref.hpp"
+#include "invocation/orb_request.hpp"
+#include "cdr/orb_stream.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 #include "binding_list_bytes.hpp"
 #include "nm_binding_seq.hpp"
 #include "nm_name_component_seq.hpp"
-#include "orb_stream.hpp"
+#include "cdr/orb_stream.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -4,12 +4,12 @@
 #include "omninames_server.hpp"
 #include "scripted_giop_server.hpp"
 
-#include "giop_message.hpp"
-#include "orb_core.hpp"
-#include "orb_interfaces.hpp"
-#include "orb_object_ref.hpp"
-#include "orb_request.hpp"
-#include "orb_stream.hpp"
+#include "giop/giop_message.hpp"
+#include "api/orb_core.hpp"
+#include "base/orb_interfaces.hpp"
+#include "api/orb_object_ref.hpp"
+#include "invocation/orb_request.hpp"
+#include "cdr/orb_stream.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -9,15 +9,15 @@
 #include "binding_list_bytes.hpp"
 #include "scripted_giop_server.hpp"
 
-#include "giop_message.hpp"
+#include "giop/giop_message.hpp"
 #include "nm_binding_seq.hpp"
 #include "nm_name_component_seq.hpp"
-#include "orb_core.hpp"
-#include "orb_error.hpp"
-#include "orb_interfaces.hpp"
-#include "orb_object_ref.hpp"
-#include "orb_request.hpp"
-#include "orb_stream.hpp"
+#include "api/orb_core.hpp"
+#include "base/orb_error.hpp"
+#include "base/orb_interfaces.hpp"
+#include "api/orb_object_ref.hpp"
+#include "invocation/orb_request.hpp"
+#include "cdr/orb_stream.hpp"
 
 #include <malloc.h>
 #include <sys/wait.h>

@@ -2,10 +2,10 @@
 // to, and the rule that hostile input may fail only in the documented way.
 #pragma once
 
-#include "orb_core.hpp"
-#include "orb_error.hpp"
-#include "orb_stream.hpp"
-#include "orb_system_exception.hpp"
+#include "api/orb_core.hpp"
+#include "base/orb_error.hpp"
+#include "cdr/orb_stream.hpp"
+#include "base/orb_system_exception.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,8 +5,8 @@
 #include "nm_memberless_exceptions.hpp"
 #include "nm_not_found_ex.hpp"
 #include "nm_repository_ids.hpp"
-#include "orb_ior.hpp"
-#include "orb_system_exception.hpp"
+#include "giop/orb_ior.hpp"
+#include "base/orb_system_exception.hpp"
 
 namespace fuzz {
 

@@ -3,9 +3,9 @@
 // checks of reference_checks.hpp and the round trip of cdr_round_trip.hpp.
 #include "cdr_round_trip.hpp"
 #include "fuzz_support.hpp"
-#include "orb_generic_object.hpp"
-#include "orb_ior.hpp"
-#include "orb_object_ref.hpp"
+#include "api/orb_generic_object.hpp"
+#include "giop/orb_ior.hpp"
+#include "api/orb_object_ref.hpp"
 #include "reference_checks.hpp"
 
 #include <cstddef>

@@ -1,8 +1,8 @@
 #include "reference_checks.hpp"
 
 #include "fuzz_support.hpp"
-#include "orb_codeset.hpp"
-#include "orb_object_ref.hpp"
+#include "cdr/orb_codeset.hpp"
+#include "api/orb_object_ref.hpp"
 
 #include <optional>
 #include <string>

@@ -3,9 +3,9 @@
 // and it survives its round trips (CDR, "IOR:" text, corbaloc).
 #pragma once
 
-#include "orb_interfaces.hpp"
-#include "orb_ior.hpp"
-#include "orb_url.hpp"
+#include "base/orb_interfaces.hpp"
+#include "giop/orb_ior.hpp"
+#include "api/orb_url.hpp"
 
 #include <memory>
 

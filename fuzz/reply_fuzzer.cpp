@@ -12,15 +12,15 @@
 //             even: each message joined first
 // Requests are numbered from 1, one per exchange, as on a new connection.
 #include "fuzz_support.hpp"
-#include "giop_message.hpp"
+#include "giop/giop_message.hpp"
 #include "nm_binding.hpp"
 #include "nm_binding_seq.hpp"
 #include "naming_exceptions.hpp"
 #include "nm_name_component_seq.hpp"
 #include "octet_feed.hpp"
-#include "orb_generic_object.hpp"
-#include "orb_ior.hpp"
-#include "orb_object_ref.hpp"
+#include "api/orb_generic_object.hpp"
+#include "giop/orb_ior.hpp"
+#include "api/orb_object_ref.hpp"
 #include "reference_checks.hpp"
 
 #include <cstddef>

@@ -3,8 +3,8 @@
 // network, which a fuzz target must not touch). Whatever the text, the ORB
 // refuses it with BAD_PARAM or gives a reference that passes the checks.
 #include "fuzz_support.hpp"
-#include "orb_ior.hpp"
-#include "orb_url.hpp"
+#include "giop/orb_ior.hpp"
+#include "api/orb_url.hpp"
 #include "reference_checks.hpp"
 
 #include <cstddef>

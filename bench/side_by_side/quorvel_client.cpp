@@ -6,10 +6,10 @@
 #include "nm_context.hpp"
 #include "nm_name_component.hpp"
 #include "nm_name_component_seq.hpp"
-#include "orb_core.hpp"
-#include "orb_globals.hpp"
-#include "orb_interfaces.hpp"
-#include "orb_object_ref.hpp"
+#include "api/orb_core.hpp"
+#include "base/orb_globals.hpp"
+#include "base/orb_interfaces.hpp"
+#include "api/orb_object_ref.hpp"
 
 #include <stdexcept>
 

@@ -2,12 +2,12 @@
 // changes more often than the proxies.
 #include "quorvel_decode.hpp"
 
-#include "giop_assembler.hpp"
-#include "giop_message.hpp"
+#include "transport/giop_assembler.hpp"
+#include "giop/giop_message.hpp"
 #include "m_nm_binding_iterator.hpp"
 #include "nm_binding_iterator.hpp"
 #include "nm_binding_seq.hpp"
-#include "orb_stream.hpp"
+#include "cdr/orb_stream.hpp"
 
 #include <memory>
 #include <stdexcept>

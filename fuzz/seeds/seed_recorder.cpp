@@ -9,7 +9,7 @@
 // is made up from the server's reference.
 //
 //   build/fuzz/fuzz_seed_recorder fuzz/corpus
-#include "giop_message.hpp"
+#include "giop/giop_message.hpp"
 #include "nm_binding_seq.hpp"
 #include "nm_name_component.hpp"
 #include "nm_name_component_seq.hpp"
@@ -18,8 +18,8 @@
 #include "nm_string_seq.hpp"
 #include "omninames_server.hpp"
 #include "proxy_wire_fixture.hpp"
-#include "orb_ior.hpp"
-#include "orb_stream.hpp"
+#include "giop/orb_ior.hpp"
+#include "cdr/orb_stream.hpp"
 
 #include <asio.hpp>
 

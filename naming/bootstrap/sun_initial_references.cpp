@@ -2,7 +2,7 @@
 
 #include "nm_invocation.hpp"
 #include "nm_string_seq.hpp"
-#include "orb_stream.hpp"
+#include "cdr/orb_stream.hpp"
 
 namespace {
 // The bootstrap object declares no user exceptions.

@@ -3,8 +3,8 @@
 #include "cli_commands.hpp"
 #include "cli_session.hpp"
 #include "cli_target.hpp"
-#include "orb_error.hpp"
-#include "orb_globals.hpp"
+#include "base/orb_error.hpp"
+#include "base/orb_globals.hpp"
 
 #include <CLI/CLI.hpp>
 

@@ -4,8 +4,8 @@
 #include "m_nm_context.hpp"
 #include "nm_context.hpp"
 #include "nm_context_ext.hpp"
-#include "orb_core.hpp"
-#include "orb_globals.hpp"
+#include "api/orb_core.hpp"
+#include "base/orb_globals.hpp"
 #include "required_object.hpp"
 #include "string_names.hpp"
 

@@ -2,7 +2,7 @@
 
 #include "name_server_addresses.hpp"
 #include "nm_service_locator.hpp"
-#include "orb_url.hpp"
+#include "api/orb_url.hpp"
 
 #include <charconv>
 #include <cstdlib>

@@ -9,8 +9,8 @@
 #include "nm_memberless_exceptions.hpp"
 #include "nm_name_component_seq.hpp"
 #include "nm_repository_ids.hpp"
-#include "orb_error.hpp"
-#include "orb_globals.hpp"
+#include "base/orb_error.hpp"
+#include "base/orb_globals.hpp"
 #include "required_object.hpp"
 #include "string_names.hpp"
 

@@ -5,8 +5,8 @@
 #include "nm_binding_seq.hpp"
 #include "nm_context.hpp"
 #include "nm_name_component_seq.hpp"
-#include "orb_globals.hpp"
-#include "orb_system_exception.hpp"
+#include "base/orb_globals.hpp"
+#include "base/orb_system_exception.hpp"
 
 #include <exception>
 

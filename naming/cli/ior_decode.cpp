@@ -3,10 +3,10 @@
 // and the corbaloc URL of the reference.
 #include "cli_commands.hpp"
 
-#include "orb_ior.hpp"
-#include "orb_object_ref.hpp"
-#include "orb_system_exception.hpp"
-#include "orb_url.hpp"
+#include "giop/orb_ior.hpp"
+#include "api/orb_object_ref.hpp"
+#include "base/orb_system_exception.hpp"
+#include "api/orb_url.hpp"
 
 #include <cstdio>
 #include <utility>

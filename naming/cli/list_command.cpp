@@ -10,12 +10,12 @@
 #include "context_listing.hpp"
 #include "m_nm_context.hpp"
 #include "nm_context.hpp"
-#include "orb_error.hpp"
-#include "orb_globals.hpp"
-#include "orb_interfaces.hpp"
-#include "orb_ior.hpp"
-#include "orb_object_ref.hpp"
-#include "orb_url.hpp"
+#include "base/orb_error.hpp"
+#include "base/orb_globals.hpp"
+#include "base/orb_interfaces.hpp"
+#include "giop/orb_ior.hpp"
+#include "api/orb_object_ref.hpp"
+#include "api/orb_url.hpp"
 #include "required_object.hpp"
 
 #include <algorithm>

@@ -4,11 +4,11 @@
 
 #include "cli_session.hpp"
 #include "nm_context.hpp"
-#include "orb_core.hpp"
-#include "orb_interfaces.hpp"
-#include "orb_object_ref.hpp"
-#include "orb_request.hpp"
-#include "orb_system_exception.hpp"
+#include "api/orb_core.hpp"
+#include "base/orb_interfaces.hpp"
+#include "api/orb_object_ref.hpp"
+#include "invocation/orb_request.hpp"
+#include "base/orb_system_exception.hpp"
 #include "required_object.hpp"
 
 #include <algorithm>

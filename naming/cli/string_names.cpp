@@ -2,7 +2,7 @@
 
 #include "nm_memberless_exceptions.hpp"
 #include "nm_name_component_seq.hpp"
-#include "orb_globals.hpp"
+#include "base/orb_globals.hpp"
 
 namespace {
 

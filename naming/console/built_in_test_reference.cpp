@@ -1,6 +1,6 @@
 #include "built_in_test_reference.hpp"
 
-#include "orb_stream.hpp"
+#include "cdr/orb_stream.hpp"
 
 #include <cstdio>
 #include <vector>

@@ -4,9 +4,9 @@
 
 #include "console_dialogs.hpp"
 #include "frm_quorvel_controls.hpp"
-#include "orb_core.hpp"
-#include "orb_globals.hpp"
-#include "orb_interfaces.hpp"
+#include "api/orb_core.hpp"
+#include "base/orb_globals.hpp"
+#include "base/orb_interfaces.hpp"
 #include "settings_records.hpp"
 
 #include <QApplication>

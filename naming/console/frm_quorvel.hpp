@@ -5,7 +5,7 @@
 #pragma once
 
 #include "nm_service_locator.hpp"
-#include "orb_core.hpp"
+#include "api/orb_core.hpp"
 
 #include <QString>
 #include <QWidget>

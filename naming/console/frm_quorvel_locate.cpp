@@ -8,8 +8,8 @@
 #include "name_server_addresses.hpp"
 #include "nm_context.hpp"
 #include "nm_service_locator.hpp"
-#include "orb_core.hpp"
-#include "orb_globals.hpp"
+#include "api/orb_core.hpp"
+#include "base/orb_globals.hpp"
 #include "required_object.hpp"
 
 #include <QGroupBox>

@@ -5,7 +5,7 @@
 
 #include "nm_name_component.hpp"
 #include "nm_name_component_seq.hpp"
-#include "orb_globals.hpp"
+#include "base/orb_globals.hpp"
 #include "required_object.hpp"
 
 #include <QLineEdit>

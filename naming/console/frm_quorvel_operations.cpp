@@ -9,7 +9,7 @@
 #include "nm_context.hpp"
 #include "nm_context_ext.hpp"
 #include "nm_name_component_seq.hpp"
-#include "orb_globals.hpp"
+#include "base/orb_globals.hpp"
 #include "required_object.hpp"
 
 void frmQuorvel::cmdResolve_Click() {

@@ -2,7 +2,7 @@
 // "Missing an object" (number 1) instead of a call on nothing.
 #pragma once
 
-#include "orb_globals.hpp"
+#include "base/orb_globals.hpp"
 
 #include <cstdint>
 #include <memory>

@@ -3,7 +3,7 @@
 #include "nm_binding.hpp"
 #include "nm_binding_seq.hpp"
 #include "nm_invocation.hpp"
-#include "orb_stream.hpp"
+#include "cdr/orb_stream.hpp"
 
 namespace {
 // BindingIterator declares no user exceptions.

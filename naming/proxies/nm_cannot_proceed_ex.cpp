@@ -5,7 +5,7 @@
 #include "nm_name_component_seq.hpp"
 #include "nm_repository_ids.hpp"
 #include "nm_rest_of_name.hpp"
-#include "orb_stream.hpp"
+#include "cdr/orb_stream.hpp"
 
 namespace {
 constexpr NmExceptionInfo kInfo{NmRepositoryId::kCannotProceed, "c_NmCannotProceedEx",

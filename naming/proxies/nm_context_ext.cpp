@@ -4,7 +4,7 @@
 #include "nm_invocation.hpp"
 #include "nm_name_component_seq.hpp"
 #include "nm_repository_ids.hpp"
-#include "orb_stream.hpp"
+#include "cdr/orb_stream.hpp"
 
 namespace {
 using namespace NmDeclared;

@@ -7,7 +7,7 @@
 #include "nm_context.hpp"
 #include "nm_declared_exceptions.hpp"
 #include "nm_invocation.hpp"
-#include "orb_stream.hpp"
+#include "cdr/orb_stream.hpp"
 
 namespace NmContextOperations {
 namespace {

@@ -1,13 +1,15 @@
 #include "nm_invocation.hpp"
 
 #include "nm_name_component_seq.hpp"
-#include "orb_globals.hpp"
-#include "orb_interfaces.hpp"
-#include "orb_object_ref.hpp"
-#include "orb_request.hpp"
-#include "orb_stream.hpp"
-#include "orb_system_exception.hpp"
-#include "orb_wire_text.hpp"
+#include "base/orb_globals.hpp"
+#include "base/orb_interfaces.hpp"
+#include "api/orb_core.hpp"
+#include "api/orb_object_ref.hpp"
+#include "invocation/orb_call.hpp"
+#include "invocation/orb_request.hpp"
+#include "cdr/orb_stream.hpp"
+#include "base/orb_system_exception.hpp"
+#include "base/orb_wire_text.hpp"
 
 #include <string>
 
@@ -38,6 +40,9 @@ void nmInvoke(const std::shared_ptr<OrbObjectRef>& target, const NmOperation& op
             throwSystemException(SystemExceptionKind::INV_OBJREF, 0, CompletionStatus::No,
                                  "the proxy holds no object reference");
         }
+        // The operation is one call: its reply, and a checked narrowing
+        // while the reply is read, end by its deadline.
+        const OrbCall call(target->core()->settings().deadline);
         std::shared_ptr<OrbRequest> request = target->createRequest(operation.wireName, 0);
         if (writeArguments) {
             writeArguments(request->argStream());

@@ -1,8 +1,8 @@
 #include "nm_proxy.hpp"
 
 #include "nm_repository_ids.hpp"
-#include "orb_globals.hpp"
-#include "orb_object_ref.hpp"
+#include "base/orb_globals.hpp"
+#include "api/orb_object_ref.hpp"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include "nm_decode_arena.hpp"
 #include "nm_name_component_seq.hpp"
 #include "nm_repository_ids.hpp"
-#include "orb_globals.hpp"
-#include "orb_stream.hpp"
-#include "orb_system_exception.hpp"
+#include "base/orb_globals.hpp"
+#include "cdr/orb_stream.hpp"
+#include "base/orb_system_exception.hpp"
 
 std::string c_NmBinding::getTypeId() const { return NmRepositoryId::kBinding; }
 

@@ -2,7 +2,7 @@
 
 #include "nm_decode_arena.hpp"
 #include "nm_name_component_seq.hpp"
-#include "orb_system_exception.hpp"
+#include "base/orb_system_exception.hpp"
 
 std::shared_ptr<c_NmNameComponentSeq> nmReadRestOfName(OrbStream& in) {
     NmDecodeArena arena;

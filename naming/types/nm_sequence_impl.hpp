@@ -4,8 +4,8 @@
 
 #include "nm_decode_arena.hpp"
 #include "nm_sequence.hpp"
-#include "orb_globals.hpp"
-#include "orb_stream.hpp"
+#include "base/orb_globals.hpp"
+#include "cdr/orb_stream.hpp"
 
 #include <memory>
 #include <new>

@@ -1,8 +1,8 @@
 #include "nm_user_exception.hpp"
 
-#include "orb_error.hpp"
-#include "orb_globals.hpp"
-#include "orb_stream.hpp"
+#include "base/orb_error.hpp"
+#include "base/orb_globals.hpp"
+#include "cdr/orb_stream.hpp"
 
 std::string c_NmUserException::TypeId() const { return info_.repositoryId; }
 

@@ -3,7 +3,7 @@
 // id, its name, its labels and its members.
 #pragma once
 
-#include "orb_interfaces.hpp"
+#include "base/orb_interfaces.hpp"
 
 #include <string>
 

@@ -2,8 +2,8 @@
 // name server targets.
 #include "cli_target.hpp"
 #include "nm_repository_ids.hpp"
-#include "orb_error.hpp"
-#include "orb_interfaces.hpp"
+#include "base/orb_error.hpp"
+#include "base/orb_interfaces.hpp"
 #include "string_names.hpp"
 
 #include <gtest/gtest.h>

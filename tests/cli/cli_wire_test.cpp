@@ -6,7 +6,7 @@
 #include "cli_runner.hpp"
 #include "keyed_answers.hpp"
 
-#include "orb_system_exception.hpp"
+#include "base/orb_system_exception.hpp"
 
 #include <nlohmann/json.hpp>
 

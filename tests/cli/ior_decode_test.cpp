@@ -2,8 +2,8 @@
 // built here, and the references that URLs stand for.
 #include "cli_commands.hpp"
 #include "expect_error.hpp"
-#include "orb_ior.hpp"
-#include "orb_stream.hpp"
+#include "giop/orb_ior.hpp"
+#include "cdr/orb_stream.hpp"
 
 #include <gtest/gtest.h>
 

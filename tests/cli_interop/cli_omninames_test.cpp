@@ -5,9 +5,9 @@
 #include "cli_runner.hpp"
 
 #include "nm_repository_ids.hpp"
-#include "orb_error.hpp"
-#include "orb_interfaces.hpp"
-#include "orb_object_ref.hpp"
+#include "base/orb_error.hpp"
+#include "base/orb_interfaces.hpp"
+#include "api/orb_object_ref.hpp"
 #include "string_names.hpp"
 
 #include <nlohmann/json.hpp>

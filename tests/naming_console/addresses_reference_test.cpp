@@ -4,9 +4,9 @@
 #include "byte_helpers.hpp"
 #include "console_dialogs.hpp"
 #include "name_server_addresses.hpp"
-#include "orb_core.hpp"
-#include "orb_interfaces.hpp"
-#include "orb_object_ref.hpp"
+#include "api/orb_core.hpp"
+#include "base/orb_interfaces.hpp"
+#include "api/orb_object_ref.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // key, so a reference that has neither reports under "corbalocAddress".
 #include "console_wire_fixture.hpp"
 
-#include "orb_system_exception.hpp"
+#include "base/orb_system_exception.hpp"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "console_fixture.hpp"
 #include "keyed_answers.hpp"
 
-#include "orb_system_exception.hpp"
+#include "base/orb_system_exception.hpp"
 
 #include <QGroupBox>
 

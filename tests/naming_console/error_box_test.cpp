@@ -4,7 +4,7 @@
 #include "console_wire_fixture.hpp"
 
 #include "error_box.hpp"
-#include "orb_core.hpp"
+#include "api/orb_core.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 // no key "NameService".
 #include "console_wire_fixture.hpp"
 
-#include "orb_error.hpp"
-#include "orb_globals.hpp"
-#include "orb_interfaces.hpp"
+#include "base/orb_error.hpp"
+#include "base/orb_globals.hpp"
+#include "base/orb_interfaces.hpp"
 #include "required_object.hpp"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 
 #include "built_in_test_reference.hpp"
 #include "nm_repository_ids.hpp"
-#include "orb_error.hpp"
-#include "orb_interfaces.hpp"
+#include "base/orb_error.hpp"
+#include "base/orb_interfaces.hpp"
 #include "required_object.hpp"
 
 #include <gtest/gtest.h>

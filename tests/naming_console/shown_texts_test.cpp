@@ -4,7 +4,7 @@
 #include "console_wire_fixture.hpp"
 
 #include "error_box.hpp"
-#include "orb_ior.hpp"
+#include "giop/orb_ior.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "built_in_test_reference.hpp"
 #include "console_fixture.hpp"
 #include "file_text.hpp"
-#include "orb_core.hpp"
-#include "orb_system_exception.hpp"
+#include "api/orb_core.hpp"
+#include "base/orb_system_exception.hpp"
 
 #include <gtest/gtest.h>
 

@@ -11,13 +11,13 @@
 #include "nm_name_component.hpp"
 #include "nm_name_component_seq.hpp"
 #include "nm_repository_ids.hpp"
-#include "orb_core.hpp"
-#include "orb_error.hpp"
-#include "orb_globals.hpp"
-#include "orb_interfaces.hpp"
-#include "orb_ior.hpp"
-#include "orb_object_ref.hpp"
-#include "orb_system_exception.hpp"
+#include "api/orb_core.hpp"
+#include "base/orb_error.hpp"
+#include "base/orb_globals.hpp"
+#include "base/orb_interfaces.hpp"
+#include "giop/orb_ior.hpp"
+#include "api/orb_object_ref.hpp"
+#include "base/orb_system_exception.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 
 #include "nm_memberless_exceptions.hpp"
 #include "nm_not_found_ex.hpp"
-#include "orb_object_ref.hpp"
-#include "orb_system_exception.hpp"
+#include "api/orb_object_ref.hpp"
+#include "base/orb_system_exception.hpp"
 
 #include <functional>
 

@@ -14,10 +14,10 @@
 #include "nm_context.hpp"
 #include "nm_context_ext.hpp"
 #include "nm_name_component_seq.hpp"
-#include "orb_core.hpp"
-#include "orb_error.hpp"
-#include "orb_globals.hpp"
-#include "orb_interfaces.hpp"
+#include "api/orb_core.hpp"
+#include "base/orb_error.hpp"
+#include "base/orb_globals.hpp"
+#include "base/orb_interfaces.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // (fragmented in GIOP 1.1 and 1.2, one large message in 1.0) decodes whole.
 #include "naming_interop_support.hpp"
 
-#include "orb_object_ref.hpp"
-#include "orb_system_exception.hpp"
+#include "api/orb_object_ref.hpp"
+#include "base/orb_system_exception.hpp"
 
 #include <algorithm>
 #include <chrono>

@@ -6,10 +6,10 @@
 #include "expect_error.hpp"
 #include "nm_context.hpp"
 #include "nm_service_locator.hpp"
-#include "orb_core.hpp"
-#include "orb_interfaces.hpp"
-#include "orb_object_ref.hpp"
-#include "orb_system_exception.hpp"
+#include "api/orb_core.hpp"
+#include "base/orb_interfaces.hpp"
+#include "api/orb_object_ref.hpp"
+#include "base/orb_system_exception.hpp"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include "nm_cannot_proceed_ex.hpp"
 #include "nm_context.hpp"
 #include "nm_repository_ids.hpp"
-#include "orb_error.hpp"
-#include "orb_system_exception.hpp"
+#include "base/orb_error.hpp"
+#include "base/orb_system_exception.hpp"
 
 #include <chrono>
 #include <optional>

@@ -7,12 +7,12 @@
 
 #include "expect_error.hpp"
 
-#include "giop_message.hpp"
+#include "giop/giop_message.hpp"
 #include "m_nm_context.hpp"
 #include "m_nm_context_ext.hpp"
 #include "nm_context.hpp"
 #include "nm_context_ext.hpp"
-#include "orb_system_exception.hpp"
+#include "base/orb_system_exception.hpp"
 
 #include <algorithm>
 

@@ -13,8 +13,8 @@
 #include "nm_memberless_exceptions.hpp"
 #include "nm_not_found_ex.hpp"
 #include "nm_repository_ids.hpp"
-#include "orb_generic_object.hpp"
-#include "orb_system_exception.hpp"
+#include "api/orb_generic_object.hpp"
+#include "base/orb_system_exception.hpp"
 
 #include <algorithm>
 #include <functional>

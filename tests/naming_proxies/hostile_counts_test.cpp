@@ -10,7 +10,7 @@
 #include "nm_context.hpp"
 #include "nm_repository_ids.hpp"
 #include "nm_string_seq.hpp"
-#include "orb_system_exception.hpp"
+#include "base/orb_system_exception.hpp"
 #include "sun_initial_references.hpp"
 
 #include <chrono>

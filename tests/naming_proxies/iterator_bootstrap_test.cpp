@@ -11,8 +11,8 @@
 #include "nm_context.hpp"
 #include "nm_repository_ids.hpp"
 #include "nm_string_seq.hpp"
-#include "orb_generic_object.hpp"
-#include "orb_system_exception.hpp"
+#include "api/orb_generic_object.hpp"
+#include "base/orb_system_exception.hpp"
 #include "sun_initial_references.hpp"
 
 #include <functional>

@@ -12,8 +12,8 @@
 #include "nm_binding_iterator.hpp"
 #include "nm_context.hpp"
 #include "nm_context_ext.hpp"
-#include "orb_generic_object.hpp"
-#include "orb_system_exception.hpp"
+#include "api/orb_generic_object.hpp"
+#include "base/orb_system_exception.hpp"
 #include "sun_initial_references.hpp"
 
 #include <functional>

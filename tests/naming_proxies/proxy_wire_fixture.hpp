@@ -7,12 +7,12 @@
 #include "scripted_giop_server.hpp"
 
 #include "nm_name_component_seq.hpp"
-#include "orb_core.hpp"
-#include "orb_globals.hpp"
-#include "orb_interfaces.hpp"
-#include "orb_ior.hpp"
-#include "orb_object_ref.hpp"
-#include "orb_stream.hpp"
+#include "api/orb_core.hpp"
+#include "base/orb_globals.hpp"
+#include "base/orb_interfaces.hpp"
+#include "giop/orb_ior.hpp"
+#include "api/orb_object_ref.hpp"
+#include "cdr/orb_stream.hpp"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "nm_name_component.hpp"
 #include "nm_name_component_seq.hpp"
 #include "nm_not_found_ex.hpp"
-#include "orb_stream.hpp"
+#include "cdr/orb_stream.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 
 #include "expect_error.hpp"
 
-#include "orb_error.hpp"
-#include "orb_system_exception.hpp"
+#include "base/orb_error.hpp"
+#include "base/orb_system_exception.hpp"
 
 #include <gtest/gtest.h>
 

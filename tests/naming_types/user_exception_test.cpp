@@ -9,9 +9,9 @@
 #include "nm_name_component.hpp"
 #include "nm_name_component_seq.hpp"
 #include "nm_not_found_ex.hpp"
-#include "orb_ior.hpp"
-#include "orb_object_ref.hpp"
-#include "orb_stream.hpp"
+#include "giop/orb_ior.hpp"
+#include "api/orb_object_ref.hpp"
+#include "cdr/orb_stream.hpp"
 
 #include <memory>
 #include <string>

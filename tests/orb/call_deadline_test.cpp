@@ -1,14 +1,15 @@
 // One deadline per user-level call: nested calls take the earlier one, and
-// reading the reply counts as part of the call.
+// reading the reply counts as part of the call; a call is a scope on its
+// own thread.
 #include "expect_error.hpp"
 #include "scripted_giop_server.hpp"
 
-#include "orb_call.hpp"
-#include "orb_core.hpp"
-#include "orb_interfaces.hpp"
-#include "orb_object_ref.hpp"
-#include "orb_request.hpp"
-#include "orb_system_exception.hpp"
+#include "invocation/orb_call.hpp"
+#include "api/orb_core.hpp"
+#include "base/orb_interfaces.hpp"
+#include "api/orb_object_ref.hpp"
+#include "invocation/orb_request.hpp"
+#include "base/orb_system_exception.hpp"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,7 @@ TEST(CallDeadline, DecodingTheReplyCountsTowardsTheDeadline) {
     EXPECT_LT(read, kStrings);
 }
 
-// Requests made while an outer call is under way (its request alive, its
+// Requests made while an outer call is under way on the same thread (its
 // reply being read) end by the outer deadline, whatever their own ORB's.
 TEST(CallDeadline, RequestsDuringAnOuterCallEndByItsDeadline) {
     ScriptedGiopServer outerServer;
@@ -93,6 +94,7 @@ TEST(CallDeadline, RequestsDuringAnOuterCallEndByItsDeadline) {
         SCOPED_TRACE(name);
         auto outer = coreWith(400ms)->stringToObject(outerServer.corbaloc("k"))->getObjRef();
         const auto started = Clock::now();
+        const OrbCall outerCall(outer->core()->settings().deadline);
         auto request = outer->createRequest("op", 0);
         request->invoke(true);
         const auto error = errorOf(call);
@@ -101,6 +103,38 @@ TEST(CallDeadline, RequestsDuringAnOuterCallEndByItsDeadline) {
         EXPECT_EQ(error->kind(), SystemExceptionKind::TIMEOUT) << error->what();
         EXPECT_GE(elapsed, 400ms);
         EXPECT_LT(elapsed, 400ms + 500ms) << "the nested call ran on its own deadline";
+    }
+}
+
+// A call ends with its scope, not with its request object: a request kept
+// alive, or destroyed on another thread, bounds no later call.
+TEST(CallDeadline, ARequestKeptAliveOrDestroyedElsewhereBoundsNoLaterCall) {
+    ScriptedGiopServer quick;
+    ScriptedGiopServer slow;
+    slow.setHandler([](const RecordedRequest&) {
+        std::this_thread::sleep_for(400ms);
+        return ScriptedReply::noException();
+    });
+    const auto hasty = coreWith(200ms);
+    const auto patient = coreWith(5000ms);
+    auto slowRef = patient->stringToObject(slow.corbaloc("k"))->getObjRef();
+    std::vector<std::shared_ptr<OrbRequest>> kept;
+    const std::vector<std::pair<const char*, std::function<void(std::shared_ptr<OrbRequest>)>>>
+        fates = {
+            {"kept alive", [&](std::shared_ptr<OrbRequest> request) { kept.push_back(request); }},
+            {"destroyed on another thread",
+             [](std::shared_ptr<OrbRequest> request) {
+                 std::thread([kept = std::move(request)]() mutable { kept.reset(); }).join();
+             }},
+        };
+    for (const auto& [name, fate] : fates) {
+        SCOPED_TRACE(name);
+        auto request = hasty->stringToObject(quick.corbaloc("k"))->getObjRef()->createRequest("op", 0);
+        ASSERT_FALSE(request->invoke(true));
+        fate(std::move(request));
+        std::this_thread::sleep_for(250ms);  // past the hasty call's deadline
+        const auto error = errorOf([&] { slowRef->createRequest("op", 0)->invoke(true); });
+        EXPECT_FALSE(error) << error->what();
     }
 }
 

@@ -4,8 +4,8 @@
 #include "byte_helpers.hpp"
 #include "expect_error.hpp"
 
-#include "orb_stream.hpp"
-#include "orb_system_exception.hpp"
+#include "cdr/orb_stream.hpp"
+#include "base/orb_system_exception.hpp"
 
 #include <gtest/gtest.h>
 

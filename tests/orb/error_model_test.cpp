@@ -4,12 +4,12 @@
 #include "expect_error.hpp"
 #include "file_text.hpp"
 
-#include "orb_error.hpp"
-#include "orb_globals.hpp"
-#include "orb_interfaces.hpp"
-#include "orb_log.hpp"
-#include "orb_stream.hpp"
-#include "orb_system_exception.hpp"
+#include "base/orb_error.hpp"
+#include "base/orb_globals.hpp"
+#include "base/orb_interfaces.hpp"
+#include "base/orb_log.hpp"
+#include "cdr/orb_stream.hpp"
+#include "base/orb_system_exception.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "expect_error.hpp"
 #include "scripted_giop_server.hpp"
 
-#include "giop_assembler.hpp"
-#include "orb_system_exception.hpp"
+#include "transport/giop_assembler.hpp"
+#include "base/orb_system_exception.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // reference shows the address bracketed again.
 #include "scripted_giop_server.hpp"
 
-#include "orb_core.hpp"
-#include "orb_interfaces.hpp"
-#include "orb_object_ref.hpp"
-#include "orb_request.hpp"
+#include "api/orb_core.hpp"
+#include "base/orb_interfaces.hpp"
+#include "api/orb_object_ref.hpp"
+#include "invocation/orb_request.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 #include "expect_error.hpp"
 #include "scripted_giop_server.hpp"
 
-#include "orb_core.hpp"
-#include "orb_globals.hpp"
-#include "orb_interfaces.hpp"
-#include "orb_ior.hpp"
-#include "orb_object_ref.hpp"
-#include "orb_request.hpp"
-#include "orb_system_exception.hpp"
+#include "api/orb_core.hpp"
+#include "base/orb_globals.hpp"
+#include "base/orb_interfaces.hpp"
+#include "giop/orb_ior.hpp"
+#include "api/orb_object_ref.hpp"
+#include "invocation/orb_request.hpp"
+#include "base/orb_system_exception.hpp"
 
 #include <gtest/gtest.h>
 
@@ -86,10 +86,21 @@ TEST(OrbCoreOptions, NumbersSetDeadlineAndHexDumps) {
         EXPECT_EQ(core->settings().deadline, step.deadline) << step.option;
         EXPECT_EQ(core->settings().hexDump, step.hexDump) << step.option;
     }
-    for (const int32_t unknown : {4, 99, -2048, -100000}) {
+    for (const int32_t unknown : {4, 10, -2048, -100000}) {
         const auto error = errorOf([&] { core->setOption(unknown); });
         ASSERT_TRUE(error.has_value()) << unknown;
         EXPECT_EQ(error->kind(), SystemExceptionKind::BAD_PARAM);
+    }
+}
+
+// 11 to 99 bound the connections per endpoint to n - 10; 0 restores eight.
+TEST(OrbCoreOptions, ElevenToNinetyNineBoundTheConnectionsPerEndpoint) {
+    auto core = OrbCore::create();
+    EXPECT_EQ(core->settings().connectionsPerEndpoint, 8u);
+    const std::pair<int32_t, size_t> steps[] = {{11, 1}, {99, 89}, {26, 16}, {0, 8}};
+    for (const auto& [option, most] : steps) {
+        core->setOption(option);
+        EXPECT_EQ(core->settings().connectionsPerEndpoint, most) << option;
     }
 }
 

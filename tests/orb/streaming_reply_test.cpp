@@ -7,12 +7,12 @@
 #include "expect_error.hpp"
 #include "scripted_giop_server.hpp"
 
-#include "giop_message.hpp"
-#include "orb_core.hpp"
-#include "orb_interfaces.hpp"
-#include "orb_object_ref.hpp"
-#include "orb_request.hpp"
-#include "orb_system_exception.hpp"
+#include "giop/giop_message.hpp"
+#include "api/orb_core.hpp"
+#include "base/orb_interfaces.hpp"
+#include "api/orb_object_ref.hpp"
+#include "invocation/orb_request.hpp"
+#include "base/orb_system_exception.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "byte_helpers.hpp"
 #include "expect_error.hpp"
 
-#include "orb_system_exception.hpp"
-#include "orb_url.hpp"
+#include "base/orb_system_exception.hpp"
+#include "api/orb_url.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 #include "expect_error.hpp"
 #include "omninames_server.hpp"
 
-#include "orb_core.hpp"
-#include "orb_error.hpp"
-#include "orb_globals.hpp"
-#include "orb_interfaces.hpp"
-#include "orb_object_ref.hpp"
-#include "orb_request.hpp"
-#include "orb_system_exception.hpp"
+#include "api/orb_core.hpp"
+#include "base/orb_error.hpp"
+#include "base/orb_globals.hpp"
+#include "base/orb_interfaces.hpp"
+#include "api/orb_object_ref.hpp"
+#include "invocation/orb_request.hpp"
+#include "base/orb_system_exception.hpp"
 
 #include <gtest/gtest.h>
 

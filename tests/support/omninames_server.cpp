@@ -5,7 +5,7 @@
 
 #include "byte_helpers.hpp"
 
-#include "orb_url.hpp"
+#include "api/orb_url.hpp"
 
 #include <asio.hpp>
 

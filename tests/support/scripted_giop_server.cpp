@@ -6,10 +6,10 @@
 
 #include "byte_helpers.hpp"
 
-#include "giop_message.hpp"
-#include "orb_error.hpp"
-#include "orb_ior.hpp"
-#include "orb_url.hpp"
+#include "giop/giop_message.hpp"
+#include "base/orb_error.hpp"
+#include "giop/orb_ior.hpp"
+#include "api/orb_url.hpp"
 
 #include <asio.hpp>
 #include <gtest/gtest.h>

@@ -1,0 +1,87 @@
+#include "api/orb_core.hpp"
+
+#include "api/orb_corbaname.hpp"
+#include "api/orb_generic_object.hpp"
+#include "base/orb_globals.hpp"
+#include "giop/orb_ior.hpp"
+#include "api/orb_object_ref.hpp"
+#include "base/orb_system_exception.hpp"
+#include "api/orb_url.hpp"
+
+std::shared_ptr<OrbCore> OrbCore::create(OrbSettings settings) {
+    return std::shared_ptr<OrbCore>(new OrbCore(std::move(settings)));
+}
+
+OrbCore::OrbCore(OrbSettings settings)
+    : runtime_(std::make_shared<OrbRuntime>(std::move(settings))) {}
+
+OrbCore::~OrbCore() = default;
+
+OrbSettings OrbCore::settings() const { return *runtime_->settings().snapshot(); }
+
+std::shared_ptr<cOrbObject> OrbCore::stringToObject(const std::string& text) {
+    try {
+        const OrbSettings settings = this->settings();
+        if (startsWithIgnoringCase(text, "IOR:")) {
+            Ior ior = iorFromString(text);
+            if (ior.isNil()) return nullptr;
+            return std::make_shared<OrbGenericObject>(
+                OrbObjectRef::fromIor(shared_from_this(), std::move(ior)));
+        }
+        if (startsWithIgnoringCase(text, "corbaloc:")) {
+            return std::make_shared<OrbGenericObject>(OrbObjectRef::fromCorbaloc(
+                shared_from_this(),
+                parseCorbaloc(text, settings.defaultHost, settings.defaultPort)));
+        }
+        if (startsWithIgnoringCase(text, "corbaname:")) {
+            auto ref = resolveCorbaname(
+                shared_from_this(),
+                parseCorbaname(text, settings.defaultHost, settings.defaultPort));
+            if (!ref) return nullptr;
+            return std::make_shared<OrbGenericObject>(std::move(ref));
+        }
+        throwSystemException(SystemExceptionKind::BAD_PARAM, OrbMinor::kBadUrl,
+                             CompletionStatus::No,
+                             text.empty() ? std::string("no object text given")
+                                          : "\"" + text +
+                                                "\" is neither an IOR nor a corbaloc or "
+                                                "corbaname URL");
+    } catch (...) {
+        OrbGlobals::instance().reraise("stringToObject", "");
+    }
+}
+
+void OrbCore::setOption(int32_t number) {
+    try {
+        const auto change = [number](OrbSettings& settings) {
+            if (number == OrbCoreOption::kDefaults) {
+                settings.deadline = OrbSettings{}.deadline;
+                settings.hexDump = false;
+                settings.maxMessageSize = OrbSettings{}.maxMessageSize;
+                settings.connectionsPerEndpoint = OrbSettings{}.connectionsPerEndpoint;
+            } else if (number == OrbCoreOption::kHexDumpOn) {
+                settings.hexDump = true;
+            } else if (number == OrbCoreOption::kHexDumpOff) {
+                settings.hexDump = false;
+            } else if (number == OrbCoreOption::kNoDeadline) {
+                settings.deadline = std::chrono::milliseconds(0);
+            } else if (number > OrbCoreOption::kConnectionsPerEndpointBase &&
+                       number <= OrbCoreOption::kMostConnectionsOption) {
+                settings.connectionsPerEndpoint =
+                    static_cast<size_t>(number - OrbCoreOption::kConnectionsPerEndpointBase);
+            } else if (number >= OrbCoreOption::kMinDeadlineMs) {
+                settings.deadline = std::chrono::milliseconds(number);
+            } else if (number <= OrbCoreOption::kLargestMessageMiB &&
+                       -int64_t{number} * 1024 * 1024 <= int64_t{giop::kLargestMaxMessageSize}) {
+                settings.maxMessageSize = static_cast<size_t>(-int64_t{number}) * 1024 * 1024;
+            } else {
+                throwSystemException(SystemExceptionKind::BAD_PARAM, OrbMinor::kBadOption,
+                                     CompletionStatus::No,
+                                     "unknown ORB option " + std::to_string(number));
+            }
+        };
+        runtime_->settings().update(change);
+    } catch (...) {
+        OrbGlobals::instance().reraise("setOption", "");
+    }
+}

@@ -1,0 +1,55 @@
+// The ORB: turns object texts into objects, and owns what every call
+// shares (settings, the call deadline and the connections, in OrbRuntime).
+// One ORB may be called from any number of threads at once.
+#pragma once
+
+#include "invocation/orb_runtime.hpp"
+#include "invocation/orb_settings.hpp"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class cOrbObject;
+
+// Numbers of OrbCore::setOption.
+namespace OrbCoreOption {
+inline constexpr int32_t kDefaults = 0;     // deadline 60 s, no hex dumps, 32 MiB
+inline constexpr int32_t kHexDumpOn = 1;    // log every message in hex
+inline constexpr int32_t kHexDumpOff = 2;
+inline constexpr int32_t kNoDeadline = 3;   // calls wait as long as it takes
+// 100 and above: the deadline of every call in milliseconds.
+inline constexpr int32_t kMinDeadlineMs = 100;
+// 11 to 99: at most n - 10 connections per endpoint (18, eight, is the
+// default).
+inline constexpr int32_t kConnectionsPerEndpointBase = 10;
+inline constexpr int32_t kMostConnectionsOption =
+    kConnectionsPerEndpointBase + static_cast<int32_t>(kMostConnectionsPerEndpoint);
+// -1 to -2047: the largest message accepted, in MiB (-32 is the default).
+inline constexpr int32_t kLargestMessageMiB = -1;
+}  // namespace OrbCoreOption
+
+class OrbCore : public std::enable_shared_from_this<OrbCore> {
+public:
+    static std::shared_ptr<OrbCore> create(OrbSettings settings = {});
+    ~OrbCore();
+
+    // "IOR:...", "corbaloc:..." or "corbaname:..." to an object. IOR and
+    // corbaloc never touch the network; a corbaname URL with a name is
+    // resolved at once (see resolveCorbaname). Raises BAD_PARAM for text it
+    // cannot read.
+    std::shared_ptr<cOrbObject> stringToObject(const std::string& text);
+
+    // See OrbCoreOption; other numbers raise BAD_PARAM.
+    void setOption(int32_t number);
+
+    OrbSettings settings() const;
+    // What requests on this ORB's references share.
+    const std::shared_ptr<OrbRuntime>& runtime() const { return runtime_; }
+
+private:
+    explicit OrbCore(OrbSettings settings);
+
+    std::shared_ptr<OrbRuntime> runtime_;
+};

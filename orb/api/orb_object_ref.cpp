@@ -1,0 +1,212 @@
+#include "api/orb_object_ref.hpp"
+
+#include "api/orb_core.hpp"
+#include "base/orb_globals.hpp"
+#include "base/orb_interfaces.hpp"
+#include "invocation/orb_call.hpp"
+#include "invocation/orb_request.hpp"
+#include "base/orb_system_exception.hpp"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <set>
+#include <vector>
+
+namespace {
+
+// Type ids registered as deriving from others: derived -> its bases.
+struct Derivations {
+    std::mutex mutex;
+    std::map<std::string, std::set<std::string>> bases;
+
+    static Derivations& instance() {
+        static Derivations derivations;
+        return derivations;
+    }
+
+    // Whether type is wanted or derives from it, following registered
+    // derivations (bounded: each type is looked at once).
+    bool fits(const std::string& type, const std::string& wanted) {
+        std::lock_guard lock(mutex);
+        std::set<std::string> seen;
+        std::vector<std::string> open{type};
+        while (!open.empty()) {
+            const std::string next = std::move(open.back());
+            open.pop_back();
+            if (next == wanted) return true;
+            if (!seen.insert(next).second) continue;
+            const auto found = bases.find(next);
+            if (found != bases.end()) open.insert(open.end(), found->second.begin(), found->second.end());
+        }
+        return false;
+    }
+};
+
+InvocationTarget targetOf(const CorbalocUrl& url) {
+    InvocationTarget target;
+    target.objectKey = url.key;
+    for (const CorbalocAddress& address : url.addresses) {
+        target.addresses.push_back({{address.host, address.port}, address.major, address.minor});
+    }
+    return target;
+}
+
+}  // namespace
+
+OrbObjectRef::OrbObjectRef(std::shared_ptr<OrbCore> core, std::shared_ptr<ObjectTarget> target,
+                           CorbalocUrl corbaloc)
+    : core_(std::move(core)), target_(std::move(target)), corbaloc_(std::move(corbaloc)) {}
+
+std::shared_ptr<OrbObjectRef> OrbObjectRef::fromIor(std::shared_ptr<OrbCore> core, Ior ior) {
+    InvocationTarget target = invocationTargetOf(ior);
+    return std::shared_ptr<OrbObjectRef>(new OrbObjectRef(
+        std::move(core), std::make_shared<ObjectTarget>(std::move(target), std::move(ior)),
+        CorbalocUrl{}));
+}
+
+std::shared_ptr<OrbObjectRef> OrbObjectRef::fromCorbaloc(std::shared_ptr<OrbCore> core,
+                                                         CorbalocUrl url) {
+    InvocationTarget target = targetOf(url);
+    return std::shared_ptr<OrbObjectRef>(new OrbObjectRef(
+        std::move(core), std::make_shared<ObjectTarget>(std::move(target), std::nullopt),
+        std::move(url)));
+}
+
+std::shared_ptr<OrbRequest> OrbObjectRef::createRequest(const std::string& operation,
+                                                        int32_t flags) {
+    try {
+        if (flags != 0) {
+            throwSystemException(SystemExceptionKind::BAD_PARAM, OrbMinor::kBadOption,
+                                 CompletionStatus::No,
+                                 "unknown request flags " + std::to_string(flags));
+        }
+        if (!core_) {
+            throwSystemException(SystemExceptionKind::INITIALIZE, OrbMinor::kNoOrb,
+                                 CompletionStatus::No, "the reference belongs to no ORB");
+        }
+        // The char code set is fixed now, because the arguments are written
+        // before the request goes out: the one negotiated with the target's
+        // offer, else the ORB's fallback. The request then goes on a
+        // connection for that set.
+        const std::shared_ptr<OrbRuntime>& runtime = core_->runtime();
+        const std::shared_ptr<const OrbSettings> settings = runtime->settings().snapshot();
+        CharCodeSet codeSet = CharCodeSet::Latin1;
+        if (!target_->bootstrapDialect() && settings->maxGiopMinor >= 1) {
+            const std::shared_ptr<const InvocationTarget> target = target_->current().target;
+            const bool giop11 =
+                !target->addresses.empty() && target->addresses.front().minor >= 1;
+            if (giop11) codeSet = target->charCodeSet.value_or(settings->fallbackCharCodeSet);
+        }
+        return std::make_shared<OrbRequest>(core_, runtime, target_, operation, codeSet);
+    } catch (...) {
+        OrbGlobals::instance().reraise("createRequest", "");
+    }
+}
+
+void OrbObjectRef::checkType(const std::string& repositoryId, bool check, int32_t /*flags*/) {
+    if (!check) return;
+    try {
+        if (Derivations::instance().fits(typeId(), repositoryId)) return;
+        const OrbCall call(core_->settings().deadline);
+        auto request = createRequest("_is_a", 0);
+        request->argStream().writeString(repositoryId);
+        request->invoke(false);
+        if (!request->replyStream().readBoolean()) {
+            const std::string actual = typeId();
+            throwSystemException(SystemExceptionKind::BAD_PARAM, OrbMinor::kWrongType,
+                                 CompletionStatus::No,
+                                 "the object is not a " + repositoryId +
+                                     (actual.empty() ? std::string() : " but a " + actual));
+        }
+    } catch (...) {
+        OrbGlobals::instance().reraise("checkType", "");
+    }
+}
+
+void OrbObjectRef::registerDerivation(const std::string& derived, const std::string& base) {
+    Derivations& derivations = Derivations::instance();
+    std::lock_guard lock(derivations.mutex);
+    derivations.bases[derived].insert(base);
+}
+
+std::optional<TargetAddress> OrbObjectRef::shownAddress() const {
+    if (auto answered = target_->answeringAddress()) return answered;
+    if (const std::optional<Ior> ior = target_->currentIor()) {
+        const auto profile = ior->iiopProfile();
+        if (!profile) return std::nullopt;
+        return TargetAddress{profile->endpoint, profile->major, profile->minor};
+    }
+    if (corbaloc_.addresses.empty()) return std::nullopt;
+    const CorbalocAddress& first = corbaloc_.addresses.front();
+    return TargetAddress{{first.host, first.port}, first.major, first.minor};
+}
+
+std::string OrbObjectRef::corbalocAddress() const {
+    try {
+        const auto address = shownAddress();
+        if (!address) {
+            throwSystemException(SystemExceptionKind::INV_OBJREF, OrbMinor::kNoProfile,
+                                 CompletionStatus::No, "the reference has no IIOP profile");
+        }
+        CorbalocAddress shown;
+        shown.major = address->major;
+        shown.minor = address->minor;
+        shown.host = address->endpoint.host;
+        shown.port = address->endpoint.port;
+        return formatCorbalocAddress(shown);
+    } catch (...) {
+        OrbGlobals::instance().reraise("corbalocAddress", "");
+    }
+}
+
+std::string OrbObjectRef::corbalocKey() const {
+    try {
+        const std::optional<Ior> ior = target_->currentIor();
+        if (!ior) return escapeUrlOctets(corbaloc_.key);
+        const auto profile = ior->iiopProfile();
+        if (!profile) {
+            throwSystemException(SystemExceptionKind::INV_OBJREF, OrbMinor::kNoProfile,
+                                 CompletionStatus::No, "the reference has no IIOP profile");
+        }
+        return escapeUrlOctets(profile->objectKey);
+    } catch (...) {
+        OrbGlobals::instance().reraise("corbalocKey", "");
+    }
+}
+
+void OrbObjectRef::setOption(int32_t number) {
+    try {
+        if (number == OrbRefOption::kDefaults) {
+            target_->setBootstrapDialect(false);
+        } else if (number == OrbRefOption::kBootstrap) {
+            target_->setBootstrapDialect(true);
+        } else {
+            throwSystemException(SystemExceptionKind::BAD_PARAM, OrbMinor::kBadOption,
+                                 CompletionStatus::No,
+                                 "unknown reference option " + std::to_string(number));
+        }
+    } catch (...) {
+        OrbGlobals::instance().reraise("setOption", "");
+    }
+}
+
+std::string OrbObjectRef::typeId() const { return target_->typeId(); }
+
+Ior OrbObjectRef::toIor() const {
+    // What writeObject sends is the reference itself, not a temporary
+    // forward; a permanent one has become the reference.
+    if (std::optional<Ior> own = target_->ownIor()) return std::move(*own);
+    Ior ior;
+    for (const CorbalocAddress& address : corbaloc_.addresses) {
+        IiopProfile profile;
+        profile.major = address.major;
+        profile.minor = address.minor;
+        profile.endpoint = {address.host, address.port};
+        profile.objectKey = corbaloc_.key;
+        ior.profiles.push_back(encodeIiopProfile(profile));
+    }
+    return ior;
+}
+
+std::string OrbObjectRef::toString() const { return iorToString(toIor()); }

@@ -1,0 +1,17 @@
+// Object references inside CDR streams: OrbStream::readObject and
+// writeObject, which need the reference types on top of the stream.
+#include "api/orb_generic_object.hpp"
+#include "giop/orb_ior.hpp"
+#include "api/orb_object_ref.hpp"
+#include "cdr/orb_stream.hpp"
+
+std::shared_ptr<cOrbObject> OrbStream::readObject() {
+    Ior ior = readIor(*this);
+    if (ior.isNil()) return nullptr;
+    return std::make_shared<OrbGenericObject>(OrbObjectRef::fromIor(core_, std::move(ior)));
+}
+
+void OrbStream::writeObject(const std::shared_ptr<cOrbObject>& object) {
+    const std::shared_ptr<OrbObjectRef> ref = object ? object->getObjRef() : nullptr;
+    writeIor(*this, ref ? ref->toIor() : Ior{});
+}

@@ -1,0 +1,90 @@
+// Where the calls on one object reference go: the reference's own target,
+// the forward a LOCATION_FORWARD set, the address that last answered and
+// the dialect. One home for that state, shared by every thread that calls
+// through the reference: readers take a snapshot, forwards replace it.
+#pragma once
+
+#include "giop/orb_ior.hpp"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+// One address of a target, with the GIOP version that it speaks.
+struct TargetAddress {
+    IiopEndpoint endpoint;
+    uint8_t major = 1;
+    uint8_t minor = 0;
+};
+
+// Everything a request needs to reach the object right now.
+struct InvocationTarget {
+    std::vector<TargetAddress> addresses;  // tried in order
+    std::vector<uint8_t> objectKey;
+    std::optional<Ior> ior;  // for GIOP 1.2 profile and reference addressing
+    // The char code set negotiated with the reference's offer; none when
+    // it offers none this ORB speaks.
+    std::optional<CharCodeSet> charCodeSet;
+};
+
+// The target of an IOR: its first IIOP profile's addresses, alternates
+// included, its key and its code sets.
+InvocationTarget invocationTargetOf(const Ior& ior);
+
+class ObjectTarget {
+public:
+    // A reference's own target; ior when it was made from one (a corbaloc
+    // reference has none).
+    ObjectTarget(InvocationTarget own, std::optional<Ior> ior);
+
+    // The target requests go to now: the forward while there is one.
+    struct View {
+        std::shared_ptr<const InvocationTarget> target;
+        bool forwarded = false;
+    };
+    View current() const;
+
+    // LOCATION_FORWARD: later requests go to ior until it fails; with
+    // permanent the reference itself becomes ior.
+    void forwardTo(Ior ior, bool permanent);
+    // The forwarded target failed: back to the reference's own, unless
+    // another caller has forwarded elsewhere since.
+    void dropForward(const std::shared_ptr<const InvocationTarget>& failed);
+    bool hasForward() const;
+
+    // The IOR requests go to now: the forward's, else the reference's own;
+    // none for a corbaloc reference that was never forwarded.
+    std::optional<Ior> currentIor() const;
+    // The reference's own IOR (a permanent forward's included); none for a
+    // corbaloc reference.
+    std::optional<Ior> ownIor() const;
+    // The type id of the forward when it names one, else the reference's.
+    std::string typeId() const;
+
+    // The address that last answered, shown as the reference's address.
+    void noteAnsweringAddress(const TargetAddress& address);
+    std::optional<TargetAddress> answeringAddress() const;
+
+    // Requests in the bootstrap dialect: GIOP 1.0, no service contexts.
+    void setBootstrapDialect(bool on) { bootstrap_.store(on, std::memory_order_relaxed); }
+    bool bootstrapDialect() const { return bootstrap_.load(std::memory_order_relaxed); }
+    // The GIOP minor version of a request to address: the address's, at
+    // most maxGiopMinor (the ORB's highest); 0 in the bootstrap dialect.
+    uint8_t giopMinorFor(const TargetAddress& address, uint8_t maxGiopMinor) const;
+
+private:
+    struct Forward {
+        Ior ior;
+        std::shared_ptr<const InvocationTarget> target;
+    };
+
+    mutable std::mutex mutex_;
+    std::optional<Ior> ior_;
+    std::shared_ptr<const InvocationTarget> own_;
+    std::optional<Forward> forward_;
+    std::optional<TargetAddress> answered_;
+    std::atomic<bool> bootstrap_{false};
+};

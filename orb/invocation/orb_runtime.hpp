@@ -1,0 +1,23 @@
+// What every call of one ORB shares: its settings and its connections.
+// The ORB owns it; requests hold it, so they never reach back up to the
+// ORB for either.
+#pragma once
+
+#include "invocation/orb_settings.hpp"
+#include "transport/orb_connection_pool.hpp"
+
+#include <memory>
+
+class OrbRuntime {
+public:
+    explicit OrbRuntime(OrbSettings settings)
+        : settings_(std::move(settings)), connections_(ConnectionPool::create()) {}
+
+    OrbSettingsStore& settings() { return settings_; }
+    const OrbSettingsStore& settings() const { return settings_; }
+    ConnectionPool& connections() { return *connections_; }
+
+private:
+    OrbSettingsStore settings_;
+    std::shared_ptr<ConnectionPool> connections_;
+};

@@ -1,0 +1,274 @@
+#include "transport/orb_connection.hpp"
+
+#include "base/orb_system_exception.hpp"
+#include "base/orb_wire_text.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+
+namespace {
+
+// Size of the receive buffer: the most read from the socket in one step.
+constexpr size_t kReadChunk = size_t{64} * 1024;
+// The longest a receive blocks by itself (its socket's receive timeout),
+// and the margin for the kernel rounding that timeout up to its ticks.
+constexpr std::chrono::milliseconds kBlockingSlice{100};
+constexpr std::chrono::milliseconds kSliceSlack{20};
+
+std::string millisText(std::chrono::milliseconds budget) {
+    return std::to_string(budget.count()) + " ms";
+}
+
+}  // namespace
+
+namespace {
+
+// For messages and the log: a host from a peer's reference is wire text.
+std::string textOf(const IiopEndpoint& endpoint) {
+    const bool v6 = endpoint.host.find(':') != std::string::npos;
+    const std::string host = shownWireText(endpoint.host);
+    return (v6 ? "[" + host + "]" : host) + ":" + std::to_string(endpoint.port);
+}
+
+}  // namespace
+
+Connection::Connection(IiopEndpoint endpoint)
+    : endpoint_(std::move(endpoint)), endpointText_(textOf(endpoint_)), socket_(io_) {}
+
+Connection::~Connection() { close(); }
+
+bool Connection::runUntil(const bool& done, Clock::time_point deadline) {
+    io_.restart();
+    while (!done) {
+        if (deadline == Clock::time_point::max()) {
+            io_.run_one();
+        } else if (io_.run_one_until(deadline) == 0 && !done && Clock::now() >= deadline) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void Connection::close() {
+    inStart_ = inEnd_ = 0;
+    if (!socket_.is_open()) return;
+    asio::error_code ignored;
+    socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+    socket_.close(ignored);
+}
+
+void Connection::failTimedOut(std::chrono::milliseconds budget) {
+    close();
+    throwSystemException(SystemExceptionKind::TIMEOUT, 0, CompletionStatus::Maybe,
+                         "no reply from " + endpointText() + " within " + millisText(budget));
+}
+
+void Connection::failBroken(const asio::error_code& error) {
+    close();
+    const bool closed = error == asio::error::eof || error == asio::error::connection_reset ||
+                        error == asio::error::broken_pipe;
+    throwSystemException(SystemExceptionKind::COMM_FAILURE, OrbMinor::kConnectionLost,
+                         CompletionStatus::Maybe,
+                         closed ? "the connection to " + endpointText() + " was closed by the peer"
+                                : "the connection to " + endpointText() +
+                                      " failed: " + error.message());
+}
+
+void Connection::connect(Clock::time_point deadline, std::chrono::milliseconds budget) {
+    asio::ip::tcp::resolver resolver(io_);
+    bool done = false;
+    asio::error_code error;
+    asio::ip::tcp::resolver::results_type endpoints;
+    resolver.async_resolve(endpoint_.host, std::to_string(endpoint_.port),
+                           asio::ip::tcp::resolver::numeric_service,
+                           [&](const asio::error_code& ec, auto results) {
+                               error = ec;
+                               endpoints = std::move(results);
+                               done = true;
+                           });
+    if (!runUntil(done, deadline)) {
+        resolver.cancel();
+        runUntil(done, Clock::time_point::max());
+        throwSystemException(SystemExceptionKind::TRANSIENT, OrbMinor::kConnectFailed,
+                             CompletionStatus::No,
+                             "could not resolve the host name of " + endpointText() + " within " +
+                                 millisText(budget));
+    }
+    if (error) {
+        throwSystemException(SystemExceptionKind::TRANSIENT, OrbMinor::kConnectFailed,
+                             CompletionStatus::No,
+                             "the host name of " + endpointText() +
+                                 " could not be resolved: " + error.message());
+    }
+
+    done = false;
+    asio::async_connect(socket_, endpoints,
+                        [&](const asio::error_code& ec, const asio::ip::tcp::endpoint&) {
+                            error = ec;
+                            done = true;
+                        });
+    if (!runUntil(done, deadline)) {
+        close();
+        runUntil(done, Clock::time_point::max());
+        throwSystemException(SystemExceptionKind::TRANSIENT, OrbMinor::kConnectFailed,
+                             CompletionStatus::No,
+                             "could not connect to " + endpointText() + " within " +
+                                 millisText(budget));
+    }
+    if (error) {
+        close();
+        const std::string why = error == asio::error::connection_refused
+                                    ? "the connection to " + endpointText() + " was refused"
+                                    : "could not connect to " + endpointText() + ": " +
+                                          error.message();
+        throwSystemException(SystemExceptionKind::TRANSIENT, OrbMinor::kConnectFailed,
+                             CompletionStatus::No, why);
+    }
+    asio::error_code ignored;
+    socket_.set_option(asio::ip::tcp::no_delay(true), ignored);
+    // From here on the socket is read and written directly; a receive may
+    // block, for a slice at most.
+    socket_.native_non_blocking(false, ignored);
+    const timeval slice{0, static_cast<suseconds_t>(
+                               std::chrono::microseconds(kBlockingSlice).count())};
+    blockingSlice_ = ::setsockopt(socket_.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &slice,
+                                  sizeof slice) == 0;
+}
+
+void Connection::send(const std::vector<uint8_t>& message, Clock::time_point deadline,
+                      std::chrono::milliseconds budget) {
+    const uint8_t* data = message.data();
+    size_t left = message.size();
+    while (left > 0) {
+        const ssize_t sent =
+            ::send(socket_.native_handle(), data, left, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent > 0) {
+            data += sent;
+            left -= static_cast<size_t>(sent);
+            continue;
+        }
+        const int error = sent < 0 ? errno : EPIPE;
+        if (error == EINTR) continue;
+        if (error == EAGAIN || error == EWOULDBLOCK) {
+            awaitReady(POLLOUT, deadline, budget);
+            continue;
+        }
+        failBroken(asio::error_code(error, asio::error::get_system_category()));
+    }
+}
+
+void Connection::awaitReady(short events, Clock::time_point deadline,
+                            std::chrono::milliseconds budget) {
+    for (;;) {
+        timespec wait{};
+        timespec* timeout = nullptr;
+        if (deadline != Clock::time_point::max()) {
+            const auto left = deadline - Clock::now();
+            if (left <= Clock::duration::zero()) failTimedOut(budget);
+            const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+            wait.tv_sec = static_cast<time_t>(nanos / 1'000'000'000);
+            wait.tv_nsec = static_cast<long>(nanos % 1'000'000'000);
+            timeout = &wait;
+        }
+        pollfd socket{socket_.native_handle(), events, 0};
+        const int ready = ::ppoll(&socket, 1, timeout, nullptr);
+        if (ready > 0) return;  // readable, writable, or an error the next call reports
+        if (ready < 0 && errno != EINTR) {
+            failBroken(asio::error_code(errno, asio::error::get_system_category()));
+        }
+    }
+}
+
+bool Connection::readSome(Clock::time_point deadline, std::chrono::milliseconds budget) {
+    if (in_.empty()) in_.resize(kReadChunk);
+    for (;;) {
+        // While the deadline is far, the receive itself waits (for at most
+        // the socket's slice); near it, readiness is awaited exactly.
+        const bool far = blockingSlice_ && (deadline == Clock::time_point::max() ||
+                                            deadline - Clock::now() > kBlockingSlice + kSliceSlack);
+        const ssize_t got =
+            ::recv(socket_.native_handle(), in_.data(), in_.size(), far ? 0 : MSG_DONTWAIT);
+        if (got > 0) {
+            inStart_ = 0;
+            inEnd_ = static_cast<size_t>(got);
+            lastReceived_ = Clock::now();
+            return true;
+        }
+        if (got == 0) return false;
+        const int error = errno;
+        if (error == EINTR) continue;
+        if (error == ECONNRESET) return false;
+        if (error == EAGAIN || error == EWOULDBLOCK) {
+            if (!far) awaitReady(POLLIN, deadline, budget);
+            continue;
+        }
+        failBroken(asio::error_code(error, asio::error::get_system_category()));
+    }
+}
+
+bool Connection::peerClosed() {
+    // Octets already received do not keep a connection whose peer has
+    // gone alive: they cannot answer a request sent now.
+    if (!socket_.is_open()) return true;
+    uint8_t octet = 0;
+    const ssize_t got = ::recv(socket_.native_handle(), &octet, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (got > 0) return false;
+    if (got == 0) return true;
+    return errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
+}
+
+void Connection::failIfInterrupted(const GiopAssembler& assembler) const {
+    const giop::MessageHeader* interruption = assembler.interruption();
+    if (interruption == nullptr) return;
+    // The server had begun to reply: it may have carried the request out,
+    // so it is not sent again.
+    if (interruption->type == giop::kCloseConnection) {
+        throwSystemException(SystemExceptionKind::COMM_FAILURE, OrbMinor::kConnectionLost,
+                             CompletionStatus::Maybe,
+                             endpointText() + " closed the connection part-way through its reply");
+    }
+    throwSystemException(SystemExceptionKind::COMM_FAILURE, 0, CompletionStatus::Maybe,
+                         endpointText() + " answered with a GIOP MessageError");
+}
+
+std::optional<ReceivedMessage> Connection::receiveHead(GiopAssembler& assembler,
+                                                       Clock::time_point deadline,
+                                                       std::chrono::milliseconds budget,
+                                                       bool unanswered) {
+    try {
+        while (!assembler.headReady()) {
+            if (!octetsPending() && !readSome(deadline, budget)) {
+                if (unanswered && !assembler.started()) {
+                    close();
+                    return std::nullopt;
+                }
+                failBroken(asio::error::eof);
+            }
+            inStart_ += assembler.feed(in_.data() + inStart_, inEnd_ - inStart_);
+        }
+        failIfInterrupted(assembler);
+        return assembler.takeHead();
+    } catch (...) {
+        close();  // what follows on the connection cannot be trusted
+        throw;
+    }
+}
+
+void Connection::receiveMore(GiopAssembler& assembler, std::vector<uint8_t>& bytes,
+                             size_t offset, Clock::time_point deadline,
+                             std::chrono::milliseconds budget) {
+    try {
+        if (!octetsPending() && !readSome(deadline, budget)) failBroken(asio::error::eof);
+        inStart_ +=
+            assembler.feedMore(bytes, offset, in_.data() + inStart_, inEnd_ - inStart_);
+        failIfInterrupted(assembler);
+    } catch (...) {
+        close();
+        throw;
+    }
+}

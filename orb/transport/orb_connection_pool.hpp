@@ -1,0 +1,85 @@
+// The connections of one ORB, kept open for reuse. A connection is leased
+// to one call from its send to the end of its reply, so concurrent calls
+// never read each other's replies; an endpoint gets more connections as
+// callers need them, up to a bound, and a caller that finds the bound
+// reached waits for one to come free under its own deadline.
+#pragma once
+
+#include "cdr/orb_stream.hpp"
+#include "giop/orb_ior.hpp"
+#include "transport/orb_connection.hpp"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <tuple>
+#include <vector>
+
+class ConnectionLease;
+
+// One set of connections per endpoint and char code set: a reference that
+// offers another code set than the one open connections to its endpoint
+// use gets connections of its own, whose first request negotiates its set.
+class ConnectionPool : public std::enable_shared_from_this<ConnectionPool> {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // The connections to one endpoint for one code set.
+    struct Slot;
+
+    static std::shared_ptr<ConnectionPool> create();
+
+    // An idle open connection to endpoint for codeSet, the most recently
+    // used first, or a new one while fewer than most are open; else waits
+    // until one comes free or the deadline passes (TIMEOUT, completed NO).
+    // An idle connection whose peer has closed it is replaced. Connecting
+    // raises what Connection::connect raises.
+    ConnectionLease lease(const IiopEndpoint& endpoint, CharCodeSet codeSet, size_t most,
+                          Clock::time_point deadline, std::chrono::milliseconds budget);
+
+private:
+    friend class ConnectionLease;
+    using Key = std::tuple<std::string, uint16_t, CharCodeSet>;
+
+    ConnectionPool() = default;
+    // A lease of connection from slot has ended.
+    void giveBack(Slot& slot, const std::shared_ptr<Connection>& connection);
+
+    std::mutex mutex_;
+    std::map<Key, Slot> slots_;  // never erased: leases point into it
+};
+
+struct ConnectionPool::Slot {
+    std::vector<std::shared_ptr<Connection>> idle;
+    size_t leased = 0;  // connections in use or connecting
+    std::condition_variable freed;
+};
+
+// One connection in use by one call. Ending the lease gives an open
+// connection back for reuse; a closed one is forgotten, and its place is
+// free for a new one.
+class ConnectionLease {
+public:
+    ConnectionLease() = default;
+    ConnectionLease(std::shared_ptr<ConnectionPool> pool, ConnectionPool::Slot& slot,
+                    std::shared_ptr<Connection> connection);
+    ConnectionLease(ConnectionLease&& other) noexcept = default;
+    ConnectionLease& operator=(ConnectionLease&& other) noexcept;
+    ~ConnectionLease() { release(); }
+
+    Connection& operator*() const { return *connection_; }
+    Connection* operator->() const { return connection_.get(); }
+    explicit operator bool() const { return connection_ != nullptr; }
+
+    // Ends the lease now; nothing when it has ended.
+    void release();
+
+private:
+    std::shared_ptr<ConnectionPool> pool_;
+    ConnectionPool::Slot* slot_ = nullptr;
+    std::shared_ptr<Connection> connection_;
+};

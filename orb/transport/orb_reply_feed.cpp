@@ -1,0 +1,28 @@
+#include "transport/orb_reply_feed.hpp"
+
+ReplyFeed::ReplyFeed(Connection& connection, std::unique_ptr<GiopAssembler> assembler,
+                     Connection::Clock::time_point deadline, std::chrono::milliseconds budget)
+    : connection_(connection),
+      assembler_(std::move(assembler)),
+      deadline_(deadline),
+      budget_(budget) {}
+
+ReplyFeed::~ReplyFeed() {
+    // Closed before the lease ends, so that no other call takes it with
+    // the rest of this reply still to come.
+    if (!assembler_->done()) connection_.close();
+}
+
+void ReplyFeed::adopt(ConnectionLease lease) {
+    if (!assembler_->done()) lease_ = std::move(lease);
+}
+
+bool ReplyFeed::pull(OrbStream& stream) {
+    connection_.receiveMore(*assembler_, bytesOf(stream), droppedOf(stream), deadline_, budget_);
+    for (const auto& [start, base] : assembler_->takeSegments()) {
+        stream.addAlignmentSegment(start, base);
+    }
+    const bool more = !assembler_->done();
+    if (!more) lease_.release();  // the reply is whole: the connection is free
+    return more;
+}

@@ -1,0 +1,37 @@
+// The rest of a fragmented reply, pulled from its connection as the reply
+// stream needs it, under the call's deadline and the message cap. The reply
+// for the call adopts the connection's lease and holds it until the reply
+// has all come; a reply left before its end closes the connection, as the
+// rest of it would still come.
+#pragma once
+
+#include "cdr/orb_stream.hpp"
+#include "transport/giop_assembler.hpp"
+#include "transport/orb_connection_pool.hpp"
+
+#include <chrono>
+#include <memory>
+
+class ReplyFeed : public OrbStreamSource {
+public:
+    // connection is leased by the caller until adopt.
+    ReplyFeed(Connection& connection, std::unique_ptr<GiopAssembler> assembler,
+              Connection::Clock::time_point deadline, std::chrono::milliseconds budget);
+    ~ReplyFeed() override;
+    ReplyFeed(const ReplyFeed&) = delete;
+    ReplyFeed& operator=(const ReplyFeed&) = delete;
+
+    // Takes over the lease of the connection, ending it once the reply is
+    // whole (at once when it is already).
+    void adopt(ConnectionLease lease);
+
+    bool pull(OrbStream& stream) override;
+    size_t mostStillToCome() const override { return assembler_->uncharged(); }
+
+private:
+    Connection& connection_;
+    ConnectionLease lease_;
+    std::unique_ptr<GiopAssembler> assembler_;
+    Connection::Clock::time_point deadline_;
+    std::chrono::milliseconds budget_;
+};
