@@ -5,7 +5,7 @@
 #include "base/orb_interfaces.hpp"
 #include "giop/orb_ior.hpp"
 #include "api/orb_object_ref.hpp"
-#include "api/orb_core.hpp"
+#include "invocation/orb_runtime.hpp"
 #include "invocation/orb_call.hpp"
 #include "invocation/orb_request.hpp"
 #include "base/orb_system_exception.hpp"
@@ -42,10 +42,11 @@ private:
 }  // namespace
 
 std::shared_ptr<OrbObjectRef> resolveCorbaname(const std::shared_ptr<OrbCore>& core,
+                                               const std::shared_ptr<OrbRuntime>& runtime,
                                                CorbanameUrl url) {
-    auto context = OrbObjectRef::fromCorbaloc(core, std::move(url.context));
+    auto context = OrbObjectRef::fromCorbaloc(core, runtime, std::move(url.context));
     if (url.stringName.empty()) return context;
-    const OrbCall call(core->settings().deadline);  // the reply is read under it too
+    const OrbCall call(runtime->settings().snapshot()->deadline);  // the reply is read under it too
     auto request = context->createRequest(kResolve, 0);
     request->argStream().writeString(url.stringName);
     if (request->invoke(true)) {
@@ -54,5 +55,5 @@ std::shared_ptr<OrbObjectRef> resolveCorbaname(const std::shared_ptr<OrbCore>& c
     }
     Ior resolved = readIor(request->replyStream());
     if (resolved.isNil()) return nullptr;
-    return OrbObjectRef::fromIor(core, std::move(resolved));
+    return OrbObjectRef::fromIor(core, runtime, std::move(resolved));
 }

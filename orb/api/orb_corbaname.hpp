@@ -9,6 +9,7 @@
 
 class OrbCore;
 class OrbObjectRef;
+class OrbRuntime;
 
 // A URL without a name gives the naming context itself, without contacting
 // it; a name bound to a nil reference gives no object (nullptr). A user
@@ -16,4 +17,5 @@ class OrbObjectRef;
 // is raised as a user exception with its repository id; transport errors
 // and system exceptions as they came.
 std::shared_ptr<OrbObjectRef> resolveCorbaname(const std::shared_ptr<OrbCore>& core,
+                                               const std::shared_ptr<OrbRuntime>& runtime,
                                                CorbanameUrl url);

@@ -26,16 +26,16 @@ std::shared_ptr<cOrbObject> OrbCore::stringToObject(const std::string& text) {
             Ior ior = iorFromString(text);
             if (ior.isNil()) return nullptr;
             return std::make_shared<OrbGenericObject>(
-                OrbObjectRef::fromIor(shared_from_this(), std::move(ior)));
+                OrbObjectRef::fromIor(shared_from_this(), runtime_, std::move(ior)));
         }
         if (startsWithIgnoringCase(text, "corbaloc:")) {
             return std::make_shared<OrbGenericObject>(OrbObjectRef::fromCorbaloc(
-                shared_from_this(),
+                shared_from_this(), runtime_,
                 parseCorbaloc(text, settings.defaultHost, settings.defaultPort)));
         }
         if (startsWithIgnoringCase(text, "corbaname:")) {
             auto ref = resolveCorbaname(
-                shared_from_this(),
+                shared_from_this(), runtime_,
                 parseCorbaname(text, settings.defaultHost, settings.defaultPort));
             if (!ref) return nullptr;
             return std::make_shared<OrbGenericObject>(std::move(ref));

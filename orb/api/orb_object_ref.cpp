@@ -1,6 +1,5 @@
 #include "api/orb_object_ref.hpp"
 
-#include "api/orb_core.hpp"
 #include "base/orb_globals.hpp"
 #include "base/orb_interfaces.hpp"
 #include "invocation/orb_call.hpp"
@@ -54,23 +53,28 @@ InvocationTarget targetOf(const CorbalocUrl& url) {
 
 }  // namespace
 
-OrbObjectRef::OrbObjectRef(std::shared_ptr<OrbCore> core, std::shared_ptr<ObjectTarget> target,
-                           CorbalocUrl corbaloc)
-    : core_(std::move(core)), target_(std::move(target)), corbaloc_(std::move(corbaloc)) {}
+OrbObjectRef::OrbObjectRef(std::shared_ptr<OrbCore> core, std::shared_ptr<OrbRuntime> runtime,
+                           std::shared_ptr<ObjectTarget> target, CorbalocUrl corbaloc)
+    : core_(std::move(core)),
+      runtime_(std::move(runtime)),
+      target_(std::move(target)),
+      corbaloc_(std::move(corbaloc)) {}
 
-std::shared_ptr<OrbObjectRef> OrbObjectRef::fromIor(std::shared_ptr<OrbCore> core, Ior ior) {
+std::shared_ptr<OrbObjectRef> OrbObjectRef::fromIor(std::shared_ptr<OrbCore> core,
+                                                    std::shared_ptr<OrbRuntime> runtime, Ior ior) {
     InvocationTarget target = invocationTargetOf(ior);
     return std::shared_ptr<OrbObjectRef>(new OrbObjectRef(
-        std::move(core), std::make_shared<ObjectTarget>(std::move(target), std::move(ior)),
-        CorbalocUrl{}));
+        std::move(core), std::move(runtime),
+        std::make_shared<ObjectTarget>(std::move(target), std::move(ior)), CorbalocUrl{}));
 }
 
 std::shared_ptr<OrbObjectRef> OrbObjectRef::fromCorbaloc(std::shared_ptr<OrbCore> core,
+                                                         std::shared_ptr<OrbRuntime> runtime,
                                                          CorbalocUrl url) {
     InvocationTarget target = targetOf(url);
     return std::shared_ptr<OrbObjectRef>(new OrbObjectRef(
-        std::move(core), std::make_shared<ObjectTarget>(std::move(target), std::nullopt),
-        std::move(url)));
+        std::move(core), std::move(runtime),
+        std::make_shared<ObjectTarget>(std::move(target), std::nullopt), std::move(url)));
 }
 
 std::shared_ptr<OrbRequest> OrbObjectRef::createRequest(const std::string& operation,
@@ -81,7 +85,7 @@ std::shared_ptr<OrbRequest> OrbObjectRef::createRequest(const std::string& opera
                                  CompletionStatus::No,
                                  "unknown request flags " + std::to_string(flags));
         }
-        if (!core_) {
+        if (!runtime_) {
             throwSystemException(SystemExceptionKind::INITIALIZE, OrbMinor::kNoOrb,
                                  CompletionStatus::No, "the reference belongs to no ORB");
         }
@@ -89,8 +93,7 @@ std::shared_ptr<OrbRequest> OrbObjectRef::createRequest(const std::string& opera
         // before the request goes out: the one negotiated with the target's
         // offer, else the ORB's fallback. The request then goes on a
         // connection for that set.
-        const std::shared_ptr<OrbRuntime>& runtime = core_->runtime();
-        const std::shared_ptr<const OrbSettings> settings = runtime->settings().snapshot();
+        const std::shared_ptr<const OrbSettings> settings = runtime_->settings().snapshot();
         CharCodeSet codeSet = CharCodeSet::Latin1;
         if (!target_->bootstrapDialect() && settings->maxGiopMinor >= 1) {
             const std::shared_ptr<const InvocationTarget> target = target_->current().target;
@@ -98,7 +101,7 @@ std::shared_ptr<OrbRequest> OrbObjectRef::createRequest(const std::string& opera
                 !target->addresses.empty() && target->addresses.front().minor >= 1;
             if (giop11) codeSet = target->charCodeSet.value_or(settings->fallbackCharCodeSet);
         }
-        return std::make_shared<OrbRequest>(core_, runtime, target_, operation, codeSet);
+        return std::make_shared<OrbRequest>(core_, runtime_, target_, operation, codeSet);
     } catch (...) {
         OrbGlobals::instance().reraise("createRequest", "");
     }
@@ -108,7 +111,8 @@ void OrbObjectRef::checkType(const std::string& repositoryId, bool check, int32_
     if (!check) return;
     try {
         if (Derivations::instance().fits(typeId(), repositoryId)) return;
-        const OrbCall call(core_->settings().deadline);
+        const OrbCall call(runtime_ ? runtime_->settings().snapshot()->deadline
+                                    : std::chrono::milliseconds(0));
         auto request = createRequest("_is_a", 0);
         request->argStream().writeString(repositoryId);
         request->invoke(false);

@@ -8,6 +8,7 @@
 #include "api/orb_url.hpp"
 #include "giop/orb_ior.hpp"
 #include "invocation/orb_object_target.hpp"
+#include "invocation/orb_runtime.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -29,8 +30,16 @@ inline constexpr int32_t kBootstrap = 1;
 
 class OrbObjectRef : public std::enable_shared_from_this<OrbObjectRef> {
 public:
+    // References of core (which may be none: such a reference can be
+    // shown but not called).
     static std::shared_ptr<OrbObjectRef> fromIor(std::shared_ptr<OrbCore> core, Ior ior);
     static std::shared_ptr<OrbObjectRef> fromCorbaloc(std::shared_ptr<OrbCore> core,
+                                                      CorbalocUrl url);
+    // The same for a core that hands its runtime over itself.
+    static std::shared_ptr<OrbObjectRef> fromIor(std::shared_ptr<OrbCore> core,
+                                                 std::shared_ptr<OrbRuntime> runtime, Ior ior);
+    static std::shared_ptr<OrbObjectRef> fromCorbaloc(std::shared_ptr<OrbCore> core,
+                                                      std::shared_ptr<OrbRuntime> runtime,
                                                       CorbalocUrl url);
 
     // flags must be 0.
@@ -71,12 +80,13 @@ public:
     }
 
 private:
-    OrbObjectRef(std::shared_ptr<OrbCore> core, std::shared_ptr<ObjectTarget> target,
-                 CorbalocUrl corbaloc);
+    OrbObjectRef(std::shared_ptr<OrbCore> core, std::shared_ptr<OrbRuntime> runtime,
+                 std::shared_ptr<ObjectTarget> target, CorbalocUrl corbaloc);
 
     std::optional<TargetAddress> shownAddress() const;
 
     std::shared_ptr<OrbCore> core_;
+    std::shared_ptr<OrbRuntime> runtime_;  // what requests share; none without a core
     std::shared_ptr<ObjectTarget> target_;
     CorbalocUrl corbaloc_;  // of a reference made from a corbaloc URL
 };
