@@ -26,13 +26,14 @@ GiopInvocation::GiopInvocation(OrbRuntime& runtime, const OrbSettings& settings,
       call_(call) {}
 
 std::optional<GiopInvocation::Attempt> GiopInvocation::connect(const InvocationTarget& target,
+                                                               bool fresh,
                                                                std::exception_ptr& error) {
     for (const TargetAddress& address : target.addresses) {
         try {
             call_.checkDeadline("\"" + operation_ + "\"", CompletionStatus::No);
             return Attempt{runtime_.connections().lease(address.endpoint, args_.charCodeSet(),
                                                         settings_.connectionsPerEndpoint,
-                                                        call_.deadline(), call_.budget()),
+                                                        call_.deadline(), call_.budget(), fresh),
                            address};
         } catch (const OrbSystemException&) {
             error = std::current_exception();  // the next address may answer
@@ -151,6 +152,7 @@ void GiopInvocation::logReply(const std::string& endpoint, const giop::RequestMe
 }
 
 GiopInvocation::Outcome GiopInvocation::run() {
+    bool resending = false;  // the last attempt was lost before any reply came
     for (;;) {
         const ObjectTarget::View now = target_.current();
         const InvocationTarget& target = *now.target;
@@ -161,7 +163,8 @@ GiopInvocation::Outcome GiopInvocation::run() {
                                      "\" to");
         }
         std::exception_ptr connectError;
-        std::optional<Attempt> attempt = connect(target, connectError);
+        std::optional<Attempt> attempt = connect(target, resending, connectError);
+        resending = false;
         if (!attempt) {
             if (now.forwarded && retries_.mayFollowForward()) {
                 target_.dropForward(now.target);  // back to the original reference
@@ -188,6 +191,7 @@ GiopInvocation::Outcome GiopInvocation::run() {
                                      CompletionStatus::No,
                                      endpoint + " closed the connection again before replying");
             }
+            resending = true;
             continue;  // the server did not take the request: send it again
         }
 

@@ -39,7 +39,9 @@ private:
 
     // The first address of target that gives a connection; none when every
     // one failed, error then holding the last failure.
-    std::optional<Attempt> connect(const InvocationTarget& target, std::exception_ptr& error);
+    // With fresh true only new connections are taken.
+    std::optional<Attempt> connect(const InvocationTarget& target, bool fresh,
+                                   std::exception_ptr& error);
     giop::RequestMessage messageFor(const InvocationTarget& target, Attempt& attempt);
     // A reply to this call: its header, and the stream standing at its body.
     struct Reply {

@@ -45,12 +45,16 @@ std::shared_ptr<ConnectionPool> ConnectionPool::create() {
 
 ConnectionLease ConnectionPool::lease(const IiopEndpoint& endpoint, CharCodeSet codeSet,
                                       size_t most, Clock::time_point deadline,
-                                      std::chrono::milliseconds budget) {
+                                      std::chrono::milliseconds budget, bool fresh) {
     const Key key{endpoint.host, endpoint.port, codeSet};
     std::unique_lock lock(mutex_);
     Slot& slot = slots_[key];
     for (;;) {
-        while (!slot.idle.empty()) {
+        while (fresh && !slot.idle.empty() && slot.leased + slot.idle.size() >= most) {
+            slot.idle.front()->close();  // the oldest makes room for a new one
+            slot.idle.erase(slot.idle.begin());
+        }
+        while (!fresh && !slot.idle.empty()) {
             std::shared_ptr<Connection> pooled = std::move(slot.idle.back());
             slot.idle.pop_back();
             if (pooled->isOpen() && (Clock::now() - pooled->lastReceived() < kIdleBeforeAliveCheck ||
@@ -60,12 +64,12 @@ ConnectionLease ConnectionPool::lease(const IiopEndpoint& endpoint, CharCodeSet 
             }
             pooled->close();  // its peer has gone: its place is free
         }
-        if (slot.leased < most) break;
+        if (slot.leased + slot.idle.size() < most) break;
         const bool timedOut =
             deadline == Clock::time_point::max()
                 ? (slot.freed.wait(lock), false)
                 : slot.freed.wait_until(lock, deadline) == std::cv_status::timeout;
-        if (timedOut && slot.idle.empty() && slot.leased >= most) {
+        if (timedOut && (fresh || slot.idle.empty()) && slot.leased + slot.idle.size() >= most) {
             throwDeadlinePassed("all " + std::to_string(most) + " connections to " + endpoint.host +
                                     ":" + std::to_string(endpoint.port) + " were in use",
                                 budget, CompletionStatus::No);

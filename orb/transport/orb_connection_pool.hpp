@@ -36,10 +36,13 @@ public:
     // An idle open connection to endpoint for codeSet, the most recently
     // used first, or a new one while fewer than most are open; else waits
     // until one comes free or the deadline passes (TIMEOUT, completed NO).
-    // An idle connection whose peer has closed it is replaced. Connecting
-    // raises what Connection::connect raises.
+    // An idle connection whose peer has closed it is replaced. With fresh
+    // true the connection is a new one, idle ones closed to make room when
+    // the bound is reached: for a request that a reused connection lost.
+    // Connecting raises what Connection::connect raises.
     ConnectionLease lease(const IiopEndpoint& endpoint, CharCodeSet codeSet, size_t most,
-                          Clock::time_point deadline, std::chrono::milliseconds budget);
+                          Clock::time_point deadline, std::chrono::milliseconds budget,
+                          bool fresh = false);
 
 private:
     friend class ConnectionLease;
