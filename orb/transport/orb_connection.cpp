@@ -80,30 +80,40 @@ void Connection::failBroken(const asio::error_code& error) {
 }
 
 void Connection::connect(Clock::time_point deadline, std::chrono::milliseconds budget) {
-    asio::ip::tcp::resolver resolver(io_);
     bool done = false;
     asio::error_code error;
-    asio::ip::tcp::resolver::results_type endpoints;
-    resolver.async_resolve(endpoint_.host, std::to_string(endpoint_.port),
-                           asio::ip::tcp::resolver::numeric_service,
-                           [&](const asio::error_code& ec, auto results) {
-                               error = ec;
-                               endpoints = std::move(results);
-                               done = true;
-                           });
-    if (!runUntil(done, deadline)) {
-        resolver.cancel();
-        runUntil(done, Clock::time_point::max());
-        throwSystemException(SystemExceptionKind::TRANSIENT, OrbMinor::kConnectFailed,
-                             CompletionStatus::No,
-                             "could not resolve the host name of " + endpointText() + " within " +
-                                 millisText(budget));
-    }
-    if (error) {
-        throwSystemException(SystemExceptionKind::TRANSIENT, OrbMinor::kConnectFailed,
-                             CompletionStatus::No,
-                             "the host name of " + endpointText() +
-                                 " could not be resolved: " + error.message());
+    std::vector<asio::ip::tcp::endpoint> endpoints;
+    // A numeric address needs no resolver (whose lookups run on a thread
+    // of their own).
+    const asio::ip::address numeric = asio::ip::make_address(endpoint_.host, error);
+    if (!error) {
+        endpoints.emplace_back(numeric, endpoint_.port);
+    } else {
+        error.clear();
+        asio::ip::tcp::resolver resolver(io_);
+        resolver.async_resolve(endpoint_.host, std::to_string(endpoint_.port),
+                               asio::ip::tcp::resolver::numeric_service,
+                               [&](const asio::error_code& ec, auto results) {
+                                   error = ec;
+                                   for (const auto& entry : results) {
+                                       endpoints.push_back(entry.endpoint());
+                                   }
+                                   done = true;
+                               });
+        if (!runUntil(done, deadline)) {
+            resolver.cancel();
+            runUntil(done, Clock::time_point::max());
+            throwSystemException(SystemExceptionKind::TRANSIENT, OrbMinor::kConnectFailed,
+                                 CompletionStatus::No,
+                                 "could not resolve the host name of " + endpointText() +
+                                     " within " + millisText(budget));
+        }
+        if (error) {
+            throwSystemException(SystemExceptionKind::TRANSIENT, OrbMinor::kConnectFailed,
+                                 CompletionStatus::No,
+                                 "the host name of " + endpointText() +
+                                     " could not be resolved: " + error.message());
+        }
     }
 
     done = false;
