@@ -3,7 +3,6 @@
 #include "nm_name_component_seq.hpp"
 #include "base/orb_globals.hpp"
 #include "base/orb_interfaces.hpp"
-#include "api/orb_core.hpp"
 #include "api/orb_object_ref.hpp"
 #include "invocation/orb_call.hpp"
 #include "invocation/orb_request.hpp"
@@ -42,7 +41,7 @@ void nmInvoke(const std::shared_ptr<OrbObjectRef>& target, const NmOperation& op
         }
         // The operation is one call: its reply, and a checked narrowing
         // while the reply is read, end by its deadline.
-        const OrbCall call(target->core()->settings().deadline);
+        const OrbCall call(target->callBudget());
         std::shared_ptr<OrbRequest> request = target->createRequest(operation.wireName, 0);
         if (writeArguments) {
             writeArguments(request->argStream());

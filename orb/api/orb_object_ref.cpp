@@ -111,8 +111,7 @@ void OrbObjectRef::checkType(const std::string& repositoryId, bool check, int32_
     if (!check) return;
     try {
         if (Derivations::instance().fits(typeId(), repositoryId)) return;
-        const OrbCall call(runtime_ ? runtime_->settings().snapshot()->deadline
-                                    : std::chrono::milliseconds(0));
+        const OrbCall call(callBudget());
         auto request = createRequest("_is_a", 0);
         request->argStream().writeString(repositoryId);
         request->invoke(false);
@@ -126,6 +125,10 @@ void OrbObjectRef::checkType(const std::string& repositoryId, bool check, int32_
     } catch (...) {
         OrbGlobals::instance().reraise("checkType", "");
     }
+}
+
+std::chrono::milliseconds OrbObjectRef::callBudget() const {
+    return runtime_ ? runtime_->settings().snapshot()->deadline : std::chrono::milliseconds(0);
 }
 
 void OrbObjectRef::registerDerivation(const std::string& derived, const std::string& base) {

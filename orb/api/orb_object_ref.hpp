@@ -10,6 +10,7 @@
 #include "invocation/orb_object_target.hpp"
 #include "invocation/orb_runtime.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -68,6 +69,8 @@ public:
     Ior toIor() const;
     std::string toString() const;
     const std::shared_ptr<OrbCore>& core() const { return core_; }
+    // The deadline of a call on this reference: its ORB's (0: none).
+    std::chrono::milliseconds callBudget() const;
 
     // The target requests go to now.
     InvocationTarget currentTarget() const { return *target_->current().target; }
