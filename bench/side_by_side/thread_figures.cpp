@@ -20,7 +20,7 @@ constexpr size_t kFirstBound = 2;
 // that it hangs.
 constexpr int kProbeTimeoutS = kQuorvelDeadlineMs / 1000 + 15;
 // The whole section: no probe starts after this.
-constexpr uint64_t kSectionBudgetNs = uint64_t{180} * 1000000000;
+constexpr uint64_t kSectionBudgetNs = uint64_t{150} * 1000000000;
 // Every call ends within its deadline plus this.
 constexpr double kDeadlineSlackMs = 100;
 
@@ -119,6 +119,12 @@ void ThreadFigures::addRows(ResultsTable& table) const {
     for (size_t n = 0; n < std::size(kThreadCounts); ++n) {
         FigureRow row{"resolve calls/s, " + threadsText(kThreadCounts[n]), "calls/s", {}};
         auto [quorvel, omni] = paired(kQuorvelDefault, kOmniOrbVariant, n);
+        if (quorvel.empty()) {
+            // Quorvel failed here: omniORB's figure alone.
+            for (const auto& value : cells_[kOmniOrbVariant][n].callsPerSecond) {
+                if (value) omni.push_back(*value);
+            }
+        }
         row.values[kQuorvel] = std::move(quorvel);
         row.values[kOmniOrb] = std::move(omni);
         table.add(std::move(row));
@@ -150,13 +156,17 @@ void ThreadFigures::addRows(ResultsTable& table) const {
         }
     }
     const double limit = kQuorvelDeadlineMs + kDeadlineSlackMs;
-    char check[256];
-    std::snprintf(check, sizeof check, "%.1f ms (%s)", longest, where.c_str());
-    table.addNote(std::string("Deadline under load: ") + (longest <= limit ? "met" : "MISSED") +
-                  ": the longest Quorvel call of all thread runs took " + check +
-                  "; every call is to end within its deadline, " +
-                  std::to_string(kQuorvelDeadlineMs) + " ms, plus " +
-                  std::to_string(static_cast<int>(kDeadlineSlackMs)) + " ms.");
+    if (where.empty()) {
+        table.addNote("Deadline under load: not checked, no Quorvel thread run reported.");
+    } else {
+        char check[256];
+        std::snprintf(check, sizeof check, "%.1f ms (%s)", longest, where.c_str());
+        table.addNote(std::string("Deadline under load: ") + (longest <= limit ? "met" : "MISSED") +
+                      ": the longest Quorvel call of all thread runs took " + check +
+                      "; every call is to end within its deadline, " +
+                      std::to_string(kQuorvelDeadlineMs) + " ms, plus " +
+                      std::to_string(static_cast<int>(kDeadlineSlackMs)) + " ms.");
+    }
     table.addNote("Threads: one ORB and one narrowed context shared by all threads of a probe "
                   "process; thread t resolves a name of its own, bound to an object of its own, "
                   "and checks it got that object; all start together and call for " +
