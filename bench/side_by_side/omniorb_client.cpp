@@ -19,6 +19,11 @@ public:
     CosNaming::Name name;
 };
 
+class OmniOrbObject {
+public:
+    CORBA::Object_var ref;
+};
+
 class OmniOrbReply {
 public:
     std::vector<uint64_t> storage;  // 8-aligned, as the message's start
@@ -85,6 +90,29 @@ bool omniOrbResolve(OmniOrbContext& context, const OmniOrbName& name) {
     return guarded("resolve", [&] {
         CORBA::Object_var object = context.ref->resolve(name.name);
         return !CORBA::is_nil(object);
+    });
+}
+
+std::shared_ptr<OmniOrbObject> omniOrbResolveObject(OmniOrbContext& context,
+                                                    const OmniOrbName& name) {
+    return guarded("resolve", [&] {
+        auto object = std::make_shared<OmniOrbObject>();
+        object->ref = context.ref->resolve(name.name);
+        return object;
+    });
+}
+
+bool omniOrbResolvesTo(OmniOrbContext& context, const OmniOrbName& name,
+                       const OmniOrbObject& expected) {
+    return guarded("resolve", [&] {
+        CORBA::Object_var object = context.ref->resolve(name.name);
+        return !CORBA::is_nil(object) && object->_is_equivalent(expected.ref.in());
+    });
+}
+
+bool omniOrbSameObject(const OmniOrbObject& a, const OmniOrbObject& b) {
+    return guarded("_is_equivalent", [&] {
+        return !CORBA::is_nil(a.ref) && a.ref->_is_equivalent(b.ref.in());
     });
 }
 

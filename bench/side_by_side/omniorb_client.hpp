@@ -11,6 +11,7 @@
 
 class OmniOrbContext;
 class OmniOrbName;
+class OmniOrbObject;
 class OmniOrbReply;
 
 class OmniOrbClient {
@@ -29,6 +30,14 @@ public:
 std::shared_ptr<OmniOrbName> omniOrbName(const std::string& id, const std::string& kind);
 // resolve; true when an object came back.
 bool omniOrbResolve(OmniOrbContext& context, const OmniOrbName& name);
+// resolve; what came back (nil when nothing).
+std::shared_ptr<OmniOrbObject> omniOrbResolveObject(OmniOrbContext& context,
+                                                    const OmniOrbName& name);
+// resolve; true when what came back is the object expected (omniORB's
+// _is_equivalent, which compares the references without a call).
+bool omniOrbResolvesTo(OmniOrbContext& context, const OmniOrbName& name,
+                       const OmniOrbObject& expected);
+bool omniOrbSameObject(const OmniOrbObject& a, const OmniOrbObject& b);
 // list(howMany): the bindings in the one call; an iterator is destroyed.
 int32_t omniOrbList(OmniOrbContext& context, int32_t howMany);
 // bind_new_context; the new context.

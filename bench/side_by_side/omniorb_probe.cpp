@@ -5,11 +5,39 @@
 
 #include <exception>
 #include <iostream>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 // omniORB's own default giopMaxMsgSize.
 constexpr size_t kOmniOrbDefaultMessage = size_t{2} * 1024 * 1024;
+// threads mode: argv[2] URL, [3] prefix, [4] threads, [5] slice in ms.
+// omniORB as it comes: its own defaults for connections per server.
+int threadsMode(char** argv) {
+    OmniOrbClient client(kOmniOrbDefaultMessage);
+    auto root = client.context(argv[2]);
+    const int threads = std::stoi(argv[4]);
+    // Each thread's name and its object, taken before any thread runs.
+    std::vector<std::shared_ptr<OmniOrbName>> names;
+    std::vector<std::shared_ptr<OmniOrbObject>> objects;
+    for (int t = 0; t < threads; ++t) {
+        names.push_back(omniOrbName(argv[3] + std::to_string(t), ""));
+        objects.push_back(omniOrbResolveObject(*root, *names.back()));
+        for (int other = 0; other < t; ++other) {
+            if (omniOrbSameObject(*objects[static_cast<size_t>(other)], *objects.back()))
+                throw std::runtime_error("the threads' names are not bound to distinct objects");
+        }
+    }
+    if (!omniOrbSameObject(*objects.front(), *objects.front()))
+        throw std::runtime_error("the threads' names are not bound");
+    return printThreadLines(
+        runThreads(threads, kWarmCallsPerThread, std::stoi(argv[5]), [&](int t) {
+            const auto i = static_cast<size_t>(t);
+            return omniOrbResolvesTo(*root, *names[i], *objects[i]);
+        }));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -37,9 +65,10 @@ int main(int argc, char** argv) {
             const long before = procStatusKiB("VmRSS").value_or(0);
             return printMemoryLine(before, omniOrbList(*context, std::stoi(argv[3])));
         }
+        if (mode == "threads" && argc == 6) return threadsMode(argv);
         std::cerr
             << "usage: sbs_omniorb_probe resolve URL ID COUNT | list URL HOW_MANY COUNT MiB | "
-               "memory URL HOW_MANY MiB\n";
+               "memory URL HOW_MANY MiB | threads URL PREFIX THREADS SLICE_MS\n";
         return 2;
     } catch (const std::exception& e) {
         std::cerr << "sbs_omniorb_probe: " << e.what() << "\n";

@@ -13,13 +13,8 @@
 
 #include <stdexcept>
 
-namespace {
-// As quorvel-cli: the deadline it sets on its ORB by default.
-constexpr int32_t kDeadlineMs = 20000;
-}  // namespace
-
 QuorvelClient::QuorvelClient(int32_t largestMessageMiB)
-    : orb_(OrbGlobals::instance().initOrb("", "", "0", 258, "", "", "", kDeadlineMs)) {
+    : orb_(OrbGlobals::instance().initOrb("", "", "0", 258, "", "", "", kQuorvelDeadlineMs)) {
     if (largestMessageMiB > 0) orb_->setOption(-largestMessageMiB);
 }
 
@@ -41,6 +36,13 @@ std::shared_ptr<c_NmNameComponentSeq> quorvelName(const std::string& id, const s
 
 bool quorvelResolve(c_NmContext& context, const std::shared_ptr<c_NmNameComponentSeq>& name) {
     return context.resolve(name) != nullptr;
+}
+
+std::string quorvelResolveKey(c_NmContext& context,
+                              const std::shared_ptr<c_NmNameComponentSeq>& name) {
+    const auto object = context.resolve(name);
+    const auto ref = object ? object->getObjRef() : nullptr;
+    return ref ? ref->corbalocKey() : std::string();
 }
 
 int32_t quorvelList(c_NmContext& context, int32_t howMany) {

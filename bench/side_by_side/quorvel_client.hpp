@@ -10,6 +10,9 @@ class c_NmContext;
 class c_NmNameComponentSeq;
 class cOrbObject;
 
+// As quorvel-cli: the deadline it sets on its ORB by default.
+inline constexpr int32_t kQuorvelDeadlineMs = 20000;
+
 class QuorvelClient {
 public:
     // An ORB of its own, started as quorvel-cli starts it; largestMessageMiB
@@ -28,6 +31,10 @@ private:
 std::shared_ptr<c_NmNameComponentSeq> quorvelName(const std::string& id, const std::string& kind);
 // resolve; true when an object came back.
 bool quorvelResolve(c_NmContext& context, const std::shared_ptr<c_NmNameComponentSeq>& name);
+// resolve; the object key of what came back, empty for nothing: two
+// references are the same object when their keys are.
+std::string quorvelResolveKey(c_NmContext& context,
+                              const std::shared_ptr<c_NmNameComponentSeq>& name);
 // list(howMany): the bindings that came in the one call. An iterator, when
 // the server gives one, is destroyed.
 int32_t quorvelList(c_NmContext& context, int32_t howMany);

@@ -11,9 +11,6 @@ double median(std::vector<double> values) {
     return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-namespace {
-
-// Median of a[i] / b[i] over the repetitions both have.
 std::optional<double> medianRatio(const std::vector<double>& a, const std::vector<double>& b) {
     std::vector<double> ratios;
     for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
@@ -22,6 +19,8 @@ std::optional<double> medianRatio(const std::vector<double>& a, const std::vecto
     if (ratios.empty()) return std::nullopt;
     return median(ratios);
 }
+
+namespace {
 
 std::string number(double value) {
     char text[32];

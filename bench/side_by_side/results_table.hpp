@@ -9,6 +9,8 @@
 #include <vector>
 
 double median(std::vector<double> values);
+// Median of a[i] / b[i] over the repetitions both have; none when none.
+std::optional<double> medianRatio(const std::vector<double>& a, const std::vector<double>& b);
 
 enum Client : size_t { kQuorvel = 0, kOmniOrb = 1, kRaw = 2, kClients = 3 };
 inline constexpr const char* kClientNames[kClients] = {"Quorvel", "omniORB", "raw"};

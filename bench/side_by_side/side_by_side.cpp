@@ -10,17 +10,16 @@
 // them. The big one must allow messages of 64 MiB (-ORBgiopMaxMsgSize).
 #include "capture_relay.hpp"
 #include "omniorb_client.hpp"
+#include "probe_runner.hpp"
 #include "process_measures.hpp"
 #include "quorvel_client.hpp"
 #include "quorvel_decode.hpp"
 #include "raw_client.hpp"
 #include "results_table.hpp"
+#include "thread_figures.hpp"
 
 #include "nm_context.hpp"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,13 +37,14 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 constexpr const char* kHost = "127.0.0.1";
 constexpr int32_t kBigMessageMiB = 64;
 constexpr const char* kObjectId = "bench-object";
+// Thread t of the thread rows resolves this prefix and t, bound to a
+// context of its own.
+constexpr const char* kThreadNamePrefix = "thread-";
 constexpr int32_t kListSizes[] = {100, 1000, 10000};
 
 struct Options {
@@ -159,42 +159,6 @@ FigureRow countFigure(const std::string& name, const std::string& unit, const Fi
     return row;
 }
 
-// Runs a program (looked up on PATH when args[0] has no slash) and gives
-// what it wrote to outputFd (standard output or error); throws when it
-// fails. coreutils' timeout ends one that runs past kProbeTimeout.
-std::string runProbe(const std::vector<std::string>& args, int outputFd = STDOUT_FILENO) {
-    static const std::string kProbeTimeout = "600";
-    std::vector<std::string> bounded{"timeout", "--kill-after=5", kProbeTimeout};
-    bounded.insert(bounded.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (const std::string& arg : bounded) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], outputFd);
-    pid_t pid = 0;
-    const int error = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeFds[1]);
-    std::string output;
-    if (error == 0) {
-        char buffer[4096];
-        ssize_t n = 0;
-        while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) output.append(buffer, n);
-    }
-    ::close(pipeFds[0]);
-    int status = 0;
-    if (error != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0) {
-        std::string command;
-        for (const std::string& arg : args) command += " " + arg;
-        throw std::runtime_error("probe failed:" + command);
-    }
-    return output;
-}
-
 // A file of octets for a probe, removed with the object.
 class TemporaryFile {
 public:
@@ -261,7 +225,12 @@ public:
           quorvel_(0),
           quorvelBig_(kBigMessageMiB),
           raw_(kHost, options.server),
-          rawBig_(kHost, options.bigServer) {}
+          rawBig_(kHost, options.bigServer),
+          threads_(ThreadProbes{ownDirectory().string() + "/sbs_quorvel_probe",
+                                quorvelUrl(options.server, "1.2"),
+                                ownDirectory().string() + "/sbs_omniorb_probe",
+                                omniUrl(options.server, "1.2"), kThreadNamePrefix,
+                                options.repetitions, options.quick ? 50 : 250}) {}
 
     void run() {
         fill();
@@ -284,6 +253,7 @@ public:
             "System calls: entries of the calling thread (raw_syscalls:sys_enter) over "
             "one block. Memory: each client in a process of its own.");
         table.print(std::cout);
+        threads_.printBoundSweep(std::cout);
     }
 
 private:
@@ -315,10 +285,15 @@ private:
             omniOrbBindMany(*context, "entry-", "k", size, nullptr);
             omniLists_.push_back(context);
         }
+        for (int t = 0; t < kMostThreads; ++t) {
+            omniOrbBindNewContext(*omniRoot_,
+                                  *omniOrbName(kThreadNamePrefix + std::to_string(t), ""));
+        }
         omniBigList_ =
             omniOrbBindNewContext(*bigRoot, *omniOrbName(listName(options_.bigList), ""));
         omniOrbBindMany(*omniBigList_, "entry-", "k", options_.bigList, nullptr);
-        std::cout << "filled: 1 object, lists of 100, 1000, 10000 and (second server) "
+        std::cout << "filled: 1 object, " << kMostThreads
+                  << " contexts for the threads, lists of 100, 1000, 10000 and (second server) "
                   << options_.bigList << " in " << (nowNs() - start) / 1000000 << " ms\n";
 
         quorvelRoot_ = quorvel_.context(quorvelUrl(options_.server, "1.2"));
@@ -453,6 +428,8 @@ private:
             table.add(rowOf(resolveFigure(version).name, "µs", 1000,
                             timeFigure(resolveFigure(version), reps)));
         }
+        threads_.run();
+        threads_.addRows(table);
         std::vector<FigureRow> perBinding;
         for (size_t i = 0; i < std::size(kListSizes); ++i) {
             const Figure figure = listFigure(i);
@@ -580,6 +557,7 @@ private:
     QuorvelClient quorvelBig_;
     RawClient raw_;
     RawClient rawBig_;
+    ThreadFigures threads_;
 
     std::shared_ptr<OmniOrbContext> omniRoot_, omniRoot10_, omniBigList_;
     std::vector<std::shared_ptr<OmniOrbContext>> omniLists_;
