@@ -26,19 +26,15 @@ std::string millisText(std::chrono::milliseconds budget) {
 
 }  // namespace
 
-namespace {
-
-// For messages and the log: a host from a peer's reference is wire text.
-std::string textOf(const IiopEndpoint& endpoint) {
+// A host from a peer's reference is wire text.
+std::string endpointTextOf(const IiopEndpoint& endpoint) {
     const bool v6 = endpoint.host.find(':') != std::string::npos;
     const std::string host = shownWireText(endpoint.host);
     return (v6 ? "[" + host + "]" : host) + ":" + std::to_string(endpoint.port);
 }
 
-}  // namespace
-
 Connection::Connection(IiopEndpoint endpoint)
-    : endpoint_(std::move(endpoint)), endpointText_(textOf(endpoint_)), socket_(io_) {}
+    : endpoint_(std::move(endpoint)), endpointText_(endpointTextOf(endpoint_)), socket_(io_) {}
 
 Connection::~Connection() { close(); }
 

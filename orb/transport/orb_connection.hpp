@@ -17,6 +17,10 @@
 #include <string>
 #include <vector>
 
+// "host:port" for messages and the log, the host shown as wire text and
+// bracketed when IPv6.
+std::string endpointTextOf(const IiopEndpoint& endpoint);
+
 // Sending and receiving take the fewest system calls the data allows: the
 // whole message in one send, and one receive of what is there into the
 // connection's buffer, which messages are then parsed from. A receive

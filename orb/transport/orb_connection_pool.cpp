@@ -49,33 +49,37 @@ ConnectionLease ConnectionPool::lease(const IiopEndpoint& endpoint, CharCodeSet 
     const Key key{endpoint.host, endpoint.port, codeSet};
     std::unique_lock lock(mutex_);
     Slot& slot = slots_[key];
-    for (;;) {
-        while (fresh && !slot.idle.empty() && slot.leased + slot.idle.size() >= most) {
+    std::shared_ptr<Connection> taken = fresh ? nullptr : takeIdle(slot);
+    if (fresh) {
+        while (!slot.idle.empty() && slot.leased + slot.idle.size() >= most) {
             slot.idle.front()->close();  // the oldest makes room for a new one
             slot.idle.erase(slot.idle.begin());
         }
-        while (!fresh && !slot.idle.empty()) {
-            std::shared_ptr<Connection> pooled = std::move(slot.idle.back());
-            slot.idle.pop_back();
-            if (pooled->isOpen() && (Clock::now() - pooled->lastReceived() < kIdleBeforeAliveCheck ||
-                                     !pooled->peerClosed())) {
-                ++slot.leased;
-                return ConnectionLease(shared_from_this(), slot, std::move(pooled));
-            }
-            pooled->close();  // its peer has gone: its place is free
-        }
-        if (slot.leased + slot.idle.size() < most) break;
-        const bool timedOut =
-            deadline == Clock::time_point::max()
-                ? (slot.freed.wait(lock), false)
-                : slot.freed.wait_until(lock, deadline) == std::cv_status::timeout;
-        if (timedOut && (fresh || slot.idle.empty()) && slot.leased + slot.idle.size() >= most) {
-            throwDeadlinePassed("all " + std::to_string(most) + " connections to " + endpoint.host +
-                                    ":" + std::to_string(endpoint.port) + " were in use",
+    }
+    if (!taken && slot.leased + slot.idle.size() >= most) {
+        // The bound is reached: wait in line for a connection that comes
+        // free, which is handed over directly, or for the place of one
+        // that closed.
+        Waiter waiter;
+        slot.waiters.push_back(&waiter);
+        const auto handed = [&] { return waiter.handed; };
+        if (deadline == Clock::time_point::max()) {
+            waiter.ready.wait(lock, handed);
+        } else if (!waiter.ready.wait_until(lock, deadline, handed)) {
+            std::erase(slot.waiters, &waiter);
+            throwDeadlinePassed("all " + std::to_string(most) + " connections to " +
+                                    endpointTextOf(endpoint) + " were in use",
                                 budget, CompletionStatus::No);
         }
+        taken = std::move(waiter.connection);  // none: a place to connect anew
+        if (taken && fresh) {
+            taken->close();
+            taken.reset();
+        }
+    } else if (!taken) {
+        ++slot.leased;
     }
-    ++slot.leased;
+    if (taken) return ConnectionLease(shared_from_this(), slot, std::move(taken));
     lock.unlock();
 
     auto connection = std::make_shared<Connection>(endpoint);
@@ -83,16 +87,43 @@ ConnectionLease ConnectionPool::lease(const IiopEndpoint& endpoint, CharCodeSet 
         connection->connect(deadline, budget);
     } catch (...) {
         lock.lock();
-        --slot.leased;
-        slot.freed.notify_one();
+        release(slot, nullptr);
         throw;
     }
     return ConnectionLease(shared_from_this(), slot, std::move(connection));
 }
 
+std::shared_ptr<Connection> ConnectionPool::takeIdle(Slot& slot) {
+    while (!slot.idle.empty()) {
+        std::shared_ptr<Connection> pooled = std::move(slot.idle.back());
+        slot.idle.pop_back();
+        if (pooled->isOpen() && (Clock::now() - pooled->lastReceived() < kIdleBeforeAliveCheck ||
+                                 !pooled->peerClosed())) {
+            ++slot.leased;
+            return pooled;
+        }
+        pooled->close();  // its peer has gone: its place is free
+    }
+    return nullptr;
+}
+
+void ConnectionPool::release(Slot& slot, std::shared_ptr<Connection> connection) {
+    if (connection && !connection->isOpen()) connection.reset();
+    if (slot.waiters.empty()) {
+        --slot.leased;
+        if (connection) slot.idle.push_back(std::move(connection));
+        return;
+    }
+    // The first in line gets the connection, or its place, and keeps the
+    // count: callers are served in the order they came.
+    Waiter* first = slot.waiters.front();
+    slot.waiters.erase(slot.waiters.begin());
+    first->connection = std::move(connection);
+    first->handed = true;
+    first->ready.notify_one();
+}
+
 void ConnectionPool::giveBack(Slot& slot, const std::shared_ptr<Connection>& connection) {
     std::lock_guard lock(mutex_);
-    --slot.leased;
-    if (connection->isOpen()) slot.idle.push_back(connection);
-    slot.freed.notify_one();
+    release(slot, connection);
 }

@@ -48,7 +48,20 @@ private:
     friend class ConnectionLease;
     using Key = std::tuple<std::string, uint16_t, CharCodeSet>;
 
+    // A caller waiting for a connection of a slot at its bound.
+    struct Waiter {
+        std::condition_variable ready;
+        bool handed = false;
+        std::shared_ptr<Connection> connection;  // none: its place, to connect anew
+    };
+
     ConnectionPool() = default;
+    // An idle connection that is still alive, leased; none when there is
+    // none. Under the lock.
+    std::shared_ptr<Connection> takeIdle(Slot& slot);
+    // A connection of slot, or its place (none), has come free: to the
+    // first waiter, else to the idle ones. Under the lock.
+    void release(Slot& slot, std::shared_ptr<Connection> connection);
     // A lease of connection from slot has ended.
     void giveBack(Slot& slot, const std::shared_ptr<Connection>& connection);
 
@@ -59,7 +72,7 @@ private:
 struct ConnectionPool::Slot {
     std::vector<std::shared_ptr<Connection>> idle;
     size_t leased = 0;  // connections in use or connecting
-    std::condition_variable freed;
+    std::vector<Waiter*> waiters;  // in the order they came
 };
 
 // One connection in use by one call. Ending the lease gives an open
