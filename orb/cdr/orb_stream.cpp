@@ -312,7 +312,7 @@ std::vector<uint8_t> OrbStream::readLongRun(size_t length) {
     std::vector<uint8_t> run;
     const size_t offset = pos_ - dropped_;
     const size_t here = std::min(remaining(), length);
-    if (here >= bytes_.size() - here) {
+    if (here > 0 && here >= bytes_.size() - here) {
         std::vector<uint8_t> rest(bytes_.begin() + static_cast<std::ptrdiff_t>(offset + here),
                                   bytes_.end());
         run = std::move(bytes_);
