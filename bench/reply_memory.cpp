@@ -1,7 +1,9 @@
-// Peak memory of receiving and decoding one reply at the message cap.
-// The scripted server runs in a child process, so that only the client's
-// memory is counted. For each reply the peak resident set is reset
-// (/proc/self/clear_refs), the call made and the peak read (VmHWM) twice:
+// Peak memory of receiving and decoding one reply at the message cap, the
+// default one or a raised one: a message of n octets should peak at about
+// n plus the receive buffer. The scripted server runs in a child process,
+// so that only the client's memory is counted. For each reply the peak
+// resident set is reset (/proc/self/clear_refs), the call made and the
+// peak read (VmHWM) twice:
 // once the reply is received, and once it is decoded.
 // Then the heap that a decoded BindingList holds per binding, counted by
 // the allocator (mallinfo2), without the reply's own octets.
@@ -10,6 +12,7 @@
 #include "scripted_giop_server.hpp"
 
 #include "giop/giop_message.hpp"
+#include "giop/orb_ior.hpp"
 #include "nm_binding_seq.hpp"
 #include "nm_name_component_seq.hpp"
 #include "api/orb_core.hpp"
@@ -33,6 +36,9 @@ namespace {
 
 constexpr size_t kMiB = 1024 * 1024;
 constexpr size_t kCap = giop::kDefaultMaxMessageSize;
+constexpr int32_t kRaisedCapMiB = 256;
+constexpr size_t kProfileOctets = 250'000'000;  // a reference that large, 238 MiB
+constexpr size_t kHalfOctets = 200'000'000;     // two of them pass the raised cap
 
 size_t statusKiB(const char* field) {
     std::ifstream status("/proc/self/status");
@@ -49,21 +55,60 @@ void resetPeak() {
 struct Case {
     const char* operation;
     const char* what;
-    std::function<ScriptedReply()> reply;    // built in the server process
-    std::function<void(OrbStream&)> decode;  // run in the client
+    std::function<ScriptedReply(const RecordedRequest&)> reply;  // built in the server process
+    std::function<void(OrbStream&)> decode;                      // run in the client
+    int32_t capMiB = 0;  // a raised cap (setOption); 0: the default
 };
+
+// A reference whose one IIOP profile, mostly its object key, makes the
+// reply about kProfileOctets long.
+void writeLargeReference(OrbStream& out) {
+    IiopProfile profile;
+    profile.minor = 2;
+    profile.endpoint = {"127.0.0.1", 2809};
+    profile.objectKey.assign(kProfileOctets - 256, 0x4B);
+    Ior ior;
+    ior.typeId = "IDL:Large/Thing:1.0";
+    ior.profiles.push_back(encodeIiopProfile(profile));
+    writeIor(out, ior);
+}
+
+// The reference read as an IOR: the profile's octets as they came. Tests
+// check what was read.
+void readLargeIor(OrbStream& in) { readIor(in); }
+
+// One GIOP 1.2 message to request: a Reply (status NO_EXCEPTION, no
+// service contexts) or a Fragment, of size octets in all, the rest zeros.
+void appendMessage(std::vector<uint8_t>& bytes, const RecordedRequest& request, uint8_t type,
+                   bool more, size_t size) {
+    OrbStream out;
+    for (char c : {'G', 'I', 'O', 'P'}) out.writeOctet(static_cast<uint8_t>(c));
+    out.writeOctet(1);
+    out.writeOctet(2);
+    out.writeOctet(static_cast<uint8_t>((out.littleEndian() ? giop::kFlagLittleEndian : 0) |
+                                        (more ? giop::kFlagMoreFragments : 0)));
+    out.writeOctet(type);
+    out.writeUInt32(static_cast<uint32_t>(size - giop::kHeaderSize));
+    out.writeUInt32(request.requestId);
+    if (type == giop::kReply) {
+        out.writeUInt32(giop::kNoException);
+        out.writeUInt32(0);
+    }
+    bytes.insert(bytes.end(), out.bytes().begin(), out.bytes().end());
+    bytes.resize(bytes.size() + size - out.bytes().size(), 0);
+}
 
 const std::vector<Case>& cases() {
     static const std::vector<Case> all = {
         {"octets-whole", "octet sequence, one message",
-         [] {
+         [](const RecordedRequest&) {
              return ScriptedReply::noException([](OrbStream& out) {
                  out.writeOctetSeq(std::vector<uint8_t>(kCap - 4096, 0x5A));
              });
          },
          [](OrbStream& in) { in.readOctetSeq(); }},
         {"octets-64k", "octet sequence, 64 KiB fragments",
-         [] {
+         [](const RecordedRequest&) {
              return ScriptedReply::noException([](OrbStream& out) {
                         out.writeOctetSeq(std::vector<uint8_t>(kCap - 64 * 1024, 0x5A));
                     })
@@ -71,7 +116,7 @@ const std::vector<Case>& cases() {
          },
          [](OrbStream& in) { in.readOctetSeq(); }},
         {"octets-8", "octet sequence, 8-octet fragments",
-         [] {
+         [](const RecordedRequest&) {
              // Each fragment costs 16 header octets and 16 of bookkeeping
              // beside its 8 of data.
              return ScriptedReply::noException([](OrbStream& out) {
@@ -81,7 +126,7 @@ const std::vector<Case>& cases() {
          },
          [](OrbStream& in) { in.readOctetSeq(); }},
         {"names", "Name of empty components",
-         [] {
+         [](const RecordedRequest&) {
              return ScriptedReply::noException([](OrbStream& out) {
                  const int n = static_cast<int>((kCap - 4096) / 16);
                  out.writeULong(n);
@@ -96,7 +141,7 @@ const std::vector<Case>& cases() {
              name.readMe(in, 0);
          }},
         {"bindings", "BindingList of empty names",
-         [] {
+         [](const RecordedRequest&) {
              return ScriptedReply::noException([](OrbStream& out) {
                  const int n = static_cast<int>((kCap - 4096) / 8);
                  out.writeULong(n);
@@ -111,7 +156,7 @@ const std::vector<Case>& cases() {
              list.readMe(in, 0);
          }},
         {"endless", "empty GIOP 1.1 fragments without end",
-         [] {
+         [](const RecordedRequest&) {
              std::vector<uint8_t> start = {'G', 'I', 'O', 'P', 1, 1, 0x02, 1, 0, 0, 0, 12,
                                            0,   0,   0,   0,   0, 0, 0,    1, 0, 0, 0, 0};
              return ScriptedReply::raw(start).thenRepeat(
@@ -119,6 +164,31 @@ const std::vector<Case>& cases() {
          },
          // A reply decoded while it arrives fails here, at the cap.
          [](OrbStream& in) { in.readOctet(); }},
+        // Hostile-peer rows at a raised cap.
+        {"profile-whole", "250 MB IIOP profile, one message",
+         [](const RecordedRequest&) { return ScriptedReply::noException(writeLargeReference); },
+         readLargeIor, kRaisedCapMiB},
+        {"profile-1m", "250 MB IIOP profile, 1 MiB fragments",
+         [](const RecordedRequest&) {
+             return ScriptedReply::noException(writeLargeReference).fragmented(kMiB);
+         },
+         readLargeIor, kRaisedCapMiB},
+        // The same made into an object reference, which keeps the IOR and
+        // its decoded key beside the profile's octets.
+        {"profile-object", "250 MB IIOP profile as an object",
+         [](const RecordedRequest&) { return ScriptedReply::noException(writeLargeReference); },
+         [](OrbStream& in) { in.readObject(); }, kRaisedCapMiB},
+        {"past-cap", "200 MB Reply + 200 MB Fragment, cap",
+         [](const RecordedRequest& request) {
+             std::vector<uint8_t> bytes;
+             bytes.reserve(2 * kHalfOctets);
+             appendMessage(bytes, request, giop::kReply, true, kHalfOctets);
+             appendMessage(bytes, request, giop::kFragment, false, kHalfOctets);
+             return ScriptedReply::raw(std::move(bytes));
+         },
+         // MARSHAL at the cap once the Fragment's header comes, with the
+         // Reply's end or later.
+         [](OrbStream& in) { in.receiveAll(); }, kRaisedCapMiB},
     };
     return all;
 }
@@ -152,7 +222,7 @@ double heapPerBinding(int n, bool emptyNames) {
     ScriptedGiopServer server;
     server.setHandler([](const RecordedRequest& request) {
         for (const Case& c : cases()) {
-            if (request.operation == c.operation) return c.reply();
+            if (request.operation == c.operation) return c.reply(request);
         }
         return ScriptedReply::noException();
     });
@@ -181,13 +251,14 @@ int main() {
     uint16_t port = 0;
     if (read(ready[0], &port, sizeof port) != sizeof port) return 1;
 
-    std::printf("largest message: %zu MiB\n", kCap / kMiB);
-    std::printf("%-40s %12s %14s %14s %10s\n", "reply", "octets", "received MiB", "decoded MiB",
-                "outcome");
+    std::printf("%-40s %8s %12s %14s %14s %10s\n", "reply", "cap MiB", "octets", "received MiB",
+                "decoded MiB", "outcome");
     for (const Case& c : cases()) {
         OrbSettings settings;
         settings.deadline = std::chrono::milliseconds(20000);
         auto core = OrbCore::create(settings);
+        const int32_t capMiB = c.capMiB != 0 ? c.capMiB : static_cast<int32_t>(kCap / kMiB);
+        core->setOption(-capMiB);
         auto ref = core->stringToObject("corbaloc::1.1@127.0.0.1:" + std::to_string(port) + "/k")
                        ->getObjRef();
         resetPeak();
@@ -204,11 +275,12 @@ int main() {
             decoded = statusKiB("VmHWM:");
             octets = request->replyStream().received();
         } catch (const OrbError& error) {
-            received = decoded = statusKiB("VmHWM:");
+            if (received == 0) received = statusKiB("VmHWM:");
+            decoded = statusKiB("VmHWM:");
             outcome = error.what();
             outcome = outcome.substr(0, 60);
         }
-        std::printf("%-40s %12zu %14.1f %14.1f   %s\n", c.what, octets,
+        std::printf("%-40s %8d %12zu %14.1f %14.1f   %s\n", c.what, capMiB, octets,
                     static_cast<double>(received - base) / 1024.0,
                     static_cast<double>(decoded - base) / 1024.0, outcome.c_str());
     }

@@ -16,6 +16,11 @@ namespace {
 
 constexpr bool kHostLittleEndian = std::endian::native == std::endian::little;
 
+// A reply still arriving lets read octets go once this many have gathered;
+// an octet sequence this long or longer is read apart from the stream's
+// octets (readLongRun).
+constexpr size_t kLetGoAfter = size_t{256} * 1024;
+
 // Octets of padding from offset to the next multiple of n. n is a power of
 // two, so the unsigned wrap of a "negative" offset still gives the right
 // remainder.
@@ -112,10 +117,9 @@ void OrbStream::dropRead() {
     // so that a large reply is not held whole. A few before the position
     // stay: an item that fails steps back to its start, at most the length
     // and padding before. Positions stay absolute.
-    constexpr size_t kDropAfter = size_t{256} * 1024;
     constexpr size_t kKept = 16;
     const size_t read = pos_ - dropped_;
-    if (pos_ < dropped_ || read < kDropAfter + kKept) return;
+    if (pos_ < dropped_ || read < kLetGoAfter + kKept) return;
     const size_t drop = std::min(read - kKept, bytes_.size());
     bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(drop));
     dropped_ += drop;
@@ -291,12 +295,51 @@ std::vector<uint8_t> OrbStream::readOctets(size_t count) {
 std::vector<uint8_t> OrbStream::readOctetSeq() {
     const size_t start = pos_;
     const uint32_t length = readRaw<uint32_t>("readOctetSeq");
+    if (length >= kLetGoAfter && length <= mostRemaining()) return readLongRun(length);
     if (!fill(length)) {
         const size_t left = remaining();
         pos_ = start;
         lengthPastData("readOctetSeq", length, left);
     }
     return readOctets(length);
+}
+
+std::vector<uint8_t> OrbStream::readLongRun(size_t length) {
+    // A copy of a long run while the stream still holds it would cost the
+    // run twice. When the run is most of what the stream holds, the stream
+    // gives its buffer up to the run and keeps only what follows; else the
+    // octets there are copied.
+    std::vector<uint8_t> run;
+    const size_t offset = pos_ - dropped_;
+    const size_t here = std::min(remaining(), length);
+    if (here > 0 && here >= bytes_.size() - here) {
+        std::vector<uint8_t> rest(bytes_.begin() + static_cast<std::ptrdiff_t>(offset + here),
+                                  bytes_.end());
+        run = std::move(bytes_);
+        std::memmove(run.data(), run.data() + offset, here);
+        run.resize(here);
+        bytes_ = std::move(rest);
+        dropped_ = pos_ + here;
+    } else {
+        run.reserve(length);
+        run.insert(run.end(), at(pos_), at(pos_) + here);
+    }
+    pos_ += here;
+    // The rest of a reply still arriving, as it comes: the octets copied
+    // are let go, so the stream holds only what has come and is not read.
+    run.reserve(length);
+    while (run.size() < length) {
+        dropRead();
+        if (remaining() == 0) {
+            if (!source_.source) lengthPastData("readOctetSeq", length, run.size());
+            if (!source_.source->pull(*this)) source_.source.reset();
+            continue;
+        }
+        const size_t n = std::min(remaining(), length - run.size());
+        run.insert(run.end(), at(pos_), at(pos_) + n);
+        pos_ += n;
+    }
+    return run;
 }
 
 OrbStream OrbStream::readEncapsulation() {

@@ -82,6 +82,10 @@ public:
     uint64_t readULongLong();
     std::string readString();  // as UTF-8
     std::vector<uint8_t> readOctets(size_t count);
+    // A long sequence is not held twice: one that is most of the stream's
+    // octets takes them over, and one of a reply still arriving is read as
+    // its octets come, letting them go. Such a sequence whose reply ends
+    // early leaves the position at the end of what came.
     std::vector<uint8_t> readOctetSeq();
     // An object reference; a nil reference reads as no object (nullptr).
     std::shared_ptr<cOrbObject> readObject();
@@ -142,8 +146,9 @@ public:
     size_t position() const { return pos_; }
     size_t remaining() const { return received() > pos_ ? received() - pos_ : 0; }
     // Reading: the octets received, from byte 0 on. bytes() holds them all
-    // but for a reply decoded while it arrived: there, read octets are let
-    // go and bytes() begins a little before the read position.
+    // but for a reply decoded while it arrived, and once a long octet
+    // sequence took the stream's octets over: there, read octets are let
+    // go and bytes() begins at or a little before the read position.
     size_t received() const { return dropped_ + bytes_.size(); }
     bool littleEndian() const { return littleEndian_; }
     size_t origin() const { return origin_; }
@@ -206,6 +211,8 @@ private:
     void need(size_t count, const char* what);
     const uint8_t* at(size_t position) const { return bytes_.data() + (position - dropped_); }
     void dropRead();
+    // The octets of a sequence of length octets, from the read position on.
+    std::vector<uint8_t> readLongRun(size_t length);
     // Pulls from the source until count octets are there; false when it
     // ended first.
     bool fill(size_t count);

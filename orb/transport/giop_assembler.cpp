@@ -21,6 +21,12 @@ uint32_t wireUInt32(const uint8_t* octets, bool littleEndian) {
     return littleEndian == kHostLittleEndian ? value : __builtin_bswap32(value);
 }
 
+// A Reply or LocateReply whose fragments follow.
+bool opensFragmentedReply(const giop::MessageHeader& header) {
+    return header.moreFragments() &&
+           (header.type == giop::kReply || header.type == giop::kLocateReply);
+}
+
 }  // namespace
 
 OrbStream ReceivedMessage::stream() && {
@@ -131,9 +137,12 @@ void GiopAssembler::startMessage(const giop::MessageHeader& header, const uint8_
     message_.header = header;
     cost_ = 0;
     charge(giop::kHeaderSize + header.size);
-    // Address space for what the header announces; memory is only touched
-    // as octets arrive.
-    message_.bytes.reserve(giop::kHeaderSize + header.size);
+    // Address space for what the header announces, or for the cap when
+    // fragments follow: the whole reassembled reply fits the cap, so it is
+    // reserved once and received octets are never moved. Memory is only
+    // touched as octets arrive.
+    message_.bytes.reserve(opensFragmentedReply(header) ? maxMessageSize_
+                                                         : giop::kHeaderSize + header.size);
     message_.bytes.insert(message_.bytes.end(), octets, octets + giop::kHeaderSize);
     current_ = header;
     inFragment_ = false;
@@ -234,14 +243,9 @@ size_t GiopAssembler::wholeFragments(const uint8_t* data, size_t size) {
 void GiopAssembler::dataComplete() {
     const bool more = current_.moreFragments();
     if (!inFragment_) {
-        const bool fragmentable =
-            current_.type == giop::kReply || current_.type == giop::kLocateReply;
-        if (fragmentable && more) {
+        if (opensFragmentedReply(current_)) {
             if (current_.minor >= 2) requestId_ = message_.leadingRequestId();
             moreFragments_ = true;
-            // The whole reassembled message fits the cap, so address space
-            // for the cap is reserved once and the octets are never moved.
-            message_.bytes.reserve(maxMessageSize_);
             headComplete_ = true;
             phase_ = Phase::Header;
             return;

@@ -334,6 +334,64 @@ TEST(CdrStreamOctets, SequenceRoundTripAndBadLength) {
     EXPECT_EQ(error->minor(), OrbMinor::kBadLengthOnWire);
 }
 
+// A long sequence is read whole and right wherever it stands in the stream;
+// one that is most of the stream takes the stream's octets over, so the
+// stream keeps only what follows it.
+TEST(CdrStreamOctets, LongSequencesReadWholeWhereverTheyStand) {
+    struct Row {
+        const char* name;
+        size_t before;  // other octets in front
+        size_t length;  // of the long sequence
+        size_t after;   // octets of another sequence behind
+        bool takesOver;
+    };
+    const Row rows[] = {
+        {"most of the stream, at its end", 0, 1'000'000, 0, true},
+        {"most of the stream, more behind it", 3, 1'000'000, 5000, true},
+        {"behind a longer part", 2'000'000, 1'000'000, 16, false},
+        {"just long enough to be read apart", 0, 256 * 1024, 0, true},
+    };
+    const auto pattern = [](size_t n, uint8_t seed) {
+        Bytes octets(n);
+        for (size_t i = 0; i < n; ++i) octets[i] = static_cast<uint8_t>(i * 7 + seed);
+        return octets;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Bytes front = pattern(row.before, 1);
+        const Bytes run = pattern(row.length, 2);
+        const Bytes back = pattern(row.after, 3);
+        OrbStream out;
+        out.writeOctets(front.data(), front.size());
+        out.writeOctetSeq(run);
+        out.writeOctetSeq(back);
+        out.writeULong(0x5EA1ED);
+
+        OrbStream in(out.bytes(), kHostLittle);
+        EXPECT_EQ(in.readOctets(front.size()), front);
+        EXPECT_EQ(in.readOctetSeq(), run);
+        EXPECT_EQ(in.position(), front.size() + (4 - front.size() % 4) % 4 + 4 + run.size());
+        if (row.takesOver) {
+            EXPECT_LT(in.bytes().size(), run.size()) << "the stream still holds the run";
+        } else {
+            EXPECT_EQ(in.bytes().size(), out.bytes().size());
+        }
+        EXPECT_EQ(in.readOctetSeq(), back);
+        EXPECT_EQ(in.readULong(), 0x5EA1ED);
+        EXPECT_EQ(in.remaining(), 0u);
+        EXPECT_EQ(in.received(), out.bytes().size());
+    }
+
+    // A long length past the data leaves the position where it was.
+    Bytes cut = join({hostUInt32(1'000'000), Bytes(999'999, 0xAB)});
+    OrbStream in(cut, kHostLittle);
+    const auto error = errorOf([&] { in.readOctetSeq(); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), SystemExceptionKind::MARSHAL);
+    EXPECT_EQ(error->minor(), OrbMinor::kBadLengthOnWire);
+    EXPECT_EQ(in.position(), 0u);
+}
+
 // ---------------------------------------------------------------------------
 // Encapsulations
 

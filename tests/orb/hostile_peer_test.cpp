@@ -145,6 +145,27 @@ TEST(HostilePeers, EachIsAnsweredWithinItsTime) {
              return ScriptedReply::raw(header);
          },
          {}, false, {marshal}, "33554433", 1000ms},
+        {"a Reply with more to come and a Fragment, each under the cap, past it together",
+         "1.2", 3000ms,
+         [] {
+             constexpr size_t kHalf = 20'000'000;
+             const auto padded = [](OrbStream& out, size_t size) {
+                 const Bytes zeros(size - out.bytes().size(), 0);
+                 out.writeOctets(zeros.data(), zeros.size());
+             };
+             return ScriptedReply::raw(join(
+                 {message(2, giop::kReply, true,
+                          [&](OrbStream& out) {
+                              replyHeader(2)(out);
+                              padded(out, kHalf);
+                          }),
+                  message(2, giop::kFragment, false, [&](OrbStream& out) {
+                      out.writeUInt32(1);
+                      padded(out, kHalf);
+                  })}));
+         },
+         [](OrbStream& in) { in.receiveAll(); }, false, {marshal}, "grew past the 33554432",
+         3000ms},
         {"service context count 0x80000000", "1.2", 3000ms,
          [] {
              return ScriptedReply::raw(message(2, giop::kReply, false, [](OrbStream& out) {

@@ -11,6 +11,7 @@
 #include "api/orb_core.hpp"
 #include "base/orb_interfaces.hpp"
 #include "api/orb_object_ref.hpp"
+#include "giop/orb_ior.hpp"
 #include "invocation/orb_request.hpp"
 #include "base/orb_system_exception.hpp"
 
@@ -298,5 +299,89 @@ TEST(StreamingReply, ReadOctetsOfALargeReplyAreLetGo) {
         }
         EXPECT_GT(in.received(), size_t{1000000});
         EXPECT_LT(in.bytes().size(), in.received() / 2) << "the reply was held whole";
+    }
+}
+
+// A reference whose IIOP profile is megabytes long, mostly its object key,
+// read from a reply however it comes: the profile's octets are the ones
+// sent, what follows the reference reads right, and the stream has not
+// kept the profile beside the copy read out.
+TEST(StreamingReply, LongProfilesReadWhole) {
+    IiopProfile profile;
+    profile.minor = 2;
+    profile.endpoint = {"127.0.0.1", 2809};
+    profile.objectKey.resize(3'000'000);
+    for (size_t i = 0; i < profile.objectKey.size(); ++i) {
+        profile.objectKey[i] = static_cast<uint8_t>(i % 251);
+    }
+    Ior ior;
+    ior.typeId = "IDL:Large/Thing:1.0";
+    ior.profiles.push_back(encodeIiopProfile(profile));
+    constexpr int32_t kBehind = 0x5EA1ED;
+    const auto reference = [&ior](bool cutShort) {
+        return ScriptedReply::noException([&ior, cutShort](OrbStream& out) {
+            if (!cutShort) {
+                writeIor(out, ior);
+                out.writeULong(kBehind);
+                return;
+            }
+            // The reply ends a megabyte before the profile does.
+            out.writeString(ior.typeId);
+            out.writeUInt32(1);
+            out.writeUInt32(kTagInternetIop);
+            const Bytes& data = ior.profiles[0].data;
+            out.writeUInt32(static_cast<uint32_t>(data.size()));
+            out.writeOctets(data.data(), data.size() - 1'000'000);
+        });
+    };
+    struct Row {
+        const char* name;
+        std::string version;
+        std::function<ScriptedReply()> sends;
+        bool whole;  // else MARSHAL
+    };
+    const Row rows[] = {
+        {"one message", "1.2", [&] { return reference(false); }, true},
+        {"GIOP 1.1 fragments of 64 KiB", "1.1",
+         [&] { return reference(false).fragmented(64 * 1024); }, true},
+        {"GIOP 1.2 fragments of 1 MiB in receives of 100 kB", "1.2",
+         [&] { return reference(false).fragmented(1024 * 1024).inPieces(100'000, pausing()); },
+         true},
+        {"GIOP 1.2 fragments of 8 KiB", "1.2", [&] { return reference(false).fragmented(8192); },
+         true},
+        {"GIOP 1.2 fragments that end before the profile", "1.2",
+         [&] { return reference(true).fragmented(64 * 1024); }, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScriptedGiopServer server;
+        server.enqueue(row.sends());
+        OrbSettings settings;
+        settings.deadline = 5000ms;
+        auto ref = OrbCore::create(settings)->stringToObject(server.corbaloc("k", row.version))
+                       ->getObjRef();
+        const Clock::time_point start = Clock::now();
+        auto request = ref->createRequest("op", 0);
+        request->invoke(false);
+        OrbStream& in = request->replyStream();
+        const auto error = errorOf([&] {
+            const Ior read = readIor(in);
+            ASSERT_EQ(read.profiles.size(), 1u);
+            EXPECT_TRUE(read.profiles[0].data == ior.profiles[0].data) << "other octets";
+            EXPECT_LT(in.bytes().size(), size_t{1'000'000}) << "the stream kept the profile";
+            EXPECT_EQ(in.readULong(), kBehind);
+            const IiopProfile decoded = decodeIiopProfile(read.profiles[0]);
+            EXPECT_EQ(decoded.endpoint, profile.endpoint);
+            EXPECT_TRUE(decoded.objectKey == profile.objectKey) << "another key";
+        });
+        EXPECT_LE(Clock::now() - start, 3000ms);
+        if (row.whole) {
+            EXPECT_FALSE(error) << error->what();
+        } else {
+            ASSERT_TRUE(error) << "the profile was read whole";
+            EXPECT_EQ(error->kind(), SystemExceptionKind::MARSHAL) << error->what();
+        }
+        auto second = ref->createRequest("second", 0);
+        EXPECT_NO_THROW(second->invoke(false)) << "the ORB is usable after the row";
     }
 }
