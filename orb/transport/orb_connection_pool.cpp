@@ -62,14 +62,19 @@ ConnectionLease ConnectionPool::lease(const IiopEndpoint& endpoint, CharCodeSet 
         // that closed.
         Waiter waiter;
         slot.waiters.push_back(&waiter);
-        const auto handed = [&] { return waiter.handed; };
+        lock.unlock();
         if (deadline == Clock::time_point::max()) {
-            waiter.ready.wait(lock, handed);
-        } else if (!waiter.ready.wait_until(lock, deadline, handed)) {
-            std::erase(slot.waiters, &waiter);
-            throwDeadlinePassed("all " + std::to_string(most) + " connections to " +
-                                    endpointTextOf(endpoint) + " were in use",
-                                budget, CompletionStatus::No);
+            waiter.ready.acquire();
+        } else if (!waiter.ready.try_acquire_until(deadline)) {
+            lock.lock();
+            if (!waiter.handed) {
+                std::erase(slot.waiters, &waiter);
+                throwDeadlinePassed("all " + std::to_string(most) + " connections to " +
+                                        endpointTextOf(endpoint) + " were in use",
+                                    budget, CompletionStatus::No);
+            }
+            lock.unlock();
+            waiter.ready.acquire();  // handed just now: its wake-up is on the way
         }
         taken = std::move(waiter.connection);  // none: a place to connect anew
         if (taken && fresh) {
@@ -80,14 +85,16 @@ ConnectionLease ConnectionPool::lease(const IiopEndpoint& endpoint, CharCodeSet 
         ++slot.leased;
     }
     if (taken) return ConnectionLease(shared_from_this(), slot, std::move(taken));
-    lock.unlock();
+    if (lock.owns_lock()) lock.unlock();
 
     auto connection = std::make_shared<Connection>(endpoint);
     try {
         connection->connect(deadline, budget);
     } catch (...) {
         lock.lock();
-        release(slot, nullptr);
+        Waiter* next = release(slot, nullptr);
+        lock.unlock();
+        if (next) next->ready.release();
         throw;
     }
     return ConnectionLease(shared_from_this(), slot, std::move(connection));
@@ -107,12 +114,13 @@ std::shared_ptr<Connection> ConnectionPool::takeIdle(Slot& slot) {
     return nullptr;
 }
 
-void ConnectionPool::release(Slot& slot, std::shared_ptr<Connection> connection) {
+ConnectionPool::Waiter* ConnectionPool::release(Slot& slot,
+                                                std::shared_ptr<Connection> connection) {
     if (connection && !connection->isOpen()) connection.reset();
     if (slot.waiters.empty()) {
         --slot.leased;
         if (connection) slot.idle.push_back(std::move(connection));
-        return;
+        return nullptr;
     }
     // The first in line gets the connection, or its place, and keeps the
     // count: callers are served in the order they came.
@@ -120,10 +128,14 @@ void ConnectionPool::release(Slot& slot, std::shared_ptr<Connection> connection)
     slot.waiters.erase(slot.waiters.begin());
     first->connection = std::move(connection);
     first->handed = true;
-    first->ready.notify_one();
+    return first;
 }
 
 void ConnectionPool::giveBack(Slot& slot, const std::shared_ptr<Connection>& connection) {
-    std::lock_guard lock(mutex_);
-    release(slot, connection);
+    Waiter* next = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        next = release(slot, connection);
+    }
+    if (next) next->ready.release();
 }

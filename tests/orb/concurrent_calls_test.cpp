@@ -171,7 +171,10 @@ TEST(ConcurrentCalls, CallersBeyondTheBoundWaitUnderTheirOwnDeadline) {
         const auto own = t % 2 == 0 ? 450ms : 5000ms;
         EXPECT_LT(outcomes[t].took, own + kSlack);
         if (outcomes[t].error) {
-            EXPECT_EQ(*outcomes[t].error, SystemExceptionKind::TIMEOUT);
+            // TRANSIENT when the deadline came while it connected, in the
+            // place of a connection that a timed-out caller closed.
+            EXPECT_TRUE(*outcomes[t].error == SystemExceptionKind::TIMEOUT ||
+                        *outcomes[t].error == SystemExceptionKind::TRANSIENT);
             EXPECT_EQ(own, 450ms) << "a patient caller gave up";
             ++timedOut;
         } else {
