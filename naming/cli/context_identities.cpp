@@ -58,11 +58,15 @@ std::vector<std::string> ContextIdentities::identitiesOf(
     const Ior ior = ref->toIor();
     const auto profile = ior.iiopProfile();
     if (!profile) return {iorToString(ior)};
-    const std::string rest =
-        ":" + std::to_string(profile->endpoint.port) + "/" + escapeUrlOctets(profile->objectKey);
+    std::string rest = ":";
+    rest += std::to_string(profile->endpoint.port);
+    rest += '/';
+    rest += escapeUrlOctets(profile->objectKey);
     std::vector<std::string> identities;
     for (const std::string& address : addressesOf(profile->endpoint.host)) {
-        identities.push_back(address + rest);
+        std::string identity = address;
+        identity.append(rest);
+        identities.push_back(std::move(identity));
     }
     return identities;
 }
