@@ -2,7 +2,8 @@
 # Installs what is missing, builds and runs every test. QUORVEL_SANITIZE=1
 # builds with the address and undefined-behaviour sanitizers in build-asan.
 # Then the fuzz targets, built with clang in build-fuzz, each run a few
-# seconds over their committed corpus (ctest label "fuzz").
+# seconds over their committed corpus (ctest label "fuzz"). Last the
+# Debian packages (scripts/package.sh), with lintian.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,4 +25,7 @@ ctest --test-dir "$build" --output-on-failure -j"$(nproc)" || status=$?
 
 scripts/fuzz.sh --build
 ctest --test-dir build-fuzz --output-on-failure -L fuzz -j"$(nproc)" || status=$?
+
+# The Debian packages, checked by lintian.
+scripts/package.sh || status=$?
 exit "$status"
