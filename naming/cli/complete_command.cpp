@@ -12,8 +12,10 @@
 
 namespace {
 
-// No completion waits for more than this many bindings of one context.
+// No completion waits for more than this many bindings of one context,
+// read this many a call.
 constexpr size_t kMostCompletions = 10'000;
+constexpr int32_t kCompletionBatch = 1000;
 
 // Where the last component starts: behind the last "/" that no "\" escapes.
 size_t lastComponentStart(const std::string& partial) {
@@ -38,7 +40,7 @@ CommandOutput completeNameCommand(CliSession& session, const std::string& partia
     CommandOutput out;
     out.data["names"] = nlohmann::json::array();
     for (const ListedBinding& binding :
-         listBindings(requiredObject(context), 0, kMostCompletions)) {
+         listBindings(requiredObject(context), kCompletionBatch, kMostCompletions)) {
         const std::string name = formatComponent(binding.component);
         if (name.compare(0, typed.size(), typed) != 0) continue;
         const std::string candidate =

@@ -13,6 +13,15 @@
 
 namespace {
 
+// Every loopback address is this machine: Debian's /etc/hosts gives the
+// host's own name 127.0.1.1, which a server's IOR may carry where the
+// target said localhost.
+std::string addressIdentity(const std::string& numeric) {
+    const bool loopback = numeric.rfind("127.", 0) == 0 || numeric == "::1" ||
+                          numeric.rfind("::ffff:127.", 0) == 0;
+    return loopback ? "loopback" : numeric;
+}
+
 std::vector<std::string> resolvedAddresses(const std::string& host) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -24,7 +33,7 @@ std::vector<std::string> resolvedAddresses(const std::string& host) {
         char text[NI_MAXHOST];
         if (::getnameinfo(entry->ai_addr, entry->ai_addrlen, text, sizeof text, nullptr, 0,
                           NI_NUMERICHOST) == 0) {
-            addresses.emplace_back(text);
+            addresses.push_back(addressIdentity(text));
         }
     }
     ::freeaddrinfo(found);

@@ -1,7 +1,8 @@
 // The contexts a tree has shown, told apart by where they live: the port
 // and object key of their reference and every address its host stands
 // for, so that a context named "localhost" in a corbaloc URL and
-// "127.0.0.1" in the server's IOR is known as one.
+// "127.0.0.1" in the server's IOR is known as one. All loopback addresses
+// count as one.
 #pragma once
 
 #include <map>

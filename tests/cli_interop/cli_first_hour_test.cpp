@@ -4,6 +4,7 @@
 // whichever spelling of the host the target used.
 #include "../naming_interop/naming_interop_support.hpp"
 #include "cli_runner.hpp"
+#include "orb_ior.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -129,31 +130,60 @@ TEST_F(CliFirstHour, QuietOutputComposes) {
     }
 }
 
+// The root's IOR with another loopback address in its profile, as a
+// server that names itself by the host's name (127.0.1.1 on Debian) hands
+// it out.
+std::string rootIorAt(const std::string& rootIor, const std::string& host) {
+    Ior ior = iorFromString(rootIor);
+    for (TaggedProfile& profile : ior.profiles) {
+        if (profile.tag != kTagInternetIop) continue;
+        IiopProfile iiop = decodeIiopProfile(profile);
+        iiop.endpoint.host = host;
+        profile = encodeIiopProfile(iiop);
+    }
+    return iorToString(ior);
+}
+
+// The binding at path in a tree listed with --json; null when it is not there.
+nlohmann::json bindingAt(const nlohmann::json& tree, const std::vector<std::string>& path) {
+    nlohmann::json node = tree;
+    for (const std::string& name : path) {
+        nlohmann::json next;
+        for (const nlohmann::json& binding : node.value("bindings", nlohmann::json::array())) {
+            if (binding.value("name", "") == name) next = binding;
+        }
+        if (next.is_null()) return nullptr;
+        node = std::move(next);
+    }
+    return node;
+}
+
 // A context bound back to the root is a link to "(root)" whether the
-// target says localhost or 127.0.0.1; omniNames' own IOR says 127.0.0.1.
+// target says localhost or 127.0.0.1; omniNames' own IOR says 127.0.0.1,
+// and one bound under the loopback address of the host's name is the root
+// too (omniNames does not listen there).
 TEST_F(CliFirstHour, TreeKnowsTheRootByAnyHostSpelling) {
     ASSERT_EQ(cli({"bind-new-context", "-p", "loop/down"}).exitCode, 0);
     ASSERT_EQ(cli({"bind-context", "loop/down/up", omniNames().rootIor()}).exitCode, 0);
+    ASSERT_EQ(cli({"bind-context", "loop/other",
+                   rootIorAt(omniNames().rootIor(), "127.0.1.1")})
+                  .exitCode,
+              0);
     for (const std::string host : {"localhost", "127.0.0.1"}) {
         SCOPED_TRACE(host);
         const CliRun run =
             runCli({"--ns", host + ":" + port(), "list", "-r", "--max-depth", "8", "--json"});
         EXPECT_EQ(run.exitCode, 0) << run.err;
         const nlohmann::json tree = nlohmann::json::parse(run.out, nullptr, false);
-        nlohmann::json up;
-        for (const auto& top : tree["bindings"]) {
-            if (top["name"] != "loop") continue;
-            for (const auto& down : top["bindings"]) {
-                for (const auto& binding : down["bindings"]) {
-                    if (binding["name"] == "up") up = binding;
-                }
-            }
-        }
+        const nlohmann::json up = bindingAt(tree, {"loop", "down", "up"});
         ASSERT_TRUE(up.is_object()) << run.out;
         EXPECT_EQ(up["link"], "(root)") << up.dump();
         EXPECT_FALSE(up.contains("bindings")) << up.dump();
+        const nlohmann::json other = bindingAt(tree, {"loop", "other"});
+        EXPECT_EQ(other["link"], "(root)") << run.out;
     }
     EXPECT_EQ(cli({"unbind", "loop/down/up"}).exitCode, 0);
+    EXPECT_EQ(cli({"unbind", "loop/other"}).exitCode, 0);
 }
 
 }  // namespace
