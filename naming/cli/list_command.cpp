@@ -9,6 +9,7 @@
 #include "cli_session.hpp"
 #include "context_identities.hpp"
 #include "context_listing.hpp"
+#include "exception_members.hpp"
 #include "m_nm_context.hpp"
 #include "nm_context.hpp"
 #include "orb_error.hpp"
@@ -32,6 +33,7 @@ struct NodeError {
     int32_t number = 0;
     std::string source;
     std::string description;
+    ExceptionMembers members;  // of a naming user exception
 };
 
 struct TreeNode {
@@ -46,7 +48,7 @@ struct TreeNode {
 
 std::string errorLine(const NodeError& error) {
     return "Error " + orbHexText(static_cast<uint32_t>(error.number)) + " " + error.source + ": " +
-           error.description;
+           error.description + error.members.text;
 }
 
 // The error being handled, with label in front of its source. Call it in
@@ -54,8 +56,10 @@ std::string errorLine(const NodeError& error) {
 NodeError pendingError(const std::string& label) {
     try {
         OrbGlobals::instance().reraise(label, "");
+    } catch (const OrbUserException& e) {
+        return {e.number(), e.source(), e.description(), exceptionMembers(e)};
     } catch (const OrbError& e) {
-        return {e.number(), e.source(), e.description()};
+        return {e.number(), e.source(), e.description(), {}};
     }
 }
 
@@ -150,6 +154,9 @@ nlohmann::json toJson(const TreeNode& node, const ListOptions& options) {
         entry["error"] = {{"number", orbHexText(static_cast<uint32_t>(node.error->number))},
                           {"source", node.error->source},
                           {"description", node.error->description}};
+        if (!node.error->members.json.is_null()) {
+            entry["error"]["exception"] = node.error->members.json;
+        }
     }
     if (options.recursive && node.binding.context) {
         entry["path"] = node.path;

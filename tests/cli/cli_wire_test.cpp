@@ -228,6 +228,31 @@ TEST_F(CliWire, UserExceptionsShowTheirMembers) {
                   std::string::npos)
             << "the description itself stays the exception's own";
     }
+
+    // A binding of a tree that cannot be resolved shows the members too.
+    script("NameService", "list", [](const RecordedRequest&) {
+        return ScriptedReply::noException([](OrbStream& out) {
+            writeBindings(out, 0, 1, "gone", 1);
+            writeIor(out, Ior{});
+        });
+    });
+    script("NameService", "resolve", [](const RecordedRequest&) {
+        return ScriptedReply::userException(
+            "IDL:omg.org/CosNaming/NamingContext/NotFound:1.0", [](OrbStream& out) {
+                out.writeULong(0);
+                out.writeULong(1);
+                out.writeString("gone0");
+                out.writeString("");
+            });
+    });
+    const CliRun tree = cli({"list", "-r"});
+    EXPECT_EQ(tree.exitCode, 3);
+    EXPECT_NE(tree.out.find("c_NmNotFoundEx (missing node, rest of name \"gone0\")\n"),
+              std::string::npos)
+        << tree.out;
+    const nlohmann::json listed =
+        nlohmann::json::parse(cli({"--json", "list", "-r"}).out, nullptr, false);
+    EXPECT_EQ(listed["bindings"][0]["error"]["exception"]["why"], "missing node") << listed;
 }
 
 TEST_F(CliWire, NobodyListeningIsATransportFailure) {
