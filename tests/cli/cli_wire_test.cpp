@@ -222,7 +222,7 @@ TEST_F(CliWire, UserExceptionsShowTheirMembers) {
         EXPECT_EQ(line.substr(line.size() - std::string(row.lineEnd).size()), row.lineEnd) << line;
 
         const CliRun json = cli({"--json", "resolve", "a/b.k"});
-        const nlohmann::json document = nlohmann::json::parse(json.out, nullptr, false);
+        nlohmann::json document = nlohmann::json::parse(json.out, nullptr, false);
         EXPECT_EQ(document["error"]["exception"], row.exception) << json.out;
         EXPECT_EQ(document["error"]["description"].get<std::string>().find(" ("),
                   std::string::npos)
@@ -252,7 +252,9 @@ TEST_F(CliWire, UserExceptionsShowTheirMembers) {
         << tree.out;
     const nlohmann::json listed =
         nlohmann::json::parse(cli({"--json", "list", "-r"}).out, nullptr, false);
-    EXPECT_EQ(listed["bindings"][0]["error"]["exception"]["why"], "missing node") << listed;
+    EXPECT_EQ(listed.value(nlohmann::json::json_pointer("/bindings/0/error/exception/why"), ""),
+              "missing node")
+        << listed;
 }
 
 TEST_F(CliWire, NobodyListeningIsATransportFailure) {

@@ -109,17 +109,17 @@ TEST(CliIorDecode, MalformedComponentIsMarked) {
         ior.profiles.push_back(encodeIiopProfile(iiop));
 
         const CommandOutput out = iorDecodeCommand(iorToString(ior));
-        const nlohmann::json& components = out.data["profiles"][0]["components"];
+        const nlohmann::json& components = out.data.at("profiles").at(0).at("components");
         ASSERT_EQ(components.size(), 2u) << out.data.dump(2);
-        EXPECT_EQ(components[0]["name"], row.name);
-        EXPECT_EQ(components[0]["length"], row.component.data.size());
-        ASSERT_TRUE(components[0]["malformed"].is_string()) << components[0].dump();
-        EXPECT_FALSE(components[0]["malformed"].get<std::string>().empty());
-        EXPECT_EQ(components[1]["orb_type"], "omniORB");
+        const nlohmann::json& marked = components[0];
+        EXPECT_EQ(marked.value("name", ""), row.name);
+        EXPECT_EQ(marked.value("length", size_t{0}), row.component.data.size());
+        EXPECT_NE(marked.value("malformed", ""), "") << marked.dump();
+        EXPECT_EQ(components[1].value("orb_type", ""), "omniORB");
         EXPECT_EQ(out.data["corbaloc"], "corbaloc::1.2@ns.example:2809/k");
-        const std::string marked = "   " + std::string(row.name) + " malformed (" +
-                                   std::to_string(row.component.data.size()) + " octets): ";
-        EXPECT_NE(out.text.find(marked), std::string::npos) << out.text;
+        const std::string line = "   " + std::string(row.name) + " malformed (" +
+                                 std::to_string(row.component.data.size()) + " octets): ";
+        EXPECT_NE(out.text.find(line), std::string::npos) << out.text;
         EXPECT_NE(out.text.find("   TAG_ORB_TYPE omniORB (0x41545400)\n"), std::string::npos)
             << out.text;
     }

@@ -177,10 +177,10 @@ TEST_F(CliFirstHour, TreeKnowsTheRootByAnyHostSpelling) {
         const nlohmann::json tree = nlohmann::json::parse(run.out, nullptr, false);
         const nlohmann::json up = bindingAt(tree, {"loop", "down", "up"});
         ASSERT_TRUE(up.is_object()) << run.out;
-        EXPECT_EQ(up["link"], "(root)") << up.dump();
+        EXPECT_EQ(up.value("link", ""), "(root)") << up.dump();
         EXPECT_FALSE(up.contains("bindings")) << up.dump();
         const nlohmann::json other = bindingAt(tree, {"loop", "other"});
-        EXPECT_EQ(other["link"], "(root)") << run.out;
+        EXPECT_EQ(other.is_object() ? other.value("link", "") : "", "(root)") << run.out;
     }
     EXPECT_EQ(cli({"unbind", "loop/down/up"}).exitCode, 0);
     EXPECT_EQ(cli({"unbind", "loop/other"}).exitCode, 0);
