@@ -10,9 +10,23 @@ _quorvel_cli_words() {
     if declare -F _get_comp_words_by_ref >/dev/null; then
         _get_comp_words_by_ref -n := cur words cword
     else
-        cur=${COMP_WORDS[COMP_CWORD]}
-        words=("${COMP_WORDS[@]}")
-        cword=$COMP_CWORD
+        # Without bash-completion: bash split host:port at the colon; the
+        # parts go back together.
+        local i word
+        words=()
+        cword=0
+        for ((i = 0; i < ${#COMP_WORDS[@]}; ++i)); do
+            word=${COMP_WORDS[i]}
+            if [[ ${#words[@]} -gt 0 && ($word == : || ${words[-1]} == *:) ]]; then
+                words[-1]+=$word
+            else
+                words+=("$word")
+            fi
+            if ((i == COMP_CWORD)); then
+                cword=$((${#words[@]} - 1))
+            fi
+        done
+        cur=${words[cword]}
     fi
 }
 

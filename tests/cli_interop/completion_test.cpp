@@ -16,11 +16,14 @@
 
 namespace {
 
-// Loads bash-completion where it is installed, then the script, and
+// Loads bash-completion where it is installed (unless PLAIN is set), then
+// the script, and
 // completes as bash would: the line up to the cursor, then its words (the
 // last one the word under the cursor). The candidates one a line.
 const char* const kCompleter = R"(
-[[ -r /usr/share/bash-completion/bash_completion ]] && source /usr/share/bash-completion/bash_completion
+if [[ -z $PLAIN && -r /usr/share/bash-completion/bash_completion ]]; then
+    source /usr/share/bash-completion/bash_completion
+fi
 source "$COMPLETION" || exit 9
 complete -p quorvel-cli >&2 || exit 8
 COMP_LINE=$1
@@ -110,6 +113,12 @@ TEST_F(CliCompletion, NamesFromTheServer) {
     EXPECT_EQ(complete({"--ns", "127.0.0.1", ":", port(), "list", "cpl/c"}, {},
                        "--ns 127.0.0.1:" + port() + " list cpl/c"),
               (Set{"cpl/ctx/"}));
+    // The script alone, without bash-completion, puts host and port together too.
+    EXPECT_EQ(complete({"--ns", "127.0.0.1", ":", port(), "list", "cpl/c"}, {"PLAIN=1"},
+                       "--ns 127.0.0.1:" + port() + " list cpl/c"),
+              (Set{"cpl/ctx/"}));
+    EXPECT_EQ(complete({"resolve", "cpl/"}, {"PLAIN=1", nsVariable()}),
+              (Set{"cpl/ctx/", "cpl/obj.k"}));
 }
 
 TEST_F(CliCompletion, NothingWithoutAnAnsweringServer) {
