@@ -21,6 +21,10 @@ packages=(
     libxcb1-dev
     # The README's screenshot (scripts/screenshot.sh)
     xdotool imagemagick
+    # Installing and packaging: the man page of quorvel-cli made from its
+    # help, the icon's PNG sizes, the Debian packages and their check, and
+    # bash-completion for the completion's test (scripts/package.sh)
+    help2man librsvg2-bin dpkg-dev fakeroot lintian bash-completion
 )
 packages+=("$@")
 

@@ -3,8 +3,9 @@
 # builds with the address and undefined-behaviour sanitizers in build-asan.
 # Then the ORB's, the proxies' and the concurrency tests built with
 # ThreadSanitizer in build-tsan (QUORVEL_SANITIZE=thread runs only those),
-# and the fuzz targets, built with clang in build-fuzz, each run a few
-# seconds over their committed corpus (ctest label "fuzz").
+# the fuzz targets, built with clang in build-fuzz, each run a few seconds
+# over their committed corpus (ctest label "fuzz"), and last the Debian
+# packages (scripts/package.sh), with lintian.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -66,4 +67,7 @@ run_tsan || status=$?
 
 scripts/fuzz.sh --build
 ctest --test-dir build-fuzz --output-on-failure -L fuzz -j"$(nproc)" || status=$?
+
+# The Debian packages, checked by lintian.
+scripts/package.sh || status=$?
 exit "$status"

@@ -3,8 +3,10 @@
 #include "cli_commands.hpp"
 #include "cli_session.hpp"
 #include "cli_target.hpp"
+#include "exception_members.hpp"
 #include "base/orb_error.hpp"
 #include "base/orb_globals.hpp"
+#include "quorvel_version.hpp"
 
 #include <CLI/CLI.hpp>
 
@@ -43,17 +45,19 @@ int runTrapped(const std::string& label, const CliOptions& options,
                std::ostream& err) {
     OrbGlobals& globals = OrbGlobals::instance();
     int code = CliExit::kOk;
+    ExceptionMembers members;  // of a naming user exception
     globals.setErrorPresenter([&](int32_t number, const std::string& source,
                                   const std::string& description) {
         code = exitCodeFor(number);
         std::string line;
         const std::string hex = orbHexText(static_cast<uint32_t>(number));
-        appendLine(line, "Error " + hex + " " + source + ": " + description);
+        appendLine(line, "Error " + hex + " " + source + ": " + description + members.text);
         err << line << std::flush;
         if (options.json) {
-            const nlohmann::json document = {
+            nlohmann::json document = {
                 {"error", {{"number", hex}, {"source", source}, {"description", description}}},
                 {"exit_code", code}};
+            if (!members.json.is_null()) document["error"]["exception"] = members.json;
             out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
                 << std::endl;
         }
@@ -64,7 +68,7 @@ int runTrapped(const std::string& label, const CliOptions& options,
             out << output.data.dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
                 << std::endl;
         } else {
-            out << output.text << std::flush;
+            out << (options.quiet && output.quiet ? *output.quiet : output.text) << std::flush;
         }
         code = output.exitCode;
         if (!output.failure.empty()) {
@@ -75,6 +79,9 @@ int runTrapped(const std::string& label, const CliOptions& options,
     } catch (const CliUsageError& e) {
         err << "Error: " << e.what() << std::endl;
         code = CliExit::kUsage;
+    } catch (const OrbUserException& error) {
+        members = exceptionMembers(error);
+        globals.showError(label);
     } catch (...) {
         globals.showError(label);
     }
@@ -94,6 +101,9 @@ void addCommonOptions(CLI::App& app, CliOptions& options) {
         ->check(CLI::Range(1, std::numeric_limits<int32_t>::max()))
         ->capture_default_str();
     app.add_flag("--json", options.json, "Print the result as one JSON document");
+    app.add_flag("-q,--quiet", options.quiet,
+                 "Print only the essential datum: the IOR of resolve, resolve-str, new-context "
+                 "and bind-new-context, nothing for bind, unbind and the like");
     CLI::Option* log = app.add_option("--log", options.logFile, "Log every request to FILE");
     app.add_flag("--hexdump", options.hexDump, "Hex dumps of every message in the log")->needs(log);
 }
@@ -109,6 +119,8 @@ int runQuorvelCli(int argc, const char* const* argv, std::ostream& out, std::ost
         "Exit codes: 0 success; 1 a CosNaming user exception (NotFound, AlreadyBound, "
         "NotEmpty, InvalidName, CannotProceed, InvalidAddress); 2 bad usage; 3 a system "
         "exception or transport failure.");
+    app.set_version_flag("--version", std::string("quorvel-cli ") + kQuorvelVersion);
+    app.set_help_all_flag("--help-all", "Print the help of every command and exit");
     app.fallthrough();
     app.require_subcommand(1);
     CliOptions options;
@@ -208,6 +220,11 @@ int runQuorvelCli(int argc, const char* const* argv, std::ostream& out, std::ost
         ->check(CLI::Range(1, 100000))
         ->capture_default_str();
 
+    // For the bash completion; not listed in the help.
+    command("complete-name", "", [&](CliSession& s) { return completeNameCommand(s, a.text); })
+        ->group("")
+        ->add_option("PARTIAL", a.text, "A name typed in part");
+
     try {
         app.parse(argc, argv);
         if (app.got_subcommand("to-string") && a.idsAndKinds.size() % 2 != 0) {
@@ -216,6 +233,8 @@ int runQuorvelCli(int argc, const char* const* argv, std::ostream& out, std::ost
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e, out, err);
     } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e, out, err);
+    } catch (const CLI::CallForVersion& e) {
         return app.exit(e, out, err);
     } catch (const CLI::ParseError& e) {
         app.exit(e, out, err);

@@ -41,3 +41,7 @@ CommandOutput listCommand(CliSession& session, const ListOptions& options);
 CommandOutput iorDecodeCommand(const std::string& reference);
 
 CommandOutput pingCommand(CliSession& session, const std::string& reference, int32_t count);
+
+// For the shell's completion: the names one level below a partly typed
+// name, from the root, contexts ending in "/".
+CommandOutput completeNameCommand(CliSession& session, const std::string& partial);

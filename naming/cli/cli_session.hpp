@@ -18,6 +18,7 @@ struct CliOptions {
     std::string giop = "1.2";
     int32_t timeoutMs = kNameServiceDeadlineMs;
     bool json = false;
+    bool quiet = false;  // only the essential datum (CommandOutput::quiet)
     std::string logFile;
     bool hexDump = false;
 };

@@ -23,10 +23,13 @@ void addObject(CommandOutput& out, const ObjectText& object) {
         out.data["type_id"] = nullptr;
         out.data["ior"] = nullptr;
         appendLine(out.text, "nil");
+        out.quiet = out.text;
         return;
     }
     out.data["type_id"] = object.typeId;
     out.data["ior"] = object.ior;
     appendLine(out.text, object.typeId);
     appendLine(out.text, object.ior);
+    out.quiet.emplace();
+    appendLine(*out.quiet, object.ior);
 }

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class cOrbObject;
@@ -12,6 +13,9 @@ class cOrbObject;
 struct CommandOutput {
     nlohmann::json data = nlohmann::json::object();
     std::string text;  // ends with a newline unless empty
+    // What --quiet prints instead of text, when it differs: the IOR of an
+    // object, nothing for a command that only changes the server.
+    std::optional<std::string> quiet;
     // Non-zero: the output is shown and the run still fails with this exit
     // code (a tree of which some parts could not be listed).
     int exitCode = 0;

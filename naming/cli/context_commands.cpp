@@ -6,11 +6,9 @@
 #include "context_listing.hpp"
 #include "m_nm_context.hpp"
 #include "nm_context.hpp"
-#include "nm_memberless_exceptions.hpp"
 #include "nm_name_component_seq.hpp"
 #include "nm_repository_ids.hpp"
 #include "base/orb_error.hpp"
-#include "base/orb_globals.hpp"
 #include "required_object.hpp"
 #include "string_names.hpp"
 
@@ -21,6 +19,7 @@ CommandOutput done(const std::string& verb, const std::string& name) {
     out.data["name"] = name;
     out.data["done"] = verb;
     appendLine(out.text, verb + " " + name);
+    out.quiet.emplace();
     return out;
 }
 
@@ -38,10 +37,6 @@ Split split(const std::string& name) {
 
 bool isAlreadyBound(const OrbUserException& error) {
     return error.exception() && error.exception()->TypeId() == NmRepositoryId::kAlreadyBound;
-}
-
-[[noreturn]] void raiseNotEmpty() {
-    OrbGlobals::instance().raiseUserException(std::make_shared<c_NmNotEmptyEx>());
 }
 
 }  // namespace
@@ -138,9 +133,10 @@ CommandOutput removeCommand(CliSession& session, const std::string& name) {
         parts.parent.empty() ? root : m_NmContext::narrow(context.resolve(toNameSeq(parts.parent)));
     const std::optional<ListedBinding> binding = findBinding(requiredObject(parent), parts.last);
     const bool isContext = binding && binding->context;
-    if (isContext && !isEmptyContext(requiredObject(m_NmContext::narrow(context.resolve(n))))) {
-        raiseNotEmpty();
-    }
+    // A context is destroyed before it is unbound, as rmdir would, so that
+    // none is left orphaned in the server; one that holds bindings refuses
+    // with NotEmpty and nothing changes.
+    if (isContext) requiredObject(m_NmContext::narrow(context.resolve(n))).destroy();
     // A name missing from the listing goes to the server as well, which
     // says why with NotFound.
     context.unbind(n);

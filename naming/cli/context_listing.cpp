@@ -86,13 +86,3 @@ std::optional<ListedBinding> findBinding(c_NmContext& context, const NameText& c
     }
     return std::nullopt;
 }
-
-bool isEmptyContext(c_NmContext& context) {
-    try {
-        // One binding is enough to tell; the list may come back short, the
-        // bindings all in the iterator.
-        return listBindings(context, 1, 0).empty();
-    } catch (...) {
-        OrbGlobals::instance().reraise("isEmptyContext", "");
-    }
-}

@@ -36,5 +36,3 @@ std::vector<ListedBinding> listBindings(c_NmContext& context, int32_t batch, siz
 
 // The binding of one component, read as a listing.
 std::optional<ListedBinding> findBinding(c_NmContext& context, const NameText& component);
-// True when the context holds no binding: a listing that stops at one.
-bool isEmptyContext(c_NmContext& context);

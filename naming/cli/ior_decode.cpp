@@ -3,6 +3,8 @@
 // and the corbaloc URL of the reference.
 #include "cli_commands.hpp"
 
+#include "base/orb_error.hpp"
+#include "base/orb_globals.hpp"
 #include "giop/orb_ior.hpp"
 #include "api/orb_object_ref.hpp"
 #include "base/orb_system_exception.hpp"
@@ -135,6 +137,45 @@ void decodeComponent(const TaggedComponent& component, nlohmann::json& entry, st
     }
 }
 
+const char* componentName(uint32_t tag) {
+    if (tag == kTagOrbType) return "TAG_ORB_TYPE";
+    if (tag == kTagCodeSets) return "TAG_CODE_SETS";
+    if (tag == kTagAlternateIiopAddress) return "TAG_ALTERNATE_IIOP_ADDRESS";
+    return nullptr;
+}
+
+// The description of the error being handled. Call it in a catch block.
+std::string pendingDescription() {
+    try {
+        OrbGlobals::instance().reraise("ior decode", "");
+    } catch (const OrbError& e) {
+        return e.description();
+    }
+}
+
+// A component that does not decode is shown as malformed, with why; the
+// other components and profiles are shown all the same.
+nlohmann::json componentEntry(const TaggedComponent& component, std::string& text) {
+    nlohmann::json entry;
+    std::string lines;
+    try {
+        decodeComponent(component, entry, lines);
+        text += lines;
+        return entry;
+    } catch (...) {
+        const std::string why = pendingDescription();
+        const char* name = componentName(component.tag);
+        nlohmann::json marked = {{"tag", component.tag},
+                                 {"length", component.data.size()},
+                                 {"malformed", why}};
+        if (name) marked["name"] = name;
+        appendLine(text, "   " + (name ? std::string(name) : "tag " + hex32(component.tag)) +
+                             " malformed (" + std::to_string(component.data.size()) +
+                             " octets): " + why);
+        return marked;
+    }
+}
+
 nlohmann::json decodeProfile(const TaggedProfile& profile, size_t number, std::string& text) {
     nlohmann::json entry;
     entry["tag"] = profile.tag;
@@ -158,9 +199,7 @@ nlohmann::json decodeProfile(const TaggedProfile& profile, size_t number, std::s
     appendLine(text, "   key hex " + hexOctets(iiop.objectKey));
     nlohmann::json components = nlohmann::json::array();
     for (const TaggedComponent& component : iiop.components) {
-        nlohmann::json decoded;
-        decodeComponent(component, decoded, text);
-        components.push_back(std::move(decoded));
+        components.push_back(componentEntry(component, text));
     }
     entry["components"] = std::move(components);
     return entry;
@@ -205,9 +244,12 @@ CommandOutput iorDecodeCommand(const std::string& reference) {
             "corbaloc:" + formatCorbalocAddress(address) + "/" + escapeUrlOctets(iiop->objectKey);
         out.data["corbaloc"] = url;
         appendLine(out.text, "corbaloc " + url);
+        out.quiet.emplace();
+        appendLine(*out.quiet, url);
     } else {
         out.data["corbaloc"] = nullptr;
         appendLine(out.text, "corbaloc none (no IIOP profile)");
+        out.quiet.emplace();
     }
     return out;
 }

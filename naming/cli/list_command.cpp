@@ -7,19 +7,16 @@
 
 #include "cli_app.hpp"
 #include "cli_session.hpp"
+#include "context_identities.hpp"
 #include "context_listing.hpp"
+#include "exception_members.hpp"
 #include "m_nm_context.hpp"
 #include "nm_context.hpp"
 #include "base/orb_error.hpp"
 #include "base/orb_globals.hpp"
-#include "base/orb_interfaces.hpp"
-#include "giop/orb_ior.hpp"
-#include "api/orb_object_ref.hpp"
-#include "api/orb_url.hpp"
 #include "required_object.hpp"
 
 #include <algorithm>
-#include <map>
 #include <optional>
 
 namespace {
@@ -36,6 +33,7 @@ struct NodeError {
     int32_t number = 0;
     std::string source;
     std::string description;
+    ExceptionMembers members;  // of a naming user exception
 };
 
 struct TreeNode {
@@ -50,7 +48,7 @@ struct TreeNode {
 
 std::string errorLine(const NodeError& error) {
     return "Error " + orbHexText(static_cast<uint32_t>(error.number)) + " " + error.source + ": " +
-           error.description;
+           error.description + error.members.text;
 }
 
 // The error being handled, with label in front of its source. Call it in
@@ -58,23 +56,11 @@ std::string errorLine(const NodeError& error) {
 NodeError pendingError(const std::string& label) {
     try {
         OrbGlobals::instance().reraise(label, "");
+    } catch (const OrbUserException& e) {
+        return {e.number(), e.source(), e.description(), exceptionMembers(e)};
     } catch (const OrbError& e) {
-        return {e.number(), e.source(), e.description()};
+        return {e.number(), e.source(), e.description(), {}};
     }
-}
-
-// Identity of a context: host, port and object key of its reference, so
-// that the root reached through a corbaloc URL is known again when the
-// server hands out its IOR; the whole reference when it has no IIOP profile.
-std::string identityOf(const std::shared_ptr<c_NmContext>& context) {
-    const std::shared_ptr<OrbObjectRef> ref = context ? context->getObjRef() : nullptr;
-    if (!ref) return {};
-    const Ior ior = ref->toIor();
-    if (const auto profile = ior.iiopProfile()) {
-        return profile->endpoint.host + ":" + std::to_string(profile->endpoint.port) + "/" +
-               escapeUrlOctets(profile->objectKey);
-    }
-    return iorToString(ior);
 }
 
 class TreeWalker {
@@ -84,7 +70,7 @@ public:
 
     std::vector<TreeNode> walk(const std::shared_ptr<c_NmContext>& context,
                                const std::string& shownAs) {
-        seen_[identityOf(context)] = shownAs;
+        seen_.remember(context, shownAs);
         return children(requiredObject(context), options_.name, 1);
     }
 
@@ -137,13 +123,12 @@ private:
         const int32_t limit = options_.maxDepth > 0 ? options_.maxDepth : kDepthLimit;
         const std::shared_ptr<c_NmContext> child = m_NmContext::narrow(object);
         if (!child) return;
-        const std::string identity = identityOf(child);
-        if (const auto found = seen_.find(identity); found != seen_.end()) {
-            node.linkTo = found->second;
+        if (const std::optional<std::string> shown = seen_.shownAt(child)) {
+            node.linkTo = *shown;
         } else if (depth >= limit) {
             node.cut = true;
         } else {
-            seen_[identity] = node.path;
+            seen_.remember(child, node.path);
             node.children = children(*child, node.path, depth + 1);
         }
     }
@@ -153,7 +138,7 @@ private:
     size_t walked_ = 0;
     bool stopped_ = false;
     size_t failed_ = 0;
-    std::map<std::string, std::string> seen_;  // identity -> path first shown
+    ContextIdentities seen_;
 };
 
 nlohmann::json toJson(const TreeNode& node, const ListOptions& options) {
@@ -169,6 +154,9 @@ nlohmann::json toJson(const TreeNode& node, const ListOptions& options) {
         entry["error"] = {{"number", orbHexText(static_cast<uint32_t>(node.error->number))},
                           {"source", node.error->source},
                           {"description", node.error->description}};
+        if (!node.error->members.json.is_null()) {
+            entry["error"]["exception"] = node.error->members.json;
+        }
     }
     if (options.recursive && node.binding.context) {
         entry["path"] = node.path;
@@ -217,6 +205,14 @@ void treeText(const std::vector<TreeNode>& nodes, const std::string& indent, boo
     }
 }
 
+// --quiet: the name of every binding shown, from the root, one a line.
+void quietText(const std::vector<TreeNode>& nodes, std::string& out) {
+    for (const TreeNode& node : nodes) {
+        appendLine(out, node.path);
+        quietText(node.children, out);
+    }
+}
+
 size_t countBindings(const std::vector<TreeNode>& nodes) {
     size_t count = nodes.size();
     for (const TreeNode& node : nodes) count += countBindings(node.children);
@@ -243,6 +239,8 @@ CommandOutput listCommand(CliSession& session, const ListOptions& options) {
     } else {
         flatText(nodes, options.iors, out.text);
     }
+    out.quiet.emplace();
+    quietText(nodes, *out.quiet);
     // What is shown is only part of the context: the run fails.
     if (walker.failed() > 0) {
         out.data["failed"] = walker.failed();

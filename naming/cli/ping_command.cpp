@@ -87,5 +87,6 @@ CommandOutput pingCommand(CliSession& session, const std::string& reference, int
     }
     appendLine(out.text, "GIOP " + giop + ", char code set " + codeSetName +
                              (nonExistent ? ", the object does not exist" : ", the object exists"));
+    out.quiet.emplace();  // the exit code says it all
     return out;
 }

@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -39,7 +38,15 @@ QFont consoleFont() {
 
 frmQuorvel::frmQuorvel(const QString& programDir, std::shared_ptr<ConsoleDialogs> dialogs,
                        QWidget* parent)
-    : QWidget(parent), programDir_(programDir), dialogs_(std::move(dialogs)) {
+    : frmQuorvel(besideProgram(QFile::encodeName(programDir).toStdString()), std::move(dialogs),
+                 parent) {}
+
+frmQuorvel::frmQuorvel(const ConsoleFileLocations& files, std::shared_ptr<ConsoleDialogs> dialogs,
+                       QWidget* parent)
+    : QWidget(parent),
+      settingsPath_(QFile::decodeName(files.settings.c_str())),
+      logPath_(files.log.string()),
+      dialogs_(std::move(dialogs)) {
     setObjectName(QStringLiteral("frmQuorvel"));
     setWindowTitle(QStringLiteral("NameService Test"));
     setFont(consoleFont());
@@ -73,20 +80,14 @@ frmQuorvel::frmQuorvel(const QString& programDir, std::shared_ptr<ConsoleDialogs
 
 frmQuorvel::~frmQuorvel() { OrbGlobals::instance().setErrorPresenter(nullptr); }
 
-QString frmQuorvel::besideProgram(const QString& fileName) const {
-    return QDir::toNativeSeparators(programDir_) + QDir::separator() + fileName;
-}
-
-QString frmQuorvel::getSettingsPath() const { return besideProgram(QStringLiteral("Quorvel.ini")); }
+QString frmQuorvel::getSettingsPath() const { return settingsPath_; }
 
 void frmQuorvel::Form_Load() {
     readSettings();
     // Failures from here on are not the window's to handle.
-    const std::string logPath =
-        QFile::encodeName(besideProgram(QStringLiteral("Quorvel.log"))).toStdString();
     OrbGlobals& globals = OrbGlobals::instance();
-    globals.startLog(logPath, "Starting Quorvel");
-    orb_ = globals.initOrb("", "", "0", 258, "", "", logPath, 0);
+    globals.startLog(logPath_, "Starting Quorvel");
+    orb_ = globals.initOrb("", "", "0", 258, "", "", logPath_, 0);
     orb_->setOption(kNameServiceDeadlineMs);
     frNameComponents_->setEnabled(false);
 }

@@ -1,9 +1,10 @@
 // The console window "NameService Test": it owns the ORB, keeps the three
-// connection settings in Quorvel.ini beside the program, finds the name
+// connection settings in Quorvel.ini, finds the name
 // service, and runs one naming operation per button. Everything runs on
 // the window's thread; calls are synchronous, bounded by the ORB's deadline.
 #pragma once
 
+#include "console_file_locations.hpp"
 #include "nm_service_locator.hpp"
 #include "api/orb_core.hpp"
 
@@ -25,10 +26,13 @@ class QLineEdit;
 
 class frmQuorvel final : public QWidget {
 public:
-    // programDir holds the settings file and the log (the directory of the
-    // executable in the program, a scratch directory in tests). Errors and
-    // results are shown through dialogs. Runs Form_Load; its failures (the
-    // log, the ORB) come out of the constructor.
+    // files are the settings file and the log (see console_file_locations.hpp
+    // for where the program keeps them). Errors and results are shown
+    // through dialogs. Runs Form_Load; its failures (the log, the ORB) come
+    // out of the constructor.
+    frmQuorvel(const ConsoleFileLocations& files, std::shared_ptr<ConsoleDialogs> dialogs,
+               QWidget* parent = nullptr);
+    // Both files in programDir (a scratch directory in tests).
     frmQuorvel(const QString& programDir, std::shared_ptr<ConsoleDialogs> dialogs,
                QWidget* parent = nullptr);
     ~frmQuorvel() override;
@@ -74,14 +78,13 @@ private:
     void writeSettings() const;
     void connectButtons();
 
-    // fileName in the program directory, joined with the platform's separator.
-    QString besideProgram(const QString& fileName) const;
     QLineEdit* field(const char* name) const;
     std::string text(const char* fieldName) const;
     void setText(const char* fieldName, const std::string& text);
     void showObjectId(const std::shared_ptr<cOrbObject>& object);
 
-    QString programDir_;
+    QString settingsPath_;
+    std::string logPath_;
     std::shared_ptr<ConsoleDialogs> dialogs_;
 
     std::shared_ptr<OrbCore> orb_;

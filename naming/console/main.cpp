@@ -1,22 +1,45 @@
 // Quorvel: a test console for CORBA Naming Services. One window; closing it
 // ends the program.
 #include "console_application.hpp"
+#include "console_file_locations.hpp"
 #include "console_dialogs.hpp"
 #include "frm_quorvel.hpp"
 
+#include "quorvel_version.hpp"
+
+#include <QFile>
 #include <QMessageBox>
 
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <string_view>
 
 int main(int argc, char* argv[]) {
+    // Answered before Qt starts, so that no display is needed.
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--version") {
+            std::cout << "quorvel " << kQuorvelVersion << std::endl;
+            return 0;
+        }
+        if (argument == "--help" || argument == "-h") {
+            std::cout << "Usage: quorvel [--version] [--help]\n"
+                         "Quorvel, a test console for CORBA Naming Services: one window, "
+                         "\"NameService Test\".\nSee quorvel(1) for its settings and log files."
+                      << std::endl;
+            return 0;
+        }
+    }
     ConsoleApplication app(argc, argv);
+    const ConsoleFileLocations files = consoleFileLocations(
+        consoleFileFacts(QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString()));
+    makeConsoleFolders(files);
 
     auto dialogs = std::make_shared<QtConsoleDialogs>();
     std::unique_ptr<frmQuorvel> window;
     try {
-        window = std::make_unique<frmQuorvel>(QCoreApplication::applicationDirPath(), dialogs);
+        window = std::make_unique<frmQuorvel>(files, dialogs);
     } catch (const std::exception& error) {
         // The log or the ORB did not start: nothing the window can work without.
         std::cerr << "Quorvel: unhandled error at start-up: " << error.what() << std::endl;

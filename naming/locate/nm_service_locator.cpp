@@ -8,7 +8,12 @@
 #include "base/orb_error.hpp"
 #include "base/orb_globals.hpp"
 #include "base/orb_interfaces.hpp"
+#include "nm_narrowing.hpp"
+#include "nm_repository_ids.hpp"
 #include "api/orb_object_ref.hpp"
+#include "invocation/orb_request.hpp"
+#include "cdr/orb_stream.hpp"
+#include "base/orb_system_exception.hpp"
 #include "required_object.hpp"
 #include "sun_initial_references.hpp"
 
@@ -73,7 +78,27 @@ std::shared_ptr<c_NmContext> NmServiceLocator::rootContextViaInit() {
     }
     const std::shared_ptr<c_SunInitialReferences> initialReferences =
         m_SunInitialReferences::uncheckedNarrow(init);
-    return m_NmContext::narrow(requiredObject(initialReferences).getFunc("NameService"));
+    const std::shared_ptr<c_NmContext> root =
+        nmNarrow<c_NmContext>(requiredObject(initialReferences).getFunc("NameService"), false,
+                              "narrow");
+    if (root) confirmNamingContext(*root);
+    return root;
+}
+
+void NmServiceLocator::confirmNamingContext(c_NmContext& context) {
+    // The reference's type id alone would let the narrowing pass without a
+    // call (a NamingContextExt IOR is known to be a naming context), and
+    // an "INIT" may hand out a reference to a server that is gone: the
+    // context found answers "_is_a" before the fallback counts as done.
+    OrbObjectRef& ref = requiredObject(context.getObjRef());
+    const std::shared_ptr<OrbRequest> request = ref.createRequest("_is_a", 0);
+    request->argStream().writeString(NmRepositoryId::kNamingContext);
+    request->invoke(false);
+    if (!request->replyStream().readBoolean()) {
+        throwSystemException(SystemExceptionKind::BAD_PARAM, OrbMinor::kWrongType,
+                             CompletionStatus::No,
+                             std::string("the object is not a ") + NmRepositoryId::kNamingContext);
+    }
 }
 
 std::shared_ptr<c_NmContextExt> NmServiceLocator::getNmRootContextExt() {

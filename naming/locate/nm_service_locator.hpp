@@ -1,8 +1,9 @@
 // Finding the root naming context of a name server, as both programs do:
 // the direct URL first (the corbaloc URL of the key "NameService"), then,
 // when its narrowing fails with the one error of a server that knows no
-// such key, the bootstrap object "INIT". A failed fallback reports the
-// direct attempt's error. The contexts found are cached until the next aim.
+// such key, the bootstrap object "INIT", whose answer counts only once it
+// has answered one call. A failed fallback reports the direct attempt's
+// error. The contexts found are cached until the next aim.
 #pragma once
 
 #include <cstdint>
@@ -45,7 +46,11 @@ public:
     const std::string& initUrl() const { return initUrl_; }
 
 private:
+    // The root through "INIT", confirmed by one call on it.
     std::shared_ptr<c_NmContext> rootContextViaInit();
+    // One "_is_a" on context, whatever its reference says; false raises
+    // BAD_PARAM, as a failed narrowing does.
+    static void confirmNamingContext(c_NmContext& context);
 
     ObjectSource toObject_;
     std::string nameServiceUrl_;

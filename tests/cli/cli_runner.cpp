@@ -27,6 +27,13 @@ std::vector<std::string> childEnvironment(const std::vector<std::string>& extra)
 
 CliRun runCli(const std::vector<std::string>& args, const std::vector<std::string>& environment,
               std::chrono::milliseconds limit) {
+    std::vector<std::string> argvText = {QUORVEL_CLI_PATH};
+    argvText.insert(argvText.end(), args.begin(), args.end());
+    return runProgram(argvText, environment, limit);
+}
+
+CliRun runProgram(std::vector<std::string> argvText, const std::vector<std::string>& environment,
+                  std::chrono::milliseconds limit) {
     int outPipe[2];
     int errPipe[2];
     if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
@@ -37,8 +44,6 @@ CliRun runCli(const std::vector<std::string>& args, const std::vector<std::strin
     posix_spawn_file_actions_addclose(&actions, outPipe[0]);
     posix_spawn_file_actions_addclose(&actions, errPipe[0]);
 
-    std::vector<std::string> argvText = {QUORVEL_CLI_PATH};
-    argvText.insert(argvText.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& arg : argvText) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -48,15 +53,14 @@ CliRun runCli(const std::vector<std::string>& args, const std::vector<std::strin
     envp.push_back(nullptr);
 
     pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    const int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(outPipe[1]);
     ::close(errPipe[1]);
     if (spawned != 0) {
         ::close(outPipe[0]);
         ::close(errPipe[0]);
-        throw std::runtime_error(std::string("cannot start quorvel-cli: ") +
-                                 std::strerror(spawned));
+        throw std::runtime_error("cannot start " + argvText[0] + ": " + std::strerror(spawned));
     }
 
     CliRun run;

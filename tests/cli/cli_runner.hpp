@@ -1,5 +1,5 @@
-// Runs the built quorvel-cli as a program: arguments in, standard output,
-// standard error and exit code out, bounded in time.
+// Runs the built quorvel-cli, or another program, as a program: arguments
+// in, standard output, standard error and exit code out, bounded in time.
 #pragma once
 
 #include <chrono>
@@ -17,6 +17,11 @@ struct CliRun {
 CliRun runCli(const std::vector<std::string>& args,
               const std::vector<std::string>& environment = {},
               std::chrono::milliseconds limit = std::chrono::seconds(60));
+
+// Any program (looked up on PATH when argv[0] has no "/"), with the same
+// environment rules and bound.
+CliRun runProgram(std::vector<std::string> argv, const std::vector<std::string>& environment = {},
+                  std::chrono::milliseconds limit = std::chrono::seconds(60));
 
 // Lines of a text, without their line ends.
 std::vector<std::string> linesOf(const std::string& text);

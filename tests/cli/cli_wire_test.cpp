@@ -171,6 +171,92 @@ TEST_F(CliWire, HostilePeersEndWithExitCodeThree) {
     }
 }
 
+// A user exception's members follow its description on the error line
+// and stand in the JSON document's "exception".
+TEST_F(CliWire, UserExceptionsShowTheirMembers) {
+    const Ior cxt = iorAtServer(server, "Stopped", kContextId);
+    struct Row {
+        const char* label;
+        const char* repositoryId;
+        ScriptedReply::BodyWriter members;
+        const char* lineEnd;  // what the error line ends with
+        nlohmann::json exception;
+    };
+    const auto name = [](OrbStream& out) {
+        out.writeULong(2);
+        for (const char* id : {"a", "b"}) {
+            out.writeString(id);
+            out.writeString(std::string(id) == "b" ? "k" : "");
+        }
+    };
+    const Row rows[] = {
+        {"missing node", "IDL:omg.org/CosNaming/NamingContext/NotFound:1.0",
+         [&](OrbStream& out) { out.writeULong(0); name(out); },
+         "c_NmNotFoundEx (missing node, rest of name \"a/b.k\")",
+         {{"name", "NotFound"}, {"why", "missing node"}, {"why_code", 0}, {"rest_of_name", "a/b.k"}}},
+        {"not context", "IDL:omg.org/CosNaming/NamingContext/NotFound:1.0",
+         [&](OrbStream& out) { out.writeULong(1); name(out); },
+         "c_NmNotFoundEx (not context, rest of name \"a/b.k\")",
+         {{"name", "NotFound"}, {"why", "not context"}, {"why_code", 1}, {"rest_of_name", "a/b.k"}}},
+        {"not object, nothing left", "IDL:omg.org/CosNaming/NamingContext/NotFound:1.0",
+         [](OrbStream& out) { out.writeULong(2); out.writeULong(0); },
+         "c_NmNotFoundEx (not object, rest of name \"\")",
+         {{"name", "NotFound"}, {"why", "not object"}, {"why_code", 2}, {"rest_of_name", ""}}},
+        {"cannot proceed", "IDL:omg.org/CosNaming/NamingContext/CannotProceed:1.0",
+         [&](OrbStream& out) { writeIor(out, cxt); name(out); },
+         "c_NmCannotProceedEx (rest of name \"a/b.k\")",
+         {{"name", "CannotProceed"}, {"rest_of_name", "a/b.k"}, {"cxt", iorToString(cxt)}}},
+        {"no members", "IDL:omg.org/CosNaming/NamingContext/InvalidName:1.0", {},
+         "c_NmInvalidNameEx", {{"name", "InvalidName"}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        script("NameService", "resolve", [&row](const RecordedRequest&) {
+            return ScriptedReply::userException(row.repositoryId, row.members);
+        });
+        const CliRun run = cli({"resolve", "a/b.k"});
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        ASSERT_EQ(linesOf(run.err).size(), 1u) << run.err;
+        const std::string line = linesOf(run.err)[0];
+        ASSERT_GE(line.size(), std::string(row.lineEnd).size());
+        EXPECT_EQ(line.substr(line.size() - std::string(row.lineEnd).size()), row.lineEnd) << line;
+
+        const CliRun json = cli({"--json", "resolve", "a/b.k"});
+        nlohmann::json document = nlohmann::json::parse(json.out, nullptr, false);
+        EXPECT_EQ(document["error"]["exception"], row.exception) << json.out;
+        EXPECT_EQ(document["error"]["description"].get<std::string>().find(" ("),
+                  std::string::npos)
+            << "the description itself stays the exception's own";
+    }
+
+    // A binding of a tree that cannot be resolved shows the members too.
+    script("NameService", "list", [](const RecordedRequest&) {
+        return ScriptedReply::noException([](OrbStream& out) {
+            writeBindings(out, 0, 1, "gone", 1);
+            writeIor(out, Ior{});
+        });
+    });
+    script("NameService", "resolve", [](const RecordedRequest&) {
+        return ScriptedReply::userException(
+            "IDL:omg.org/CosNaming/NamingContext/NotFound:1.0", [](OrbStream& out) {
+                out.writeULong(0);
+                out.writeULong(1);
+                out.writeString("gone0");
+                out.writeString("");
+            });
+    });
+    const CliRun tree = cli({"list", "-r"});
+    EXPECT_EQ(tree.exitCode, 3);
+    EXPECT_NE(tree.out.find("c_NmNotFoundEx (missing node, rest of name \"gone0\")\n"),
+              std::string::npos)
+        << tree.out;
+    const nlohmann::json listed =
+        nlohmann::json::parse(cli({"--json", "list", "-r"}).out, nullptr, false);
+    EXPECT_EQ(listed.value(nlohmann::json::json_pointer("/bindings/0/error/exception/why"), ""),
+              "missing node")
+        << listed;
+}
+
 TEST_F(CliWire, NobodyListeningIsATransportFailure) {
     std::string closed;
     {

@@ -70,6 +70,61 @@ TEST(CliIorDecode, ProfilesAndComponents) {
     }
 }
 
+struct MalformedComponent {
+    const char* label;
+    TaggedComponent component;
+    const char* name;  // as the line and the JSON name it
+};
+
+// One component that does not decode is marked malformed, with why and its
+// length; the profile's other components and the rest are shown all the same.
+TEST(CliIorDecode, MalformedComponentIsMarked) {
+    const MalformedComponent rows[] = {
+        {"ORB type cut short", {0, {0, 0x41}}, "TAG_ORB_TYPE"},
+        {"code sets without wchar", component(1, [](OrbStream& out) {
+             out.writeUInt32(0x05010001);
+             out.writeULong(0);
+         }), "TAG_CODE_SETS"},
+        {"code set count past the end", component(1, [](OrbStream& out) {
+             out.writeUInt32(0x05010001);
+             out.writeULong(1000000);
+         }), "TAG_CODE_SETS"},
+        {"alternate address with no port", component(3, [](OrbStream& out) {
+             out.writeString("alt.example");
+         }), "TAG_ALTERNATE_IIOP_ADDRESS"},
+        {"empty encapsulation", {3, {}}, "TAG_ALTERNATE_IIOP_ADDRESS"},
+    };
+    for (const MalformedComponent& row : rows) {
+        SCOPED_TRACE(row.label);
+        IiopProfile iiop;
+        iiop.major = 1;
+        iiop.minor = 2;
+        iiop.endpoint = {"ns.example", 2809};
+        iiop.objectKey = {'k'};
+        iiop.components.push_back(row.component);
+        iiop.components.push_back(
+            component(0, [](OrbStream& out) { out.writeUInt32(0x41545400); }));
+        Ior ior;
+        ior.typeId = "IDL:Some/Thing:1.0";
+        ior.profiles.push_back(encodeIiopProfile(iiop));
+
+        const CommandOutput out = iorDecodeCommand(iorToString(ior));
+        const nlohmann::json& components = out.data.at("profiles").at(0).at("components");
+        ASSERT_EQ(components.size(), 2u) << out.data.dump(2);
+        const nlohmann::json& marked = components[0];
+        EXPECT_EQ(marked.value("name", ""), row.name);
+        EXPECT_EQ(marked.value("length", size_t{0}), row.component.data.size());
+        EXPECT_NE(marked.value("malformed", ""), "") << marked.dump();
+        EXPECT_EQ(components[1].value("orb_type", ""), "omniORB");
+        EXPECT_EQ(out.data["corbaloc"], "corbaloc::1.2@ns.example:2809/k");
+        const std::string line = "   " + std::string(row.name) + " malformed (" +
+                                 std::to_string(row.component.data.size()) + " octets): ";
+        EXPECT_NE(out.text.find(line), std::string::npos) << out.text;
+        EXPECT_NE(out.text.find("   TAG_ORB_TYPE omniORB (0x41545400)\n"), std::string::npos)
+            << out.text;
+    }
+}
+
 TEST(CliIorDecode, UrlsWithoutTheNetwork) {
     const CommandOutput loc = iorDecodeCommand("corbaloc::1.1@h.example:1900,:h2/Key%41");
     EXPECT_EQ(loc.data["type_id"], "");

@@ -1,5 +1,7 @@
-// Apply's naming of the context found: the address is asked before the
-// key, so a reference that has neither reports under "corbalocAddress".
+// Apply when the bootstrap object hands out a context reference with no
+// IIOP profile: its type id would spare the narrowing's "_is_a", but the
+// call that confirms the context cannot reach it, so Apply reports the
+// direct attempt's error and names nothing.
 #include "console_wire_fixture.hpp"
 
 #include "base/orb_system_exception.hpp"
@@ -10,9 +12,7 @@ namespace {
 
 using ApplyFoundContext = ConsoleWireTest;
 
-// The bootstrap object hands out a context reference with no IIOP profile:
-// its type id spares the "_is_a", and Apply then cannot name it.
-TEST_F(ApplyFoundContext, NoIiopProfileReportsTheAddress) {
+TEST_F(ApplyFoundContext, NoIiopProfileReportsTheDirectError) {
     Ior noIiop;
     noIiop.typeId = kContextId;
     noIiop.profiles.push_back(TaggedProfile{0x54560001u, {0, 1, 2, 3}});
@@ -21,8 +21,8 @@ TEST_F(ApplyFoundContext, NoIiopProfileReportsTheAddress) {
     applyHere();
 
     const RecordedError error = console.takeError();
-    EXPECT_EQ(error.source, "Apply: corbalocAddress");
-    EXPECT_EQ(error.number, systemExceptionNumber(SystemExceptionKind::INV_OBJREF));
+    EXPECT_TRUE(startsWith(error.source, "Apply: getNmRootContext")) << error.source;
+    EXPECT_EQ(error.number, systemExceptionNumber(SystemExceptionKind::OBJECT_NOT_EXIST));
     EXPECT_FALSE(nameGroupEnabled());
     EXPECT_EQ(console.window().testObj(), nullptr);
     EXPECT_EQ(console.labelText("lblNameServiceLoc"), urlHere("1.2", "NameService"));

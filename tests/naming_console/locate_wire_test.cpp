@@ -143,6 +143,20 @@ TEST_F(FallbackWire, InitGivesTheRoot) {
     EXPECT_EQ(after[5].operation, "to_string");
 }
 
+// A root that "INIT" hands out typed as a naming context answers one
+// "_is_a" before Apply succeeds, and no more.
+TEST_F(FallbackWire, TypedRootAnswersOneCall) {
+    script("NameService", "_is_a", systemAnswer(SystemExceptionKind::OBJECT_NOT_EXIST));
+    script("INIT", "get", objectAnswer(iorAt("RootCtx", kContextExtId)));
+    applyHere();
+    console.expectNoError();
+    EXPECT_TRUE(nameGroupEnabled());
+    const std::vector<RecordedRequest> asked = requestsTo("RootCtx");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].operation, "_is_a");
+    EXPECT_EQ(asked[0].body(), expectedBody(asked[0], [](Cdr& c) { c.str(kContextId); }));
+}
+
 struct DirectCase {
     const char* label;
     Answer answer;
@@ -195,7 +209,15 @@ TEST_F(FallbackWire, FailedFallbackReportsTheDirectError) {
     // The direct answer's minor code tells its report from the fallback's.
     const Answer direct = systemAnswer(SystemExceptionKind::OBJECT_NOT_EXIST, kOmgVmcid | 2);
     const Answer root = objectAnswer(iorAt("RootCtx", ""));
+    // A typed reference passes the narrowing without a call; its server is
+    // gone, which only a call shows.
+    const Ior gone = [] {
+        ScriptedGiopServer closed;
+        return iorAtServer(closed, "RootCtx", kContextExtId);
+    }();
     const FallbackFailure cases[] = {
+        {"root where nothing listens", "INIT", objectAnswer(gone), isAnswer(true), notExist,
+         kApplySource},
         {"get raises", "INIT", systemAnswer(SystemExceptionKind::TRANSIENT), isAnswer(true),
          notExist, kApplySource},
         {"get raises the same kind", "INIT", systemAnswer(SystemExceptionKind::OBJECT_NOT_EXIST),

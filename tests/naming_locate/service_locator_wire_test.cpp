@@ -53,6 +53,9 @@ protected:
                 const Ior root = iorAt("RootCtx", kContextId);
                 return ScriptedReply::noException([root](OrbStream& out) { writeIor(out, root); });
             }
+            if (request.operation == "_is_a") {
+                return ScriptedReply::noException([](OrbStream& out) { out.writeBoolean(true); });
+            }
             return ScriptedReply::noException();
         });
     }
@@ -71,11 +74,30 @@ TEST_F(ServiceLocatorWire, FallbackGoesOnWhenTheDialectCannotBeSet) {
     EXPECT_EQ(root->getObjRef()->corbalocKey(), "RootCtx");
 
     const std::vector<RecordedRequest> asked = server.requests();
-    ASSERT_EQ(asked.size(), 2u);
+    ASSERT_EQ(asked.size(), 3u);
     EXPECT_EQ(asked[1].key(), "INIT");
     EXPECT_EQ(asked[1].operation, "get");
     // Without the dialect the request speaks the URL's own version.
     EXPECT_EQ(asked[1].minor, 2);
+    // The context found answers one call before it counts.
+    EXPECT_EQ(asked[2].key(), "RootCtx");
+    EXPECT_EQ(asked[2].operation, "_is_a");
+}
+
+// The URL of the context found asks the address first: a reference with no
+// IIOP profile fails under "corbalocAddress".
+TEST_F(ServiceLocatorWire, FoundContextNamesTheAddressFirst) {
+    Ior noIiop;
+    noIiop.typeId = kContextId;
+    noIiop.profiles.push_back(TaggedProfile{0x54560001u, {0, 1, 2, 3}});
+    NmServiceLocator locator(
+        [this](const std::string& text) { return core->stringToObject(text); });
+    const auto error = errorOf([&] {
+        locator.nameFoundContext(core->stringToObject(iorToString(noIiop)));
+    });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->source(), "corbalocAddress");
+    EXPECT_EQ(error->kind(), SystemExceptionKind::INV_OBJREF);
 }
 
 TEST_F(ServiceLocatorWire, NoBootstrapUrlMeansNoFallback) {

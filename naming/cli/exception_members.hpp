@@ -1,0 +1,21 @@
+// What a CosNaming user exception carries besides its name: NotFound's
+// reason and rest of name, CannotProceed's rest of name and context. The
+// exception's description names only its type, so the error line and the
+// JSON document add these.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+class OrbUserException;
+
+struct ExceptionMembers {
+    // " (missing node, rest of name \"a/b\")", or empty for an exception
+    // without members.
+    std::string text;
+    // {"name": "NotFound", "why": "missing node", "rest_of_name": "a/b", ...}
+    nlohmann::json json;
+};
+
+ExceptionMembers exceptionMembers(const OrbUserException& error);

@@ -1,0 +1,47 @@
+// Where the console keeps Quorvel.ini and Quorvel.log: beside the
+// executable when the file is already there or that folder is writable
+// (the build tree, a copy in a user's own folder); otherwise in the
+// user's XDG folders, $XDG_CONFIG_HOME/quorvel/Quorvel.ini and
+// $XDG_STATE_HOME/quorvel/Quorvel.log (~/.config and ~/.local/state when
+// unset). Plain C++: the decision is a function of the facts, which are
+// gathered apart from it.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+inline constexpr const char* kSettingsFileName = "Quorvel.ini";
+inline constexpr const char* kLogFileName = "Quorvel.log";
+
+struct ConsoleFileFacts {
+    std::filesystem::path programDir;
+    bool programDirWritable = false;
+    bool settingsBeside = false;  // Quorvel.ini is in programDir
+    bool logBeside = false;  // Quorvel.log is in programDir
+    // The environment; empty when unset. A relative path counts as unset.
+    std::string xdgConfigHome;
+    std::string xdgStateHome;
+    std::string home;
+};
+
+struct ConsoleFileLocations {
+    std::filesystem::path settings;
+    std::filesystem::path log;
+};
+
+// Both files beside programDir.
+ConsoleFileLocations besideProgram(const std::filesystem::path& programDir);
+
+// Each file on its own: beside the program when it is there or the folder
+// is writable, else in its XDG folder. Without HOME and the XDG variable
+// the file stays beside the program.
+ConsoleFileLocations consoleFileLocations(const ConsoleFileFacts& facts);
+
+// The facts of this process: the files and the folder's access, and the
+// environment.
+ConsoleFileFacts consoleFileFacts(const std::filesystem::path& programDir);
+
+// Makes the folders of both files where missing. A folder that cannot be
+// made shows later, when the file does not open: the settings then keep
+// their initial texts, the log warns on standard error.
+void makeConsoleFolders(const ConsoleFileLocations& locations);

@@ -1,0 +1,136 @@
+# bash completion for quorvel-cli: commands, options and their values, and
+# the NAME of a command completed from the name server, one level at a
+# time like a path, when a target is known (--ns on the line, else
+# $QUORVEL_NS). The commands and options come from the program's own help;
+# names from its complete-name, bounded to one second in all, so a server
+# that does not answer in time offers nothing.
+
+# The words of the line up to the cursor, with host:port kept whole.
+_quorvel_cli_words() {
+    if declare -F _get_comp_words_by_ref >/dev/null; then
+        _get_comp_words_by_ref -n := cur words cword
+    else
+        # Without bash-completion: bash split host:port at the colon; the
+        # parts go back together.
+        local i word
+        words=()
+        cword=0
+        for ((i = 0; i < ${#COMP_WORDS[@]}; ++i)); do
+            word=${COMP_WORDS[i]}
+            if [[ ${#words[@]} -gt 0 && ($word == : || ${words[-1]} == *:) ]]; then
+                words[-1]+=$word
+            else
+                words+=("$word")
+            fi
+            if ((i == COMP_CWORD)); then
+                cword=$((${#words[@]} - 1))
+            fi
+        done
+        cur=${words[cword]}
+    fi
+}
+
+# The names of the commands, or with a command its options, from --help.
+_quorvel_cli_help() {
+    local program=$1
+    shift
+    "$program" "$@" --help 2>/dev/null | awk '
+        /^Subcommands:/ { commands = 1; next }
+        /^[^ ]/ { commands = 0 }
+        commands && /^  [a-z]/ { print $1; next }
+        /^ *-/ {
+            n = split($1, names, ",")
+            for (i = 1; i <= n; ++i) if (names[i] ~ /^-/) print names[i]
+        }'
+}
+
+_quorvel_cli() {
+    local cur words cword
+    _quorvel_cli_words
+    local program=${words[0]}
+    local prev=${words[cword - 1]}
+
+    # Option values.
+    case $prev in
+        --giop)
+            mapfile -t COMPREPLY < <(compgen -W "1.0 1.1 1.2" -- "$cur")
+            return
+            ;;
+        --log)
+            mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+            return
+            ;;
+        --ns | --timeout | --max-depth | --batch | -c | --count)
+            return
+            ;;
+    esac
+
+    # The command, the target and the position of the word among the
+    # command's arguments.
+    local command="" sub="" ns="" giop="" argument=0 i
+    for ((i = 1; i < cword; ++i)); do
+        case ${words[i]} in
+            --ns) ns=${words[i + 1]}; ((++i)) ;;
+            --giop) giop=${words[i + 1]}; ((++i)) ;;
+            --timeout | --log | --max-depth | --batch | -c | --count) ((++i)) ;;
+            -*) ;;
+            *)
+                if [[ -z $command ]]; then
+                    command=${words[i]}
+                elif [[ $command == ior && -z $sub ]]; then
+                    sub=${words[i]}
+                else
+                    ((++argument))
+                fi
+                ;;
+        esac
+    done
+
+    if [[ $cur == -* || -z $command ]]; then
+        # The program's options and commands; with a command, its own
+        # options too (the program's stand before or after it).
+        local -a helped
+        mapfile -t helped < <(_quorvel_cli_help "$program")
+        if [[ -n $command ]]; then
+            # shellcheck disable=SC2086  # an empty sub is no word
+            mapfile -t -O "${#helped[@]}" helped < <(_quorvel_cli_help "$program" $command $sub)
+        fi
+        local candidates
+        if [[ $cur == -* ]]; then
+            candidates=$(printf '%s\n' "${helped[@]}" | grep '^-' | sort -u)
+        else
+            candidates=$(printf '%s\n' "${helped[@]}" | grep -v '^-')
+        fi
+        mapfile -t COMPREPLY < <(compgen -W "$candidates" -- "$cur")
+        return
+    fi
+
+    if [[ $command == ior && -z $sub ]]; then
+        mapfile -t COMPREPLY < <(compgen -W "decode" -- "$cur")
+        return
+    fi
+
+    # The first argument of these commands is a NAME.
+    case $command in
+        list | resolve | bind | rebind | bind-context | rebind-context | bind-new-context | \
+            unbind | destroy | remove | resolve-str) ;;
+        *) return ;;
+    esac
+    [[ $argument -eq 0 ]] || return
+    [[ -n $ns ]] || ns=${QUORVEL_NS:-}
+    [[ -n $ns ]] || return
+    local -a options=(--ns "$ns" --timeout 400)
+    [[ -n $giop ]] && options+=(--giop "$giop")
+    mapfile -t COMPREPLY < <(timeout 1 "$program" "${options[@]}" complete-name -- "$cur" \
+        2>/dev/null)
+    # A context goes on with its bindings: no blank behind it.
+    local candidate
+    for candidate in "${COMPREPLY[@]}"; do
+        if [[ $candidate == */ ]]; then
+            compopt -o nospace 2>/dev/null
+            break
+        fi
+    done
+}
+
+complete -F _quorvel_cli quorvel-cli
