@@ -62,19 +62,14 @@ ConnectionLease ConnectionPool::lease(const IiopEndpoint& endpoint, CharCodeSet 
         // that closed.
         Waiter waiter;
         slot.waiters.push_back(&waiter);
-        lock.unlock();
+        const auto handed = [&] { return waiter.handed; };
         if (deadline == Clock::time_point::max()) {
-            waiter.ready.acquire();
-        } else if (!waiter.ready.try_acquire_until(deadline)) {
-            lock.lock();
-            if (!waiter.handed) {
-                std::erase(slot.waiters, &waiter);
-                throwDeadlinePassed("all " + std::to_string(most) + " connections to " +
-                                        endpointTextOf(endpoint) + " were in use",
-                                    budget, CompletionStatus::No);
-            }
-            lock.unlock();
-            waiter.ready.acquire();  // handed just now: its wake-up is on the way
+            waiter.ready.wait(lock, handed);
+        } else if (!waiter.ready.wait_until(lock, deadline, handed)) {
+            std::erase(slot.waiters, &waiter);
+            throwDeadlinePassed("all " + std::to_string(most) + " connections to " +
+                                    endpointTextOf(endpoint) + " were in use",
+                                budget, CompletionStatus::No);
         }
         taken = std::move(waiter.connection);  // none: a place to connect anew
         if (taken && fresh) {
@@ -85,16 +80,14 @@ ConnectionLease ConnectionPool::lease(const IiopEndpoint& endpoint, CharCodeSet 
         ++slot.leased;
     }
     if (taken) return ConnectionLease(shared_from_this(), slot, std::move(taken));
-    if (lock.owns_lock()) lock.unlock();
+    lock.unlock();
 
     auto connection = std::make_shared<Connection>(endpoint);
     try {
         connection->connect(deadline, budget);
     } catch (...) {
         lock.lock();
-        Waiter* next = release(slot, nullptr);
-        lock.unlock();
-        if (next) next->ready.release();
+        release(slot, nullptr);
         throw;
     }
     return ConnectionLease(shared_from_this(), slot, std::move(connection));
@@ -114,13 +107,12 @@ std::shared_ptr<Connection> ConnectionPool::takeIdle(Slot& slot) {
     return nullptr;
 }
 
-ConnectionPool::Waiter* ConnectionPool::release(Slot& slot,
-                                                std::shared_ptr<Connection> connection) {
+void ConnectionPool::release(Slot& slot, std::shared_ptr<Connection> connection) {
     if (connection && !connection->isOpen()) connection.reset();
     if (slot.waiters.empty()) {
         --slot.leased;
         if (connection) slot.idle.push_back(std::move(connection));
-        return nullptr;
+        return;
     }
     // The first in line gets the connection, or its place, and keeps the
     // count: callers are served in the order they came.
@@ -128,14 +120,10 @@ ConnectionPool::Waiter* ConnectionPool::release(Slot& slot,
     slot.waiters.erase(slot.waiters.begin());
     first->connection = std::move(connection);
     first->handed = true;
-    return first;
+    first->ready.notify_one();
 }
 
 void ConnectionPool::giveBack(Slot& slot, const std::shared_ptr<Connection>& connection) {
-    Waiter* next = nullptr;
-    {
-        std::lock_guard lock(mutex_);
-        next = release(slot, connection);
-    }
-    if (next) next->ready.release();
+    std::lock_guard lock(mutex_);
+    release(slot, connection);
 }

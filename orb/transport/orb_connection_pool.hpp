@@ -10,7 +10,7 @@
 #include "transport/orb_connection.hpp"
 
 #include <chrono>
-#include <semaphore>
+#include <condition_variable>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -49,10 +49,8 @@ private:
     using Key = std::tuple<std::string, uint16_t, CharCodeSet>;
 
     // A caller waiting for a connection of a slot at its bound.
-    // It is woken once, after the lock is let go, so that it does not
-    // wake into the lock; it leaves only once woken.
     struct Waiter {
-        std::binary_semaphore ready{0};
+        std::condition_variable ready;
         bool handed = false;
         std::shared_ptr<Connection> connection;  // none: its place, to connect anew
     };
@@ -62,9 +60,8 @@ private:
     // none. Under the lock.
     std::shared_ptr<Connection> takeIdle(Slot& slot);
     // A connection of slot, or its place (none), has come free: to the
-    // first waiter, which is returned to be woken once the lock is let go,
-    // else to the idle ones. Under the lock.
-    [[nodiscard]] Waiter* release(Slot& slot, std::shared_ptr<Connection> connection);
+    // first waiter, else to the idle ones. Under the lock.
+    void release(Slot& slot, std::shared_ptr<Connection> connection);
     // A lease of connection from slot has ended.
     void giveBack(Slot& slot, const std::shared_ptr<Connection>& connection);
 
