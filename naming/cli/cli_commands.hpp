@@ -9,6 +9,7 @@
 #include <vector>
 
 class CliSession;
+struct CheckSettings;
 
 // Context operations; names are stringified names.
 CommandOutput resolveCommand(CliSession& session, const std::string& name);
@@ -41,3 +42,6 @@ CommandOutput listCommand(CliSession& session, const ListOptions& options);
 CommandOutput iorDecodeCommand(const std::string& reference);
 
 CommandOutput pingCommand(CliSession& session, const std::string& reference, int32_t count);
+
+// The checks of naming/check in a scratch context of their own.
+CommandOutput checkCommand(CliSession& session, const CheckSettings& settings);

@@ -1,0 +1,120 @@
+#include "scratch_context.hpp"
+
+#include "check_calls.hpp"
+#include "check_listing.hpp"
+#include "check_names.hpp"
+#include "m_nm_context.hpp"
+#include "nm_context.hpp"
+#include "orb_globals.hpp"
+
+#include <ctime>
+#include <set>
+#include <unistd.h>
+
+namespace {
+
+// Deeper than any tree the checks build (name.long goes 32 down).
+constexpr int kMaxDepth = 64;
+// One context of the scratch tree is read up to this many bindings, more
+// than the largest --scale.
+constexpr size_t kMaxBindingsPerContext = 2'000'000;
+// Bindings per list and next_n call while removing.
+constexpr int32_t kRemovalBatch = 1000;
+
+std::string keyOf(const std::shared_ptr<c_NmContext>& context) {
+    return shown(identityOf(context));
+}
+
+class Remover {
+public:
+    // Unbinds everything in context, emptying and destroying the contexts
+    // bound there first. An OBJECT_NOT_EXIST of list means the context is
+    // gone already: nothing to empty.
+    void empty(const std::shared_ptr<c_NmContext>& context, int depth) {
+        if (!seen_.insert(keyOf(context)).second) return;
+        std::vector<SeenBinding> bindings;
+        const auto gone = systemExceptionOf([&] {
+            bindings = walkListing(*context, kRemovalBatch, kMaxBindingsPerContext, false).bindings;
+        });
+        if (gone) {
+            if (gone->kind() != SystemExceptionKind::OBJECT_NOT_EXIST) note("list", *gone);
+            return;
+        }
+        for (const SeenBinding& binding : bindings) {
+            const Name name = nameOf(Components{binding.component});
+            attempt("remove " + stringified(binding.component), [&] {
+                if (binding.type == 1 && depth < kMaxDepth) {
+                    const auto child = m_NmContext::narrow(context->resolve(name));
+                    if (child) destroyAll(child, depth + 1);
+                }
+                context->unbind(name);
+            });
+        }
+    }
+
+    // Empties context and destroys it; one already gone counts as done.
+    void destroyAll(const std::shared_ptr<c_NmContext>& context, int depth) {
+        const bool fresh = !seen_.count(keyOf(context));
+        empty(context, depth);
+        if (!fresh) return;
+        const auto gone = systemExceptionOf([&] { context->destroy(); });
+        if (gone && gone->kind() != SystemExceptionKind::OBJECT_NOT_EXIST) note("destroy", *gone);
+    }
+
+    template <class F>
+    void attempt(const std::string& what, F&& f) {
+        try {
+            f();
+        } catch (...) {
+            note(what, currentErrorText());
+        }
+    }
+
+    const std::string& firstFailure() const { return first_; }
+
+private:
+    void note(const std::string& what, const OrbSystemException& error) {
+        note(what, replyText(std::optional<OrbSystemException>(error)));
+    }
+    void note(const std::string& what, const std::string& error) {
+        const std::string line = what + ": " + error;
+        OrbGlobals::instance().log().line("check: scratch context: " + line);
+        if (first_.empty()) first_ = line;
+    }
+
+    std::set<std::string> seen_;
+    std::string first_;
+};
+
+}  // namespace
+
+std::string scratchContextName() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%S", &utc);
+    return "quorvel-check-" + std::to_string(::getpid()) + "-" + stamp;
+}
+
+ScratchContext::ScratchContext(const std::shared_ptr<c_NmContext>& root, std::string name)
+    : root_(root), name_(std::move(name)) {
+    context_ = root_->bindNewContext(nameOf({name_}));
+    if (!context_) {
+        OrbGlobals::instance().raiseError(1, "bind_new_context returned no context", "");
+    }
+}
+
+void ScratchContext::adopt(const std::shared_ptr<c_NmContext>& context) {
+    if (context) adopted_.push_back(context);
+}
+
+std::string ScratchContext::remove() {
+    Remover remover;
+    remover.attempt("remove " + name_, [&] { remover.destroyAll(context_, 0); });
+    for (const std::shared_ptr<c_NmContext>& context : adopted_) {
+        remover.attempt("remove a context bound nowhere", [&] { remover.destroyAll(context, 0); });
+    }
+    remover.attempt("unbind " + name_, [&] { root_->unbind(nameOf({name_})); });
+    return remover.firstFailure();
+}

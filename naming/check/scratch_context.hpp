@@ -1,0 +1,39 @@
+// The scratch context a run works in: bound under the root with a name of
+// its own, and removed as a whole when the run ends, bindings and
+// sub-contexts first, whatever the checks left behind. Nothing outside it
+// is touched.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class c_NmContext;
+
+// "quorvel-check-" followed by the process id and the time
+// (quorvel-check-4711-20261230T143000).
+std::string scratchContextName();
+
+class ScratchContext {
+public:
+    // Binds a new context under name in root; raises what bind_new_context
+    // raises.
+    ScratchContext(const std::shared_ptr<c_NmContext>& root, std::string name);
+
+    const std::string& name() const { return name_; }
+    const std::shared_ptr<c_NmContext>& context() const { return context_; }
+
+    // A context made by new_context, bound nowhere: removed with the rest.
+    void adopt(const std::shared_ptr<c_NmContext>& context);
+
+    // Empties and destroys every context below the scratch context and the
+    // adopted ones, then the scratch context, and unbinds it from the root.
+    // Goes on past failures; returns the first one, "" when all went well.
+    std::string remove();
+
+private:
+    std::shared_ptr<c_NmContext> root_;
+    std::string name_;
+    std::shared_ptr<c_NmContext> context_;
+    std::vector<std::shared_ptr<c_NmContext>> adopted_;
+};
