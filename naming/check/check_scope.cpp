@@ -13,9 +13,9 @@
 
 namespace {
 
-// Where the check's references point: a name that never resolves, for
-// nothing ever calls them.
-constexpr const char* kObjectHost = "quorvel-check.invalid";
+// Where the check's references point: a port nobody listens on, on the
+// server's own loopback, refused at once; nothing should ever call them.
+constexpr const char* kObjectHost = "127.0.0.1";
 constexpr uint16_t kObjectPort = 1;
 
 }  // namespace
@@ -46,6 +46,8 @@ std::shared_ptr<c_NmContext> CheckScope::newContext() {
     scratch_.adopt(context);
     return context;
 }
+
+void CheckScope::adopt(const std::shared_ptr<c_NmContext>& context) { scratch_.adopt(context); }
 
 std::shared_ptr<c_NmContextExt> CheckScope::extended(std::string& why) {
     try {

@@ -34,6 +34,9 @@ public:
     // new_context of the work context; the scratch clean-up destroys it
     // wherever the check leaves it.
     std::shared_ptr<c_NmContext> newContext();
+    // A context the check may leave bound nowhere (a rebind may replace
+    // its binding): the scratch clean-up destroys it too.
+    void adopt(const std::shared_ptr<c_NmContext>& context);
     // The work context as NamingContextExt; nullptr, with the reason in
     // why, when it cannot be narrowed to one.
     std::shared_ptr<c_NmContextExt> extended(std::string& why);

@@ -137,7 +137,9 @@ CheckOutcome checkRebindOtherType(CheckScope& s) {
     // rebind of an object over a context binding.
     const Component c{"c", ""};
     s.step("bind_new_context c", "a new context");
-    const ReferenceIdentity context = identityOf(s.work().bindNewContext(nameOf({c})));
+    const auto made = s.work().bindNewContext(nameOf({c}));
+    s.adopt(made);  // a server that replaces the binding leaves it bound nowhere
+    const ReferenceIdentity context = identityOf(made);
     const auto object = s.object();
     s.step("rebind c to an object", "a normal reply or NotFound");
     const auto first = userExceptionOf([&] { s.work().rebind(nameOf({c}), object); });
@@ -167,9 +169,9 @@ CheckOutcome checkRebindOtherType(CheckScope& s) {
 CheckOutcome checkResolveMissingNode(CheckScope& s) {
     s.step("bind_new_context a", "a new context");
     s.work().bindNewContext(nameOf({"a"}));
-    s.step("resolve a/b/c, b unbound", "NotFound");
-    const auto raised = userExceptionOf([&] { s.work().resolve(nameOf({"a", "b", "c"})); });
     const Components rest = {{"b", ""}, {"c", ""}};
+    s.step("resolve a/b/c, b unbound", notFoundText("missing_node", rest));
+    const auto raised = userExceptionOf([&] { s.work().resolve(nameOf({"a", "b", "c"})); });
     if (!isNotFound(raised, 0, rest)) {
         return failed("resolve a/b/c with a a context and b unbound", replyText(raised),
                       notFoundText("missing_node", rest));
@@ -180,9 +182,9 @@ CheckOutcome checkResolveMissingNode(CheckScope& s) {
 CheckOutcome checkResolveNotContext(CheckScope& s) {
     s.step("bind a", "a normal reply");
     s.work().bind(nameOf({"a"}), s.object());
-    s.step("resolve a/b, a an object", "NotFound");
-    const auto raised = userExceptionOf([&] { s.work().resolve(nameOf({"a", "b"})); });
     const Components rest = {{"a", ""}, {"b", ""}};
+    s.step("resolve a/b, a an object", notFoundText("not_context", rest));
+    const auto raised = userExceptionOf([&] { s.work().resolve(nameOf({"a", "b"})); });
     if (!isNotFound(raised, 1, rest)) {
         return failed("resolve a/b with a bound to an object", replyText(raised),
                       notFoundText("not_context", rest));

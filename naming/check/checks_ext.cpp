@@ -104,21 +104,23 @@ CheckOutcome checkExtToUrl(CheckScope& s) {
     }
     if (!legal) return failed(sent, quoted(url), quoted(expected) + " (or with more escaped)");
 
-    std::string wrong;
+    // A normal reply shows the URL it gave.
+    const auto attempt = [&](const std::string& address, const std::string& text,
+                             const char* wanted) {
+        std::string given;
+        const auto raised = userExceptionOf([&] { given = ext->toUrl(address, text); });
+        if (isException(raised, wanted)) return std::string();
+        return "to_url(" + quoted(address) + ", " + quoted(text) + "): " +
+               (raised ? replyText(raised) : quoted(given));
+    };
     s.step("to_url with an empty address", "InvalidAddress");
-    const auto noAddress = userExceptionOf([&] { ext->toUrl("", "a"); });
-    if (!isException(noAddress, NmRepositoryId::kInvalidAddress)) {
-        wrong = "to_url(\"\", \"a\"): " + replyText(noAddress) + ", not InvalidAddress";
-    }
+    std::string wrong = attempt("", "a", NmRepositoryId::kInvalidAddress);
     s.step("to_url with an empty string name", "InvalidName");
-    const auto noName = userExceptionOf([&] { ext->toUrl(kUrlAddress, ""); });
-    if (!isException(noName, NmRepositoryId::kInvalidName)) {
-        wrong += std::string(wrong.empty() ? "" : ", ") + "to_url(" + quoted(kUrlAddress) +
-                 ", \"\"): " + replyText(noName) + ", not InvalidName";
-    }
+    const std::string noName = attempt(kUrlAddress, "", NmRepositoryId::kInvalidName);
+    if (!noName.empty()) wrong += (wrong.empty() ? "" : ", ") + noName;
     if (!wrong.empty()) {
-        return failed("to_url with an empty address, and with an empty name", wrong,
-                      "InvalidAddress, and InvalidName");
+        return failed("to_url with an empty address, and with an empty string name", wrong,
+                      "InvalidAddress for the first, InvalidName for the second");
     }
     return passed();
 }

@@ -40,7 +40,9 @@ public:
             if (gone->kind() != SystemExceptionKind::OBJECT_NOT_EXIST) note("list", *gone);
             return;
         }
+        std::set<std::string> done;  // a server may list a binding twice
         for (const SeenBinding& binding : bindings) {
+            if (!done.insert(stringified(binding.component)).second) continue;
             const Name name = nameOf(Components{binding.component});
             attempt("remove " + stringified(binding.component), [&] {
                 if (binding.type == 1 && depth < kMaxDepth) {

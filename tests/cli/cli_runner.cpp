@@ -25,8 +25,8 @@ std::vector<std::string> childEnvironment(const std::vector<std::string>& extra)
 
 }  // namespace
 
-CliRun runCli(const std::vector<std::string>& args, const std::vector<std::string>& environment,
-              std::chrono::milliseconds limit) {
+CliChild startCli(const std::vector<std::string>& args,
+                  const std::vector<std::string>& environment) {
     int outPipe[2];
     int errPipe[2];
     if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
@@ -58,10 +58,19 @@ CliRun runCli(const std::vector<std::string>& args, const std::vector<std::strin
         throw std::runtime_error(std::string("cannot start quorvel-cli: ") +
                                  std::strerror(spawned));
     }
+    return {pid, outPipe[0], errPipe[0]};
+}
 
+CliRun runCli(const std::vector<std::string>& args, const std::vector<std::string>& environment,
+              std::chrono::milliseconds limit) {
+    return finishCli(startCli(args, environment), limit);
+}
+
+CliRun finishCli(CliChild child, std::chrono::milliseconds limit) {
+    const pid_t pid = child.pid;
     CliRun run;
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+    pollfd fds[2] = {{child.outFd, POLLIN, 0}, {child.errFd, POLLIN, 0}};
     std::string* sinks[2] = {&run.out, &run.err};
     int open = 2;
     bool killed = false;

@@ -1,0 +1,135 @@
+// quorvel-cli check against a small in-memory name server on the scripted
+// GIOP server: a faithful one passes every check, and each faulty one
+// (one behaviour wrong) fails the check of that behaviour, with a detail
+// naming what was expected, and exit code 1. In every case the scratch
+// context is gone afterwards and every iterator handed out was destroyed.
+#include "cli_runner.hpp"
+#include "scripted_name_server.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+struct Verdicts {
+    std::map<std::string, std::string> verdict;  // id -> PASS, FAIL, ...
+    std::map<std::string, std::string> detail;
+};
+
+Verdicts verdictsOf(const nlohmann::json& document) {
+    Verdicts v;
+    for (const auto& check : document["checks"]) {
+        v.verdict[check["id"]] = check["verdict"];
+        v.detail[check["id"]] = check["detail"];
+    }
+    return v;
+}
+
+// A run against server, bounded in time; the JSON document it printed.
+nlohmann::json checkRun(const ScriptedNameServer& server, int& exitCode, std::string& err) {
+    const CliRun run = runCli({"--ns", server.target(), "--timeout", "5000", "check", "--json"},
+                              {}, std::chrono::seconds(60));
+    exitCode = run.exitCode;
+    err = run.err;
+    return nlohmann::json::parse(run.out, nullptr, false);
+}
+
+void expectCleanedUp(const ScriptedNameServer& server, bool destroysWork) {
+    EXPECT_EQ(server.rootBindings(), std::vector<std::string>{}) << "the scratch context stays";
+    if (destroysWork) {
+        EXPECT_EQ(server.liveContexts(), 0u) << "contexts made by the run were not destroyed";
+    }
+    EXPECT_EQ(server.liveIterators(), 0u) << "iterators not destroyed";
+}
+
+TEST(CliCheck, FaithfulServerPassesEveryCheck) {
+    ScriptedNameServer server;
+    int exitCode = -1;
+    std::string err;
+    const nlohmann::json document = checkRun(server, exitCode, err);
+    ASSERT_TRUE(document.is_object()) << err;
+    EXPECT_EQ(exitCode, 0) << document.dump(1);
+    EXPECT_EQ(err, "");
+    const Verdicts v = verdictsOf(document);
+    EXPECT_EQ(v.verdict.size(), 28u);
+    for (const auto& [id, verdict] : v.verdict) {
+        // This server replaces a binding of the other type, as omniNames does.
+        EXPECT_EQ(verdict, id == "rebind.other-type" ? "INFO" : "PASS") << id << ": "
+                                                                         << v.detail.at(id);
+    }
+    EXPECT_EQ(document["passed"], 27);
+    EXPECT_EQ(document["info"], 1);
+    EXPECT_EQ(document["server"]["type_id"], "IDL:omg.org/CosNaming/NamingContextExt:1.0");
+    EXPECT_EQ(document["server"]["giop"], "1.2");
+    expectCleanedUp(server, true);
+}
+
+TEST(CliCheck, EachFaultFailsItsCheck) {
+    struct Row {
+        NameServerFault fault;
+        const char* id;
+        const char* expected;  // in the detail, behind "expected "
+    };
+    const Row rows[] = {
+        {NameServerFault::BindOverBound, "bind.already-bound", "AlreadyBound"},
+        {NameServerFault::AlwaysMissingNode, "resolve.not-context",
+         "NotFound why=not_context rest_of_name=a/b"},
+        {NameServerFault::EmptyRestOfName, "resolve.missing-node",
+         "NotFound why=missing_node rest_of_name=b/c"},
+        {NameServerFault::DestroyNotEmpty, "context.destroy-not-empty", "NotEmpty"},
+        {NameServerFault::ListIgnoresHowMany, "list.how-many", "at most 1 a call"},
+        {NameServerFault::IteratorRepeatsAtEdge, "list.how-many",
+         "each binding exactly once over the whole walk"},
+        {NameServerFault::NextNZeroAccepted, "iterator.next-n-zero", "BAD_PARAM"},
+        {NameServerFault::ToStringUnescaped, "ext.to-string",
+         R"("a\/b.c\.d/e\\f/x\.y.z\/\\")"},
+        {NameServerFault::DestroyedContextAnswers, "context.destroy", "OBJECT_NOT_EXIST"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.id);
+        ScriptedNameServer server(row.fault);
+        int exitCode = -1;
+        std::string err;
+        const nlohmann::json document = checkRun(server, exitCode, err);
+        ASSERT_TRUE(document.is_object()) << err;
+        EXPECT_EQ(exitCode, 1) << err;
+        const Verdicts v = verdictsOf(document);
+        ASSERT_TRUE(v.verdict.count(row.id)) << document.dump(1);
+        EXPECT_EQ(v.verdict.at(row.id), "FAIL") << v.detail.at(row.id);
+        const std::string& detail = v.detail.at(row.id);
+        EXPECT_NE(detail.find(std::string("expected ") + row.expected), std::string::npos)
+            << detail;
+        EXPECT_EQ(detail.rfind("sent ", 0), 0u) << detail;
+        EXPECT_NE(detail.find("; got "), std::string::npos) << detail;
+        EXPECT_GE(document["failed"].get<int>(), 1);
+        expectCleanedUp(server, row.fault != NameServerFault::DestroyedContextAnswers);
+    }
+}
+
+// --only runs the checks named, in the table's order; --keep leaves the
+// scratch context, and says its name.
+TEST(CliCheck, OnlyAndKeep) {
+    ScriptedNameServer server;
+    const CliRun run = runCli({"--ns", server.target(), "check", "--only",
+                               "unbind.missing,bind.resolve", "--keep"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> lines = linesOf(run.out);
+    ASSERT_EQ(lines.size(), 5u) << run.out;
+    EXPECT_EQ(lines[1].rfind("PASS  bind.resolve  ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2].rfind("PASS  unbind.missing  ", 0), 0u) << lines[2];
+    EXPECT_EQ(lines[3], "2 passed, 0 failed, 0 info, 0 skipped");
+    const std::vector<std::string> root = server.rootBindings();
+    ASSERT_EQ(root.size(), 1u);
+    EXPECT_EQ(root[0].rfind("quorvel-check-", 0), 0u);
+    EXPECT_EQ(lines[4], "kept the scratch context " + root[0]);
+
+    const CliRun unknown = runCli({"--ns", server.target(), "check", "--only", "bind.nothing"});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_NE(unknown.err.find("no check has the id bind.nothing"), std::string::npos)
+        << unknown.err;
+}
+
+}  // namespace
