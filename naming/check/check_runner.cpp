@@ -13,6 +13,10 @@
 
 namespace {
 
+// The clean-up reads each context up to the scale check's bindings and
+// this many more: more than any other check binds in one context.
+constexpr size_t kCleanupMargin = 1000;
+
 std::vector<const Check*> selected(const CheckSettings& settings) {
     std::vector<const Check*> checks;
     for (const Check& check : checkTable()) {
@@ -63,7 +67,8 @@ CheckReport runChecks(const std::shared_ptr<c_NmContext>& root, const CheckSetti
     report.scratchName = scratchContextName();
     std::unique_ptr<ScratchContext> scratch;
     try {
-        scratch = std::make_unique<ScratchContext>(root, report.scratchName);
+        scratch = std::make_unique<ScratchContext>(
+            root, report.scratchName, static_cast<size_t>(settings.scale) + kCleanupMargin);
     } catch (...) {
         report.scratchFailure = "the scratch context " + report.scratchName +
                                 " could not be made: " + currentErrorText();

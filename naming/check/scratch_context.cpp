@@ -15,9 +15,6 @@ namespace {
 
 // Deeper than any tree the checks build (name.long goes 32 down).
 constexpr int kMaxDepth = 64;
-// One context of the scratch tree is read up to this many bindings, more
-// than the largest --scale.
-constexpr size_t kMaxBindingsPerContext = 2'000'000;
 // Bindings per list and next_n call while removing.
 constexpr int32_t kRemovalBatch = 1000;
 
@@ -27,19 +24,22 @@ std::string keyOf(const std::shared_ptr<c_NmContext>& context) {
 
 class Remover {
 public:
+    explicit Remover(size_t mostBindings) : mostBindings_(mostBindings) {}
+
     // Unbinds everything in context, emptying and destroying the contexts
     // bound there first. An OBJECT_NOT_EXIST of list means the context is
     // gone already: nothing to empty.
     void empty(const std::shared_ptr<c_NmContext>& context, int depth) {
         if (!seen_.insert(keyOf(context)).second) return;
-        std::vector<SeenBinding> bindings;
-        const auto gone = systemExceptionOf([&] {
-            bindings = walkListing(*context, kRemovalBatch, kMaxBindingsPerContext, false).bindings;
-        });
+        ListingWalk walk;
+        const auto gone = systemExceptionOf(
+            [&] { walk = walkListing(*context, kRemovalBatch, mostBindings_, false); });
         if (gone) {
             if (gone->kind() != SystemExceptionKind::OBJECT_NOT_EXIST) note("list", *gone);
             return;
         }
+        if (!walk.problem.empty()) note("list", walk.problem);
+        const std::vector<SeenBinding>& bindings = walk.bindings;
         std::set<std::string> done;  // a server may list a binding twice
         for (const SeenBinding& binding : bindings) {
             if (!done.insert(stringified(binding.component)).second) continue;
@@ -84,6 +84,7 @@ private:
         if (first_.empty()) first_ = line;
     }
 
+    size_t mostBindings_;
     std::set<std::string> seen_;
     std::string first_;
 };
@@ -99,8 +100,9 @@ std::string scratchContextName() {
     return "quorvel-check-" + std::to_string(::getpid()) + "-" + stamp;
 }
 
-ScratchContext::ScratchContext(const std::shared_ptr<c_NmContext>& root, std::string name)
-    : root_(root), name_(std::move(name)) {
+ScratchContext::ScratchContext(const std::shared_ptr<c_NmContext>& root, std::string name,
+                               size_t mostBindings)
+    : root_(root), name_(std::move(name)), mostBindings_(mostBindings) {
     context_ = root_->bindNewContext(nameOf({name_}));
     if (!context_) {
         OrbGlobals::instance().raiseError(1, "bind_new_context returned no context", "");
@@ -112,7 +114,7 @@ void ScratchContext::adopt(const std::shared_ptr<c_NmContext>& context) {
 }
 
 std::string ScratchContext::remove() {
-    Remover remover;
+    Remover remover(mostBindings_);
     remover.attempt("remove " + name_, [&] { remover.destroyAll(context_, 0); });
     for (const std::shared_ptr<c_NmContext>& context : adopted_) {
         remover.attempt("remove a context bound nowhere", [&] { remover.destroyAll(context, 0); });

@@ -17,8 +17,10 @@ std::string scratchContextName();
 class ScratchContext {
 public:
     // Binds a new context under name in root; raises what bind_new_context
-    // raises.
-    ScratchContext(const std::shared_ptr<c_NmContext>& root, std::string name);
+    // raises. The clean-up reads up to mostBindings bindings of each
+    // context (a listing that goes on past them counts as a failure).
+    ScratchContext(const std::shared_ptr<c_NmContext>& root, std::string name,
+                   size_t mostBindings);
 
     const std::string& name() const { return name_; }
     const std::shared_ptr<c_NmContext>& context() const { return context_; }
@@ -34,6 +36,7 @@ public:
 private:
     std::shared_ptr<c_NmContext> root_;
     std::string name_;
+    size_t mostBindings_;
     std::shared_ptr<c_NmContext> context_;
     std::vector<std::shared_ptr<c_NmContext>> adopted_;
 };

@@ -4,6 +4,7 @@
 // naming what was expected, and exit code 1. In every case the scratch
 // context is gone afterwards and every iterator handed out was destroyed.
 #include "cli_runner.hpp"
+#include "keyed_answers.hpp"
 #include "scripted_name_server.hpp"
 
 #include <nlohmann/json.hpp>
@@ -87,6 +88,8 @@ TEST(CliCheck, EachFaultFailsItsCheck) {
         {NameServerFault::ToStringUnescaped, "ext.to-string",
          R"("a\/b.c\.d/e\\f/x\.y.z\/\\")"},
         {NameServerFault::DestroyedContextAnswers, "context.destroy", "OBJECT_NOT_EXIST"},
+        // Within the walk's bound of calls: a failed check, not a hung run.
+        {NameServerFault::EndlessIterator, "list.how-many", "at most 1 a call, and an end"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.id);
@@ -130,6 +133,36 @@ TEST(CliCheck, OnlyAndKeep) {
     EXPECT_EQ(unknown.exitCode, 2);
     EXPECT_NE(unknown.err.find("no check has the id bind.nothing"), std::string::npos)
         << unknown.err;
+}
+
+// Nothing checked, exit 3 and one line on standard error: when nothing
+// listens at the target, and when the scratch context cannot be made.
+TEST(CliCheck, NoServerOrNoScratchContextIsExitThree) {
+    std::string closed;
+    {
+        ScriptedGiopServer gone;
+        closed = "127.0.0.1:" + std::to_string(gone.port());
+    }
+    CliRun run = runCli({"--ns", closed, "--timeout", "1000", "check"});
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_EQ(run.out, "");
+    ASSERT_EQ(linesOf(run.err).size(), 1u) << run.err;
+    EXPECT_EQ(run.err.rfind("Error 0x80040012 check: getNmRootContext", 0), 0u) << run.err;
+
+    ScriptedGiopServer server;
+    KeyedAnswers answers;
+    answers.serve(server);
+    answers.script("NameService", "bind_new_context", [](const RecordedRequest&) {
+        return ScriptedReply::userException("IDL:omg.org/CosNaming/NamingContext/AlreadyBound:1.0");
+    });
+    run = runCli({"--ns", "127.0.0.1:" + std::to_string(server.port()), "check"});
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_EQ(run.out, "");
+    ASSERT_EQ(linesOf(run.err).size(), 1u) << run.err;
+    EXPECT_EQ(run.err.rfind("check: the scratch context quorvel-check-", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("could not be made: AlreadyBound"), std::string::npos) << run.err;
+    EXPECT_EQ(requestsTo(server, "NameService", "bind_new_context").size(), 1u);
+    EXPECT_EQ(requestsTo(server, "NameService", "bind").size(), 0u);
 }
 
 }  // namespace

@@ -160,6 +160,7 @@ struct ScriptedNameServer::State {
     mutable std::mutex mutex;
     std::vector<Context> contexts;  // by number; 0 is the root
     std::vector<Iterator> iterators;
+    size_t endless = 0;  // names handed out by an endless iterator
 
     bool has(NameServerFault f) const { return fault == f; }
 
@@ -375,6 +376,10 @@ struct ScriptedNameServer::State {
                 return system(SystemExceptionKind::BAD_PARAM);
             }
             std::vector<Entry> batch;
+            while (has(NameServerFault::EndlessIterator) && batch.size() < howMany) {
+                const Component name{"endless" + std::to_string(endless++), ""};
+                batch.push_back({name, 0, Ior{}});
+            }
             while (batch.size() < howMany && !it.rest.empty()) {
                 batch.push_back(it.rest.front());
                 it.rest.pop_front();

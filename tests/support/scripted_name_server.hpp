@@ -22,6 +22,7 @@ enum class NameServerFault {
     NextNZeroAccepted,       // next_n(0) answers false instead of BAD_PARAM
     ToStringUnescaped,       // to_string joins ids and kinds without escapes
     DestroyedContextAnswers, // a destroyed context goes on answering
+    EndlessIterator,         // next_n never ends: full batches of new names, always true
 };
 
 class ScriptedNameServer {
