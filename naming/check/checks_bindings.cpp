@@ -156,8 +156,8 @@ CheckOutcome checkRebindOtherType(CheckScope& s) {
     const std::string overObject = rebindOutcome(second, stateOf(s, o), 0, identityOf(bound), 1,
                                                  identityOf(fresh), broken);
 
-    const std::string sent = "rebind over a context binding; rebind_context over an object binding";
-    const std::string got = "rebind " + overContext + "; rebind_context " + overObject;
+    const std::string sent = "rebind over a context binding, rebind_context over an object binding";
+    const std::string got = "rebind " + overContext + ", rebind_context " + overObject;
     if (broken) {
         return failed(sent, got,
                       "the old binding kept (with an exception) or the new one in its place, "
