@@ -42,9 +42,10 @@ std::string replyText(const std::optional<OrbSystemException>& raised) {
     const std::string id = raised->repositoryId();
     const size_t slash = id.rfind('/');
     const size_t colon = id.rfind(':');
-    const std::string name = slash != std::string::npos && colon != std::string::npos && colon > slash
-                                 ? id.substr(slash + 1, colon - slash - 1)
-                                 : id;
+    const std::string name =
+        slash != std::string::npos && colon != std::string::npos && colon > slash
+            ? id.substr(slash + 1, colon - slash - 1)
+            : id;
     return name + " (minor " + orbHexText(raised->minor()) + ")";
 }
 

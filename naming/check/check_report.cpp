@@ -35,6 +35,7 @@ CheckOutcome informed(const std::string& sent, const std::string& got,
 CheckOutcome skipped(const std::string& reason) { return {Verdict::Skip, reason}; }
 
 size_t CheckReport::count(Verdict verdict) const {
-    return static_cast<size_t>(std::count_if(results.begin(), results.end(),
-                                             [&](const CheckResult& r) { return r.verdict == verdict; }));
+    return static_cast<size_t>(
+        std::count_if(results.begin(), results.end(),
+                      [&](const CheckResult& r) { return r.verdict == verdict; }));
 }

@@ -21,8 +21,7 @@ struct CheckOutcome {
 
 CheckOutcome passed();
 CheckOutcome failed(const std::string& sent, const std::string& got, const std::string& expected);
-CheckOutcome informed(const std::string& sent, const std::string& got,
-                      const std::string& expected);
+CheckOutcome informed(const std::string& sent, const std::string& got, const std::string& expected);
 CheckOutcome skipped(const std::string& reason);
 
 struct CheckResult {
@@ -40,7 +39,7 @@ struct CheckReport {
     std::string scratchFailure;
     // Not empty: the scratch context (or part of it) could not be removed.
     std::string cleanupFailure;
-    bool kept = false;  // left in place, as asked
+    bool kept = false;      // left in place, as asked
     int interruptedBy = 0;  // the signal that stopped the run; 0: none
 
     size_t count(Verdict verdict) const;

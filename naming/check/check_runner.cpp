@@ -20,9 +20,8 @@ constexpr size_t kCleanupMargin = 1000;
 std::vector<const Check*> selected(const CheckSettings& settings) {
     std::vector<const Check*> checks;
     for (const Check& check : checkTable()) {
-        if (settings.only.empty() ||
-            std::find(settings.only.begin(), settings.only.end(), check.id) !=
-                settings.only.end()) {
+        if (settings.only.empty() || std::find(settings.only.begin(), settings.only.end(),
+                                               check.id) != settings.only.end()) {
             checks.push_back(&check);
         }
     }
@@ -35,17 +34,14 @@ CheckOutcome runOne(const Check& check, ScratchContext& scratch, const CheckSett
     const Components workPath = {{scratch.name(), ""}, {check.id, ""}};
     try {
         work = scratch.context()->bindNewContext(nameOf({check.id}));
-    } catch (const CheckInterrupted&) {
-        throw;
     } catch (...) {
         return failed("bind_new_context " + stringified(workPath) + " (the check's own context)",
                       currentErrorText(), "a new context");
     }
     if (!work) {
-        return failed("bind_new_context " + stringified(workPath), "no context",
-                      "a new context");
+        return failed("bind_new_context " + stringified(workPath), "no context", "a new context");
     }
-    CheckScope scope(work, workPath, scratch, settings.scale,
+    CheckScope scope(work, scratch, settings.scale,
                      "quorvel-check/" + scratch.name() + "/" + check.id);
     try {
         return check.run(scope);
@@ -85,11 +81,11 @@ CheckReport runChecks(const std::shared_ptr<c_NmContext>& root, const CheckSetti
         } catch (const CheckInterrupted&) {
             break;  // the check did not finish: no verdict
         }
-        const double ms = std::chrono::duration<double, std::milli>(
-                              std::chrono::steady_clock::now() - start)
-                              .count();
-        report.results.push_back({check.id, check.title, outcome.verdict, outcome.detail,
-                                  std::round(ms * 10) / 10});
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        report.results.push_back(
+            {check.id, check.title, outcome.verdict, outcome.detail, std::round(ms * 10) / 10});
     }
     if (settings.keep) {
         report.kept = true;

@@ -20,10 +20,9 @@ constexpr uint16_t kObjectPort = 1;
 
 }  // namespace
 
-CheckScope::CheckScope(std::shared_ptr<c_NmContext> work, Components workPath,
-                       ScratchContext& scratch, int32_t scale, std::string objectPrefix)
+CheckScope::CheckScope(std::shared_ptr<c_NmContext> work, ScratchContext& scratch, int32_t scale,
+                       std::string objectPrefix)
     : work_(std::move(work)),
-      workPath_(std::move(workPath)),
       scratch_(scratch),
       scale_(scale),
       objectPrefix_(std::move(objectPrefix)) {}

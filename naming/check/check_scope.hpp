@@ -16,15 +16,13 @@ class ScratchContext;
 
 class CheckScope {
 public:
-    // work is bound at workPath from the root; objectPrefix starts the
-    // object keys of the references the check makes.
-    CheckScope(std::shared_ptr<c_NmContext> work, Components workPath, ScratchContext& scratch,
-               int32_t scale, std::string objectPrefix);
+    // objectPrefix starts the object keys of the references the check
+    // makes.
+    CheckScope(std::shared_ptr<c_NmContext> work, ScratchContext& scratch, int32_t scale,
+               std::string objectPrefix);
 
     c_NmContext& work() { return *work_; }
     const std::shared_ptr<c_NmContext>& workContext() const { return work_; }
-    // The work context's name from the root.
-    const Components& workPath() const { return workPath_; }
     // Bindings of the scale check (--scale).
     int32_t scale() const { return scale_; }
 
@@ -48,7 +46,6 @@ public:
 
 private:
     std::shared_ptr<c_NmContext> work_;
-    Components workPath_;
     ScratchContext& scratch_;
     int32_t scale_;
     std::string objectPrefix_;

@@ -27,8 +27,7 @@ const std::array kChecks = {
     Check{"name.long", "an id of 4,096 characters; 32 components through 32 contexts",
           checkNameLong},
     Check{"context.new", "new_context gives a working context bound nowhere", checkContextNew},
-    Check{"context.bind-new", "bind_new_context, listed as a context binding",
-          checkContextBindNew},
+    Check{"context.bind-new", "bind_new_context, listed as a context binding", checkContextBindNew},
     Check{"context.bind-context", "bind_context of a new context, resolvable through",
           checkContextBindContext},
     Check{"context.destroy-not-empty", "destroy of a context with a binding raises NotEmpty",
@@ -40,8 +39,7 @@ const std::array kChecks = {
     Check{"list.how-many", "list(n) at most n, the iterator the rest (1, 7, 100)",
           checkListHowMany},
     Check{"list.types", "object and context bindings listed with their types", checkListTypes},
-    Check{"iterator.next-one", "next_one until false: every binding once",
-          checkIteratorNextOne},
+    Check{"iterator.next-one", "next_one until false: every binding once", checkIteratorNextOne},
     Check{"iterator.next-n-zero", "next_n(0) raises BAD_PARAM", checkIteratorNextNZero},
     Check{"iterator.destroy", "after destroy, a call raises OBJECT_NOT_EXIST",
           checkIteratorDestroy},
@@ -50,8 +48,7 @@ const std::array kChecks = {
           checkExtToName},
     Check{"ext.to-url", "to_url %-escapes; InvalidAddress, InvalidName", checkExtToUrl},
     Check{"ext.resolve-str", "resolve_str gives what resolve gives", checkExtResolveStr},
-    Check{"scale.list", "N bindings (--scale) listed in batches of 100, each once",
-          checkScaleList},
+    Check{"scale.list", "N bindings (--scale) listed in batches of 100, each once", checkScaleList},
 };
 
 }  // namespace

@@ -19,8 +19,7 @@ std::string notFoundText(const char* why, const Components& rest) {
 }
 
 // True when raised is NotFound with this reason and rest_of_name.
-bool isNotFound(const std::shared_ptr<cOrbException>& raised, int32_t why,
-                const Components& rest) {
+bool isNotFound(const std::shared_ptr<cOrbException>& raised, int32_t why, const Components& rest) {
     const auto* notFound = dynamic_cast<const c_NmNotFoundEx*>(raised.get());
     return notFound && isException(raised, NmRepositoryId::kNotFound) && notFound->why == why &&
            componentsOf(notFound->rest_of_name.get()) == rest;
@@ -143,8 +142,8 @@ CheckOutcome checkRebindOtherType(CheckScope& s) {
     const auto object = s.object();
     s.step("rebind c to an object", "a normal reply or NotFound");
     const auto first = userExceptionOf([&] { s.work().rebind(nameOf({c}), object); });
-    const std::string overContext = rebindOutcome(first, stateOf(s, c), 1, context, 0,
-                                                  identityOf(object), broken);
+    const std::string overContext =
+        rebindOutcome(first, stateOf(s, c), 1, context, 0, identityOf(object), broken);
     // rebind_context of a context over an object binding.
     const Component o{"o", ""};
     const auto bound = s.object();
@@ -153,8 +152,8 @@ CheckOutcome checkRebindOtherType(CheckScope& s) {
     const auto fresh = s.newContext();
     s.step("rebind_context o to a new context", "a normal reply or NotFound");
     const auto second = userExceptionOf([&] { s.work().rebindContext(nameOf({o}), fresh); });
-    const std::string overObject = rebindOutcome(second, stateOf(s, o), 0, identityOf(bound), 1,
-                                                 identityOf(fresh), broken);
+    const std::string overObject =
+        rebindOutcome(second, stateOf(s, o), 0, identityOf(bound), 1, identityOf(fresh), broken);
 
     const std::string sent = "rebind over a context binding, rebind_context over an object binding";
     const std::string got = "rebind " + overContext + ", rebind_context " + overObject;
@@ -253,8 +252,8 @@ CheckOutcome checkNameEmpty(CheckScope& s) {
         s.step(std::string(operation) + " of a name of no components", "InvalidName");
         const auto raised = userExceptionOf(call);
         if (!isException(raised, NmRepositoryId::kInvalidName)) {
-            wrong += (wrong.empty() ? "" : ", ") + std::string(operation) + ": " +
-                     replyText(raised);
+            wrong +=
+                (wrong.empty() ? "" : ", ") + std::string(operation) + ": " + replyText(raised);
         }
     };
     expect("bind", [&] { s.work().bind(empty, s.object()); });
@@ -307,11 +306,11 @@ CheckOutcome checkNameLong(CheckScope& s) {
     s.step("list of the work context", "the one binding");
     const ListingWalk walk = walkListing(s.work(), 10, 1);
     if (walk.bindings.size() != 1 || walk.bindings.front().component != longOne) {
-        const std::string got = walk.bindings.size() == 1
-                                    ? "an id of " +
-                                          std::to_string(walk.bindings.front().component.id.size()) +
-                                          " characters, not the same"
-                                    : std::to_string(walk.bindings.size()) + " bindings";
+        const std::string got =
+            walk.bindings.size() == 1
+                ? "an id of " + std::to_string(walk.bindings.front().component.id.size()) +
+                      " characters, not the same"
+                : std::to_string(walk.bindings.size()) + " bindings";
         return failed("bind of an id of 4096 characters, then list", got, "the same id");
     }
     s.step("resolve of the id of 4096 characters", "the reference bound");

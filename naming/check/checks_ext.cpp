@@ -56,7 +56,8 @@ CheckOutcome checkExtToString(CheckScope& s) {
     const std::string expected = stringified(kEscaped);
     s.step("to_string of " + listed(kEscaped), quoted(expected));
     const std::string got = ext->toString(nameOf(kEscaped));
-    if (got != expected) return failed("to_string of " + listed(kEscaped), quoted(got), quoted(expected));
+    if (got != expected)
+        return failed("to_string of " + listed(kEscaped), quoted(got), quoted(expected));
     return passed();
 }
 
@@ -110,8 +111,8 @@ CheckOutcome checkExtToUrl(CheckScope& s) {
         std::string given;
         const auto raised = userExceptionOf([&] { given = ext->toUrl(address, text); });
         if (isException(raised, wanted)) return std::string();
-        return "to_url(" + quoted(address) + ", " + quoted(text) + "): " +
-               (raised ? replyText(raised) : quoted(given));
+        return "to_url(" + quoted(address) + ", " + quoted(text) +
+               "): " + (raised ? replyText(raised) : quoted(given));
     };
     s.step("to_url with an empty address", "InvalidAddress");
     std::string wrong = attempt("", "a", NmRepositoryId::kInvalidAddress);

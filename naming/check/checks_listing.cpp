@@ -78,16 +78,14 @@ CheckOutcome withIterator(c_NmBindingIterator& iterator, F&& f) {
     return outcome;
 }
 
-CheckOutcome walkAll(CheckScope& s, const std::map<std::string, int32_t>& expected,
-                     int32_t batch) {
+CheckOutcome walkAll(CheckScope& s, const std::map<std::string, int32_t>& expected, int32_t batch) {
     s.step(batchText(batch, expected.size()), "every binding once");
     const ListingWalk walk = walkListing(s.work(), batch, expected.size());
     if (!walk.problem.empty()) {
         return failed(batchText(batch, expected.size()), walk.problem,
                       "at most " + std::to_string(batch) + " a call, and an end");
     }
-    if (const std::string mismatch = listingMismatch(walk.bindings, expected);
-        !mismatch.empty()) {
+    if (const std::string mismatch = listingMismatch(walk.bindings, expected); !mismatch.empty()) {
         return failed(batchText(batch, expected.size()), mismatch,
                       "each binding exactly once over the whole walk");
     }
@@ -110,8 +108,8 @@ CheckOutcome checkListAll(CheckScope& s) {
     s.work().list(howMany, list, iterator);
     std::vector<SeenBinding> listed;
     appendBindings(listed, list.get());
-    const std::string sent = "list(" + std::to_string(howMany) + ") over " +
-                             std::to_string(howMany) + " bindings";
+    const std::string sent =
+        "list(" + std::to_string(howMany) + ") over " + std::to_string(howMany) + " bindings";
     if (iterator) {
         // It may come, but it holds nothing.
         const CheckOutcome empty = withIterator(*iterator, [&] {
@@ -151,8 +149,7 @@ CheckOutcome checkListTypes(CheckScope& s) {
     expected["c1"] = 1;
     s.step("list(10)", "two object and two context bindings");
     const ListingWalk walk = walkListing(s.work(), 10, expected.size());
-    if (const std::string mismatch = listingMismatch(walk.bindings, expected);
-        !mismatch.empty()) {
+    if (const std::string mismatch = listingMismatch(walk.bindings, expected); !mismatch.empty()) {
         return failed("list of o0, o1 (objects), c0 (bind_new_context), c1 (bind_context)",
                       mismatch, "o0 and o1 of type 0 (nobject), c0 and c1 of type 1 (ncontext)");
     }
@@ -171,8 +168,7 @@ CheckOutcome checkIteratorNextOne(CheckScope& s) {
         const size_t limit = walkCallLimit(expected.size(), 1);
         for (size_t call = 0;; ++call) {
             if (call == limit) {
-                return failed(sent,
-                              "next_one still true after " + std::to_string(limit) + " calls",
+                return failed(sent, "next_one still true after " + std::to_string(limit) + " calls",
                               "false once every binding was given");
             }
             s.step("next_one", "true with a binding, or false at the end");

@@ -19,8 +19,7 @@ public:
     // Binds a new context under name in root; raises what bind_new_context
     // raises. The clean-up reads up to mostBindings bindings of each
     // context (a listing that goes on past them counts as a failure).
-    ScratchContext(const std::shared_ptr<c_NmContext>& root, std::string name,
-                   size_t mostBindings);
+    ScratchContext(const std::shared_ptr<c_NmContext>& root, std::string name, size_t mostBindings);
 
     const std::string& name() const { return name_; }
     const std::shared_ptr<c_NmContext>& context() const { return context_; }

@@ -68,8 +68,10 @@ CommandOutput checkCommand(CliSession& session, const CheckSettings& settings) {
     if (progress) std::cerr << "\r\x1b[K" << std::flush;
 
     CommandOutput out;
-    out.data["server"] = {{"type_id", typeId},       {"host", facts.host},
-                          {"port", facts.port},      {"giop", facts.giop},
+    out.data["server"] = {{"type_id", typeId},
+                          {"host", facts.host},
+                          {"port", facts.port},
+                          {"giop", facts.giop},
                           {"code_set", facts.charCodeSet}};
     out.data["scratch_context"] = report.scratchName;
     if (!report.scratchFailure.empty()) {
@@ -117,8 +119,9 @@ CommandOutput checkCommand(CliSession& session, const CheckSettings& settings) {
         out.exitCode = 128 + report.interruptedBy;
         out.failure = "interrupted by " + signalName(report.interruptedBy) + " after " +
                       std::to_string(report.results.size()) + " checks; " +
-                      (report.kept ? "kept" : report.cleanupFailure.empty() ? "removed"
-                                                                            : "could not remove") +
+                      (report.kept                     ? "kept"
+                       : report.cleanupFailure.empty() ? "removed"
+                                                       : "could not remove") +
                       " the scratch context " + report.scratchName;
         out.data["interrupted"] = signalName(report.interruptedBy);
     }

@@ -16,9 +16,9 @@ WireFacts wireFacts(CliSession& session, OrbObjectRef& target) {
         const TargetAddress& address = now.addresses.front();
         facts.host = address.endpoint.host;
         facts.port = address.endpoint.port;
-        facts.giop = std::to_string(address.major) + "." +
-                     std::to_string(
-                         target.giopMinorFor(address, session.orb().settings().maxGiopMinor));
+        facts.giop =
+            std::to_string(address.major) + "." +
+            std::to_string(target.giopMinorFor(address, session.orb().settings().maxGiopMinor));
     }
     return facts;
 }

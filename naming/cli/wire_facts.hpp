@@ -12,7 +12,7 @@ struct WireFacts {
     std::string host;  // empty when the reference has no address
     uint16_t port = 0;
     std::string giop = "none";  // "1.2"
-    std::string charCodeSet;  // "ISO-8859-1" or "UTF-8"
+    std::string charCodeSet;    // "ISO-8859-1" or "UTF-8"
 };
 
 // Makes a request to learn the code set, without sending it.

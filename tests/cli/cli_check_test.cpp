@@ -31,8 +31,8 @@ Verdicts verdictsOf(const nlohmann::json& document) {
 
 // A run against server, bounded in time; the JSON document it printed.
 nlohmann::json checkRun(const ScriptedNameServer& server, int& exitCode, std::string& err) {
-    const CliRun run = runCli({"--ns", server.target(), "--timeout", "5000", "check", "--json"},
-                              {}, std::chrono::seconds(60));
+    const CliRun run = runCli({"--ns", server.target(), "--timeout", "5000", "check", "--json"}, {},
+                              std::chrono::seconds(60));
     exitCode = run.exitCode;
     err = run.err;
     return nlohmann::json::parse(run.out, nullptr, false);
@@ -58,8 +58,8 @@ TEST(CliCheck, FaithfulServerPassesEveryCheck) {
     EXPECT_EQ(v.verdict.size(), 28u);
     for (const auto& [id, verdict] : v.verdict) {
         // This server replaces a binding of the other type, as omniNames does.
-        EXPECT_EQ(verdict, id == "rebind.other-type" ? "INFO" : "PASS") << id << ": "
-                                                                         << v.detail.at(id);
+        EXPECT_EQ(verdict, id == "rebind.other-type" ? "INFO" : "PASS")
+            << id << ": " << v.detail.at(id);
     }
     EXPECT_EQ(document["passed"], 27);
     EXPECT_EQ(document["info"], 1);
@@ -85,8 +85,7 @@ TEST(CliCheck, EachFaultFailsItsCheck) {
         {NameServerFault::IteratorRepeatsAtEdge, "list.how-many",
          "each binding exactly once over the whole walk"},
         {NameServerFault::NextNZeroAccepted, "iterator.next-n-zero", "BAD_PARAM"},
-        {NameServerFault::ToStringUnescaped, "ext.to-string",
-         R"("a\/b.c\.d/e\\f/x\.y.z\/\\")"},
+        {NameServerFault::ToStringUnescaped, "ext.to-string", R"("a\/b.c\.d/e\\f/x\.y.z\/\\")"},
         {NameServerFault::DestroyedContextAnswers, "context.destroy", "OBJECT_NOT_EXIST"},
         // Within the walk's bound of calls: a failed check, not a hung run.
         {NameServerFault::EndlessIterator, "list.how-many", "at most 1 a call, and an end"},
@@ -116,8 +115,8 @@ TEST(CliCheck, EachFaultFailsItsCheck) {
 // scratch context, and says its name.
 TEST(CliCheck, OnlyAndKeep) {
     ScriptedNameServer server;
-    const CliRun run = runCli({"--ns", server.target(), "check", "--only",
-                               "unbind.missing,bind.resolve", "--keep"});
+    const CliRun run = runCli(
+        {"--ns", server.target(), "check", "--only", "unbind.missing,bind.resolve", "--keep"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     const std::vector<std::string> lines = linesOf(run.out);
     ASSERT_EQ(lines.size(), 5u) << run.out;

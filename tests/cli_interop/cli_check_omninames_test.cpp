@@ -76,8 +76,8 @@ TEST_F(CliCheckOmniNames, SignalHalfWayRemovesTheScratchContext) {
     for (const int signalNumber : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(signalNumber);
         const auto before = contentsOf(*root());
-        CliChild child = startCli({"--ns", target(), "check", "--only", "bind.resolve,scale.list",
-                                   "--scale", "200000"});
+        CliChild child = startCli(
+            {"--ns", target(), "check", "--only", "bind.resolve,scale.list", "--scale", "200000"});
         // Half-way: the scale check has bound some of its bindings.
         bool halfWay = false;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -85,8 +85,8 @@ TEST_F(CliCheckOmniNames, SignalHalfWayRemovesTheScratchContext) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             const std::string scratch = scratchInRoot();
             if (scratch.empty()) continue;
-            const auto work = m_NmContext::narrow(
-                root()->resolve(makeName({{scratch}, {"scale.list"}})));
+            const auto work =
+                m_NmContext::narrow(root()->resolve(makeName({{scratch}, {"scale.list"}})));
             halfWay = work && holdsBindings(*work);
         }
         ASSERT_TRUE(halfWay) << "the scale check did not start";

@@ -18,8 +18,7 @@ constexpr const char* kNotFound = "IDL:omg.org/CosNaming/NamingContext/NotFound:
 constexpr const char* kInvalidName = "IDL:omg.org/CosNaming/NamingContext/InvalidName:1.0";
 constexpr const char* kAlreadyBound = "IDL:omg.org/CosNaming/NamingContext/AlreadyBound:1.0";
 constexpr const char* kNotEmpty = "IDL:omg.org/CosNaming/NamingContext/NotEmpty:1.0";
-constexpr const char* kInvalidAddress =
-    "IDL:omg.org/CosNaming/NamingContextExt/InvalidAddress:1.0";
+constexpr const char* kInvalidAddress = "IDL:omg.org/CosNaming/NamingContextExt/InvalidAddress:1.0";
 constexpr uint32_t kMissingNode = 0;
 constexpr uint32_t kNotContext = 1;
 
@@ -129,7 +128,8 @@ std::optional<Components> fromStringName(const std::string& text) {
 
 bool urlSafe(unsigned char c) {
     static const std::string marks = ";/:?@&=+$,-_.!~*'()";
-    return std::isalnum(c) != 0 || (c != 0 && marks.find(static_cast<char>(c)) != std::string::npos);
+    return std::isalnum(c) != 0 ||
+           (c != 0 && marks.find(static_cast<char>(c)) != std::string::npos);
 }
 
 std::string urlEscaped(const std::string& text) {
@@ -240,8 +240,8 @@ struct ScriptedNameServer::State {
         if (key.rfind("ctx/", 0) == 0 && std::stoul(key.substr(4)) < contexts.size()) {
             context = std::stoul(key.substr(4));
         }
-        if (!context || (contexts[*context].destroyed &&
-                         !has(NameServerFault::DestroyedContextAnswers))) {
+        if (!context ||
+            (contexts[*context].destroyed && !has(NameServerFault::DestroyedContextAnswers))) {
             return system(SystemExceptionKind::OBJECT_NOT_EXIST);
         }
         if (request.operation == "_is_a") {
@@ -398,15 +398,13 @@ struct ScriptedNameServer::State {
     }
 };
 
-ScriptedNameServer::ScriptedNameServer(NameServerFault fault)
-    : state_(std::make_unique<State>()) {
+ScriptedNameServer::ScriptedNameServer(NameServerFault fault) : state_(std::make_unique<State>()) {
     state_->fault = fault;
     state_->host = server_.host();
     state_->port = server_.port();
     state_->newContext();  // the root
-    server_.setHandler([state = state_.get()](const RecordedRequest& request) {
-        return state->answer(request);
-    });
+    server_.setHandler(
+        [state = state_.get()](const RecordedRequest& request) { return state->answer(request); });
 }
 
 // server_ goes first: its threads end before the state they answer from.

@@ -13,16 +13,16 @@
 
 enum class NameServerFault {
     None,
-    BindOverBound,           // bind of a bound name succeeds and replaces it
-    AlwaysMissingNode,       // NotFound always says missing_node
-    EmptyRestOfName,         // NotFound carries an empty rest_of_name
-    DestroyNotEmpty,         // destroy of a context that holds bindings succeeds
-    ListIgnoresHowMany,      // list returns every binding and no iterator
-    IteratorRepeatsAtEdge,   // next_n hands the last binding of its first batch out again
-    NextNZeroAccepted,       // next_n(0) answers false instead of BAD_PARAM
-    ToStringUnescaped,       // to_string joins ids and kinds without escapes
-    DestroyedContextAnswers, // a destroyed context goes on answering
-    EndlessIterator,         // next_n never ends: full batches of new names, always true
+    BindOverBound,            // bind of a bound name succeeds and replaces it
+    AlwaysMissingNode,        // NotFound always says missing_node
+    EmptyRestOfName,          // NotFound carries an empty rest_of_name
+    DestroyNotEmpty,          // destroy of a context that holds bindings succeeds
+    ListIgnoresHowMany,       // list returns every binding and no iterator
+    IteratorRepeatsAtEdge,    // next_n hands the last binding of its first batch out again
+    NextNZeroAccepted,        // next_n(0) answers false instead of BAD_PARAM
+    ToStringUnescaped,        // to_string joins ids and kinds without escapes
+    DestroyedContextAnswers,  // a destroyed context goes on answering
+    EndlessIterator,          // next_n never ends: full batches of new names, always true
 };
 
 class ScriptedNameServer {
