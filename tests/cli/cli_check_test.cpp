@@ -111,6 +111,28 @@ TEST(CliCheck, EachFaultFailsItsCheck) {
     }
 }
 
+// A server without NamingContextExt: its four checks are skipped, with
+// the reason, and the run still succeeds.
+TEST(CliCheck, NoExtendedContextSkipsItsChecks) {
+    ScriptedNameServer server(NameServerFault::NoExtendedContext);
+    int exitCode = -1;
+    std::string err;
+    const nlohmann::json document = checkRun(server, exitCode, err);
+    ASSERT_TRUE(document.is_object()) << err;
+    EXPECT_EQ(exitCode, 0) << document.dump(1);
+    EXPECT_EQ(document["server"]["type_id"], "IDL:omg.org/CosNaming/NamingContext:1.0");
+    const Verdicts v = verdictsOf(document);
+    for (const auto& [id, verdict] : v.verdict) {
+        const bool ext = id.rfind("ext.", 0) == 0;
+        EXPECT_EQ(verdict, ext ? "SKIP" : id == "rebind.other-type" ? "INFO" : "PASS") << id;
+        if (ext) {
+            EXPECT_NE(v.detail.at(id).find("no NamingContextExt"), std::string::npos) << id;
+        }
+    }
+    EXPECT_EQ(document["skipped"], 4);
+    expectCleanedUp(server, true);
+}
+
 // --only runs the checks named, in the table's order; --keep leaves the
 // scratch context, and says its name.
 TEST(CliCheck, OnlyAndKeep) {

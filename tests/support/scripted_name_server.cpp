@@ -175,7 +175,10 @@ struct ScriptedNameServer::State {
         ior.profiles.push_back(encodeIiopProfile(profile));
         return ior;
     }
-    Ior contextIor(size_t n) const { return iorOf("ctx/" + std::to_string(n), kContextExtId); }
+    Ior contextIor(size_t n) const {
+        return iorOf("ctx/" + std::to_string(n),
+                     has(NameServerFault::NoExtendedContext) ? kContextId : kContextExtId);
+    }
 
     size_t newContext() {
         contexts.emplace_back();
@@ -246,7 +249,8 @@ struct ScriptedNameServer::State {
         }
         if (request.operation == "_is_a") {
             const std::string id = in.readString();
-            const bool is = id == kContextExtId || id == kContextId;
+            const bool is = id == kContextId ||
+                            (id == kContextExtId && !has(NameServerFault::NoExtendedContext));
             return ScriptedReply::noException([is](OrbStream& out) { out.writeBoolean(is); });
         }
         return contextOperation(*context, request.operation, in);

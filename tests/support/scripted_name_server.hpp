@@ -23,6 +23,7 @@ enum class NameServerFault {
     ToStringUnescaped,        // to_string joins ids and kinds without escapes
     DestroyedContextAnswers,  // a destroyed context goes on answering
     EndlessIterator,          // next_n never ends: full batches of new names, always true
+    NoExtendedContext,        // contexts are NamingContext only, no NamingContextExt
 };
 
 class ScriptedNameServer {
