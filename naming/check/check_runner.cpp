@@ -34,6 +34,7 @@ CheckOutcome runOne(const Check& check, ScratchContext& scratch, const CheckSett
     const Components workPath = {{scratch.name(), ""}, {check.id, ""}};
     try {
         work = scratch.context()->bindNewContext(nameOf({check.id}));
+        scratch.own(work);
     } catch (...) {
         return failed("bind_new_context " + stringified(workPath) + " (the check's own context)",
                       currentErrorText(), "a new context");

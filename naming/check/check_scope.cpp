@@ -42,11 +42,15 @@ std::shared_ptr<cOrbObject> CheckScope::object() {
 
 std::shared_ptr<c_NmContext> CheckScope::newContext() {
     std::shared_ptr<c_NmContext> context = work_->newContext();
-    scratch_.adopt(context);
+    scratch_.own(context);
     return context;
 }
 
-void CheckScope::adopt(const std::shared_ptr<c_NmContext>& context) { scratch_.adopt(context); }
+std::shared_ptr<c_NmContext> CheckScope::bindNewContext(const Name& n) {
+    std::shared_ptr<c_NmContext> context = work_->bindNewContext(n);
+    scratch_.own(context);
+    return context;
+}
 
 std::shared_ptr<c_NmContextExt> CheckScope::extended(std::string& why) {
     try {

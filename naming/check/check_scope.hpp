@@ -29,12 +29,11 @@ public:
     // A new reference of the check's own type, with an object key no
     // other reference of the run has; never called, only bound.
     std::shared_ptr<cOrbObject> object();
-    // new_context of the work context; the scratch clean-up destroys it
-    // wherever the check leaves it.
+    // new_context and bind_new_context of the work context. The contexts
+    // they give are the run's own: the scratch clean-up destroys them
+    // wherever the check leaves them, and no other.
     std::shared_ptr<c_NmContext> newContext();
-    // A context the check may leave bound nowhere (a rebind may replace
-    // its binding): the scratch clean-up destroys it too.
-    void adopt(const std::shared_ptr<c_NmContext>& context);
+    std::shared_ptr<c_NmContext> bindNewContext(const Name& n);
     // The work context as NamingContextExt; nullptr, with the reason in
     // why, when it cannot be narrowed to one.
     std::shared_ptr<c_NmContextExt> extended(std::string& why);

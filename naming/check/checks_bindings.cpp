@@ -136,8 +136,8 @@ CheckOutcome checkRebindOtherType(CheckScope& s) {
     // rebind of an object over a context binding.
     const Component c{"c", ""};
     s.step("bind_new_context c", "a new context");
-    const auto made = s.work().bindNewContext(nameOf({c}));
-    s.adopt(made);  // a server that replaces the binding leaves it bound nowhere
+    // Destroyed by the clean-up also when a rebind leaves it bound nowhere.
+    const auto made = s.bindNewContext(nameOf({c}));
     const ReferenceIdentity context = identityOf(made);
     const auto object = s.object();
     s.step("rebind c to an object", "a normal reply or NotFound");
@@ -167,7 +167,7 @@ CheckOutcome checkRebindOtherType(CheckScope& s) {
 
 CheckOutcome checkResolveMissingNode(CheckScope& s) {
     s.step("bind_new_context a", "a new context");
-    s.work().bindNewContext(nameOf({"a"}));
+    s.bindNewContext(nameOf({"a"}));
     const Components rest = {{"b", ""}, {"c", ""}};
     s.step("resolve a/b/c, b unbound", notFoundText("missing_node", rest));
     const auto raised = userExceptionOf([&] { s.work().resolve(nameOf({"a", "b", "c"})); });
@@ -193,9 +193,9 @@ CheckOutcome checkResolveNotContext(CheckScope& s) {
 
 CheckOutcome checkResolveCompound(CheckScope& s) {
     s.step("bind_new_context x", "a new context");
-    s.work().bindNewContext(nameOf({"x"}));
+    s.bindNewContext(nameOf({"x"}));
     s.step("bind_new_context x/y", "a new context");
-    s.work().bindNewContext(nameOf({"x", "y"}));
+    s.bindNewContext(nameOf({"x", "y"}));
     const auto object = s.object();
     s.step("bind x/y/o", "a normal reply");
     s.work().bind(nameOf({"x", "y", "o"}), object);
@@ -324,7 +324,7 @@ CheckOutcome checkNameLong(CheckScope& s) {
         path.push_back({"c" + std::to_string(i), ""});
         s.step("bind_new_context of a name of " + std::to_string(i) + " components",
                "a new context");
-        s.work().bindNewContext(nameOf(path));
+        s.bindNewContext(nameOf(path));
     }
     path.push_back({"o", ""});
     const auto deep = s.object();

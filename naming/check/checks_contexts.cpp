@@ -50,7 +50,7 @@ CheckOutcome checkContextNew(CheckScope& s) {
 
 CheckOutcome checkContextBindNew(CheckScope& s) {
     s.step("bind_new_context c", "a new context");
-    const auto context = s.work().bindNewContext(nameOf({"c"}));
+    const auto context = s.bindNewContext(nameOf({"c"}));
     if (!context) return failed("bind_new_context c", "no object", "a new context");
     s.step("list", "c as a context binding");
     const ListingWalk walk = walkListing(s.work(), 10, 1);
@@ -85,7 +85,7 @@ CheckOutcome checkContextBindContext(CheckScope& s) {
 
 CheckOutcome checkContextDestroyNotEmpty(CheckScope& s) {
     s.step("bind_new_context c", "a new context");
-    const auto context = s.work().bindNewContext(nameOf({"c"}));
+    const auto context = s.bindNewContext(nameOf({"c"}));
     if (!context) return failed("bind_new_context c", "no object", "a new context");
     const auto object = s.object();
     s.step("bind c/o", "a normal reply");

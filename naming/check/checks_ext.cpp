@@ -132,7 +132,7 @@ CheckOutcome checkExtResolveStr(CheckScope& s) {
     if (!ext) return skipped(whyNot);
     const Components name = {{"d", ""}, {"p.q", "r/s"}};
     s.step("bind_new_context d", "a new context");
-    s.work().bindNewContext(nameOf({"d"}));
+    s.bindNewContext(nameOf({"d"}));
     const auto object = s.object();
     s.step("bind " + stringified(name), "a normal reply");
     s.work().bind(nameOf(name), object);

@@ -98,7 +98,7 @@ CheckOutcome checkListAll(CheckScope& s) {
     std::map<std::string, int32_t> expected = bindObjects(s, "o", 5);
     for (const char* id : {"c0", "c1", "c2"}) {
         s.step(std::string("bind_new_context ") + id, "a new context");
-        s.work().bindNewContext(nameOf({id}));
+        s.bindNewContext(nameOf({id}));
         expected[id] = 1;
     }
     const auto howMany = static_cast<int32_t>(expected.size());
@@ -141,7 +141,7 @@ CheckOutcome checkListHowMany(CheckScope& s) {
 CheckOutcome checkListTypes(CheckScope& s) {
     std::map<std::string, int32_t> expected = bindObjects(s, "o", 2);
     s.step("bind_new_context c0", "a new context");
-    s.work().bindNewContext(nameOf({"c0"}));
+    s.bindNewContext(nameOf({"c0"}));
     const auto made = s.newContext();
     s.step("bind_context c1", "a normal reply");
     s.work().bindContext(nameOf({"c1"}), made);

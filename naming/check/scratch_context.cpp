@@ -24,7 +24,8 @@ std::string keyOf(const std::shared_ptr<c_NmContext>& context) {
 
 class Remover {
 public:
-    explicit Remover(size_t mostBindings) : mostBindings_(mostBindings) {}
+    Remover(size_t mostBindings, std::set<std::string> owned)
+        : mostBindings_(mostBindings), owned_(std::move(owned)) {}
 
     // Unbinds everything in context, emptying and destroying the contexts
     // bound there first. An OBJECT_NOT_EXIST of list means the context is
@@ -47,7 +48,7 @@ public:
             attempt("remove " + stringified(binding.component), [&] {
                 if (binding.type == 1 && depth < kMaxDepth) {
                     const auto child = m_NmContext::narrow(context->resolve(name));
-                    if (child) destroyAll(child, depth + 1);
+                    if (child && owned_.count(keyOf(child))) destroyAll(child, depth + 1);
                 }
                 context->unbind(name);
             });
@@ -85,6 +86,7 @@ private:
     }
 
     size_t mostBindings_;
+    std::set<std::string> owned_;  // the contexts the run made, by identity
     std::set<std::string> seen_;
     std::string first_;
 };
@@ -109,14 +111,17 @@ ScratchContext::ScratchContext(const std::shared_ptr<c_NmContext>& root, std::st
     }
 }
 
-void ScratchContext::adopt(const std::shared_ptr<c_NmContext>& context) {
-    if (context) adopted_.push_back(context);
+void ScratchContext::own(const std::shared_ptr<c_NmContext>& context) {
+    if (context) owned_.push_back(context);
 }
 
 std::string ScratchContext::remove() {
-    Remover remover(mostBindings_);
+    std::set<std::string> owned = {keyOf(context_)};
+    for (const std::shared_ptr<c_NmContext>& context : owned_) owned.insert(keyOf(context));
+    Remover remover(mostBindings_, std::move(owned));
     remover.attempt("remove " + name_, [&] { remover.destroyAll(context_, 0); });
-    for (const std::shared_ptr<c_NmContext>& context : adopted_) {
+    // Those bound nowhere; the others were seen on the way and are skipped.
+    for (const std::shared_ptr<c_NmContext>& context : owned_) {
         remover.attempt("remove a context bound nowhere", [&] { remover.destroyAll(context, 0); });
     }
     remover.attempt("unbind " + name_, [&] { root_->unbind(nameOf({name_})); });

@@ -1,7 +1,9 @@
 // The scratch context a run works in: bound under the root with a name of
 // its own, and removed as a whole when the run ends, bindings and
-// sub-contexts first, whatever the checks left behind. Nothing outside it
-// is touched.
+// sub-contexts first, whatever the checks left behind. Only contexts the
+// run made are emptied and destroyed: a context binding to any other
+// context (the root, say, from a server that hands out strange
+// references) is only unbound. Nothing outside it is touched.
 #pragma once
 
 #include <memory>
@@ -24,12 +26,14 @@ public:
     const std::string& name() const { return name_; }
     const std::shared_ptr<c_NmContext>& context() const { return context_; }
 
-    // A context made by new_context, bound nowhere: removed with the rest.
-    void adopt(const std::shared_ptr<c_NmContext>& context);
+    // A context the run made (new_context, bind_new_context): emptied and
+    // destroyed by remove, bound or not.
+    void own(const std::shared_ptr<c_NmContext>& context);
 
-    // Empties and destroys every context below the scratch context and the
-    // adopted ones, then the scratch context, and unbinds it from the root.
-    // Goes on past failures; returns the first one, "" when all went well.
+    // Empties and destroys the run's contexts below the scratch context,
+    // then those bound nowhere, then the scratch context, and unbinds it
+    // from the root. Goes on past failures; returns the first one, "" when
+    // all went well.
     std::string remove();
 
 private:
@@ -37,5 +41,5 @@ private:
     std::string name_;
     size_t mostBindings_;
     std::shared_ptr<c_NmContext> context_;
-    std::vector<std::shared_ptr<c_NmContext>> adopted_;
+    std::vector<std::shared_ptr<c_NmContext>> owned_;
 };

@@ -133,6 +133,22 @@ TEST(CliCheck, NoExtendedContextSkipsItsChecks) {
     expectCleanedUp(server, true);
 }
 
+// The clean-up destroys only contexts the run made: a context binding to
+// any other, listed by a server in every context, is only unbound.
+TEST(CliCheck, CleanUpLeavesOtherContextsAlone) {
+    ScriptedNameServer server(NameServerFault::ForeignContextListed);
+    int exitCode = -1;
+    std::string err;
+    const nlohmann::json document = checkRun(server, exitCode, err);
+    ASSERT_TRUE(document.is_object()) << err;
+    EXPECT_EQ(exitCode, 1) << "the listings show a binding never made";
+    EXPECT_EQ(verdictsOf(document).verdict.at("list.types"), "FAIL");
+    EXPECT_TRUE(server.foreignContextIntact());
+    EXPECT_EQ(server.rootBindings(), std::vector<std::string>{});
+    EXPECT_EQ(server.liveContexts(), 1u) << "the run's contexts destroyed, the foreign one kept";
+    EXPECT_EQ(server.liveIterators(), 0u);
+}
+
 // --only runs the checks named, in the table's order; --keep leaves the
 // scratch context, and says its name.
 TEST(CliCheck, OnlyAndKeep) {

@@ -161,6 +161,7 @@ struct ScriptedNameServer::State {
     std::vector<Context> contexts;  // by number; 0 is the root
     std::vector<Iterator> iterators;
     size_t endless = 0;  // names handed out by an endless iterator
+    size_t foreign = 0;  // the context listed as "foreign"; 0: none
 
     bool has(NameServerFault f) const { return fault == f; }
 
@@ -290,7 +291,17 @@ struct ScriptedNameServer::State {
             return ScriptedReply::noException([url](OrbStream& out) { out.writeString(url); });
         }
         Components name;
-        if (operation == "resolve_str") {
+        const Component foreignName{"foreign", ""};
+        if (foreign != 0 && self != 0 && self != foreign &&
+            (operation == "resolve" || operation == "unbind")) {
+            name = readName(in);
+            if (name == Components{foreignName}) {
+                const Ior ior = contextIor(foreign);
+                return operation == "unbind" ? ScriptedReply::noException()
+                                             : ScriptedReply::noException(
+                                                   [ior](OrbStream& out) { writeIor(out, ior); });
+            }
+        } else if (operation == "resolve_str") {
             const auto parsed = fromStringName(in.readString());
             if (!parsed) return ScriptedReply::userException(kInvalidName);
             name = *parsed;
@@ -298,6 +309,7 @@ struct ScriptedNameServer::State {
             name = readName(in);
         }
         if (name.empty()) return ScriptedReply::userException(kInvalidName);
+
         std::optional<ScriptedReply> failure;
         const auto parent = parentOf(self, name, failure);
         if (!parent) return *failure;
@@ -333,6 +345,9 @@ struct ScriptedNameServer::State {
     ScriptedReply list(size_t self, int32_t howMany) {
         std::vector<Entry> all;
         for (const auto& [name, entry] : contexts[self].bindings) all.push_back(entry);
+        if (foreign != 0 && self != 0 && self != foreign) {
+            all.push_back({{"foreign", ""}, 1, contextIor(foreign)});
+        }
         size_t first = std::min(all.size(), static_cast<size_t>(static_cast<uint32_t>(howMany)));
         if (has(NameServerFault::ListIgnoresHowMany)) first = all.size();
         const std::vector<Entry> head(all.begin(), all.begin() + static_cast<long>(first));
@@ -407,6 +422,11 @@ ScriptedNameServer::ScriptedNameServer(NameServerFault fault) : state_(std::make
     state_->host = server_.host();
     state_->port = server_.port();
     state_->newContext();  // the root
+    if (fault == NameServerFault::ForeignContextListed) {
+        state_->foreign = state_->newContext();
+        state_->contexts[state_->foreign].bindings[{"keep", ""}] = {
+            {"keep", ""}, 0, state_->iorOf("thing", "IDL:Thing:1.0")};
+    }
     server_.setHandler(
         [state = state_.get()](const RecordedRequest& request) { return state->answer(request); });
 }
@@ -432,6 +452,12 @@ size_t ScriptedNameServer::liveContexts() const {
     size_t live = 0;
     for (size_t i = 1; i < state_->contexts.size(); ++i) live += !state_->contexts[i].destroyed;
     return live;
+}
+
+bool ScriptedNameServer::foreignContextIntact() const {
+    std::lock_guard lock(state_->mutex);
+    const Context& foreign = state_->contexts.at(state_->foreign);
+    return state_->foreign != 0 && !foreign.destroyed && foreign.bindings.count({"keep", ""}) == 1;
 }
 
 size_t ScriptedNameServer::liveIterators() const {

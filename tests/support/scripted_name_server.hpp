@@ -24,6 +24,8 @@ enum class NameServerFault {
     DestroyedContextAnswers,  // a destroyed context goes on answering
     EndlessIterator,          // next_n never ends: full batches of new names, always true
     NoExtendedContext,        // contexts are NamingContext only, no NamingContextExt
+    ForeignContextListed,     // every context but the root lists "foreign", a context of
+                              // the server's own that holds a binding "keep"
 };
 
 class ScriptedNameServer {
@@ -41,6 +43,9 @@ public:
     size_t liveContexts() const;
     // Iterators handed out and not destroyed.
     size_t liveIterators() const;
+    // With ForeignContextListed: the context "foreign" is not destroyed and
+    // still holds "keep".
+    bool foreignContextIntact() const;
 
 private:
     struct State;
