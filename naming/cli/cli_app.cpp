@@ -1,5 +1,7 @@
 #include "cli_app.hpp"
 
+#include "check_runner.hpp"
+#include "check_table.hpp"
 #include "cli_commands.hpp"
 #include "cli_session.hpp"
 #include "cli_target.hpp"
@@ -33,6 +35,7 @@ struct Arguments {
     bool parents = false;
     ListOptions list;
     int32_t count = 5;
+    CheckSettings check;
 };
 
 using Command = std::function<CommandOutput(CliSession&)>;
@@ -220,6 +223,19 @@ int runQuorvelCli(int argc, const char* const* argv, std::ostream& out, std::ost
         ->check(CLI::Range(1, 100000))
         ->capture_default_str();
 
+    auto* check = command("check",
+                          "Run a battery of CosNaming behaviours inside a scratch context of "
+                          "its own; exit 1 when one fails",
+                          [&](CliSession& s) { return checkCommand(s, a.check); });
+    check->add_option("--only", a.check.only, "Run only these checks (ID,ID,...)")
+        ->delimiter(',')
+        ->check([](const std::string& id) {
+            return findCheck(id) ? std::string() : "no check has the id " + id;
+        });
+    check->add_option("--scale", a.check.scale, "Bindings of the check scale.list")
+        ->check(CLI::Range(1, kMaxCheckScale))
+        ->capture_default_str();
+    check->add_flag("--keep", a.check.keep, "Leave the scratch context in place");
     // For the bash completion; not listed in the help.
     command("complete-name", "", [&](CliSession& s) { return completeNameCommand(s, a.text); })
         ->group("")

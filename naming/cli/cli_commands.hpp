@@ -9,6 +9,7 @@
 #include <vector>
 
 class CliSession;
+struct CheckSettings;
 
 // Context operations; names are stringified names.
 CommandOutput resolveCommand(CliSession& session, const std::string& name);
@@ -42,6 +43,8 @@ CommandOutput iorDecodeCommand(const std::string& reference);
 
 CommandOutput pingCommand(CliSession& session, const std::string& reference, int32_t count);
 
+// The checks of naming/check in a scratch context of their own.
+CommandOutput checkCommand(CliSession& session, const CheckSettings& settings);
 // For the shell's completion: the names one level below a partly typed
 // name, from the root, contexts ending in "/".
 CommandOutput completeNameCommand(CliSession& session, const std::string& partial);

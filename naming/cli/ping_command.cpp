@@ -10,6 +10,7 @@
 #include "invocation/orb_request.hpp"
 #include "base/orb_system_exception.hpp"
 #include "required_object.hpp"
+#include "wire_facts.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -34,12 +35,9 @@ CommandOutput pingCommand(CliSession& session, const std::string& reference, int
 
     std::vector<double> trips;
     bool nonExistent = false;
-    CharCodeSet codeSet = CharCodeSet::Latin1;
     for (int32_t i = 0; i < count; ++i) {
         const auto start = std::chrono::steady_clock::now();
         const std::shared_ptr<OrbRequest> request = target.createRequest("_non_existent", 0);
-        // The char code set is fixed when the request is made.
-        codeSet = request->argStream().charCodeSet();
         try {
             request->invoke(false);
             nonExistent = request->replyStream().readBoolean();
@@ -60,16 +58,9 @@ CommandOutput pingCommand(CliSession& session, const std::string& reference, int
                           : sorted.size() % 2 ? sorted[middle]
                                               : (sorted[middle - 1] + sorted[middle]) / 2;
 
-    // The version the calls spoke: that of the first address.
-    const InvocationTarget now = target.currentTarget();
-    std::string giop = "none";
-    if (!now.addresses.empty()) {
-        const TargetAddress& address = now.addresses.front();
-        giop = std::to_string(address.major) + "." +
-               std::to_string(
-                   target.giopMinorFor(address, session.orb().settings().maxGiopMinor));
-    }
-    const std::string codeSetName = codeSet == CharCodeSet::Utf8 ? "UTF-8" : "ISO-8859-1";
+    const WireFacts facts = wireFacts(session, target);
+    const std::string& giop = facts.giop;
+    const std::string& codeSetName = facts.charCodeSet;
 
     CommandOutput out;
     out.data["count"] = count;

@@ -25,15 +25,8 @@ std::vector<std::string> childEnvironment(const std::vector<std::string>& extra)
 
 }  // namespace
 
-CliRun runCli(const std::vector<std::string>& args, const std::vector<std::string>& environment,
-              std::chrono::milliseconds limit) {
-    std::vector<std::string> argvText = {QUORVEL_CLI_PATH};
-    argvText.insert(argvText.end(), args.begin(), args.end());
-    return runProgram(argvText, environment, limit);
-}
-
-CliRun runProgram(std::vector<std::string> argvText, const std::vector<std::string>& environment,
-                  std::chrono::milliseconds limit) {
+CliChild startProgram(std::vector<std::string> argvText,
+                      const std::vector<std::string>& environment) {
     int outPipe[2];
     int errPipe[2];
     if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
@@ -62,10 +55,31 @@ CliRun runProgram(std::vector<std::string> argvText, const std::vector<std::stri
         ::close(errPipe[0]);
         throw std::runtime_error("cannot start " + argvText[0] + ": " + std::strerror(spawned));
     }
+    return {pid, outPipe[0], errPipe[0]};
+}
 
+CliChild startCli(const std::vector<std::string>& args,
+                  const std::vector<std::string>& environment) {
+    std::vector<std::string> argvText = {QUORVEL_CLI_PATH};
+    argvText.insert(argvText.end(), args.begin(), args.end());
+    return startProgram(std::move(argvText), environment);
+}
+
+CliRun runCli(const std::vector<std::string>& args, const std::vector<std::string>& environment,
+              std::chrono::milliseconds limit) {
+    return finishCli(startCli(args, environment), limit);
+}
+
+CliRun runProgram(std::vector<std::string> argv, const std::vector<std::string>& environment,
+                  std::chrono::milliseconds limit) {
+    return finishCli(startProgram(std::move(argv), environment), limit);
+}
+
+CliRun finishCli(CliChild child, std::chrono::milliseconds limit) {
+    const pid_t pid = child.pid;
     CliRun run;
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+    pollfd fds[2] = {{child.outFd, POLLIN, 0}, {child.errFd, POLLIN, 0}};
     std::string* sinks[2] = {&run.out, &run.err};
     int open = 2;
     bool killed = false;

@@ -23,5 +23,18 @@ CliRun runCli(const std::vector<std::string>& args,
 CliRun runProgram(std::vector<std::string> argv, const std::vector<std::string>& environment = {},
                   std::chrono::milliseconds limit = std::chrono::seconds(60));
 
+// The same, started and left running: the test may signal it (pid) and
+// then collects it with finishCli, bounded by limit from then on.
+struct CliChild {
+    int pid = -1;
+    int outFd = -1;
+    int errFd = -1;
+};
+CliChild startCli(const std::vector<std::string>& args,
+                  const std::vector<std::string>& environment = {});
+CliChild startProgram(std::vector<std::string> argv,
+                      const std::vector<std::string>& environment = {});
+CliRun finishCli(CliChild child, std::chrono::milliseconds limit = std::chrono::seconds(60));
+
 // Lines of a text, without their line ends.
 std::vector<std::string> linesOf(const std::string& text);

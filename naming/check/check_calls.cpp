@@ -1,0 +1,75 @@
+#include "check_calls.hpp"
+
+#include "check_names.hpp"
+#include "nm_not_found_ex.hpp"
+#include "nm_repository_ids.hpp"
+#include "base/orb_globals.hpp"
+#include "base/orb_interfaces.hpp"
+#include "api/orb_object_ref.hpp"
+#include "api/orb_url.hpp"
+
+bool isException(const std::shared_ptr<cOrbException>& raised, const char* repositoryId) {
+    return raised && raised->TypeId() == repositoryId;
+}
+
+std::string notFoundReason(int32_t why) {
+    switch (why) {
+        case 0: return "missing_node";
+        case 1: return "not_context";
+        case 2: return "not_object";
+        default: return std::to_string(why);
+    }
+}
+
+std::string replyText(const std::shared_ptr<cOrbException>& raised) {
+    if (!raised) return "a normal reply";
+    // "IDL:omg.org/CosNaming/NamingContext/NotFound:1.0" -> "NotFound"
+    std::string id = raised->TypeId();
+    const size_t colon = id.rfind(':');
+    const size_t slash = id.rfind('/', colon);
+    std::string text = slash != std::string::npos && colon != std::string::npos
+                           ? id.substr(slash + 1, colon - slash - 1)
+                           : id;
+    if (const auto* notFound = dynamic_cast<const c_NmNotFoundEx*>(raised.get())) {
+        text += " why=" + notFoundReason(notFound->why) +
+                " rest_of_name=" + shown(notFound->rest_of_name.get());
+    }
+    return text;
+}
+
+std::string replyText(const std::optional<OrbSystemException>& raised) {
+    if (!raised) return "a normal reply";
+    const std::string id = raised->repositoryId();
+    const size_t slash = id.rfind('/');
+    const size_t colon = id.rfind(':');
+    const std::string name =
+        slash != std::string::npos && colon != std::string::npos && colon > slash
+            ? id.substr(slash + 1, colon - slash - 1)
+            : id;
+    return name + " (minor " + orbHexText(raised->minor()) + ")";
+}
+
+std::string currentErrorText() {
+    try {
+        OrbGlobals::instance().reraise("", "");
+    } catch (const OrbUserException& e) {
+        return replyText(e.exception());
+    } catch (const OrbError& e) {
+        return "Error " + orbHexText(static_cast<uint32_t>(e.number())) + " " + e.source() +
+               (e.source().empty() ? "" : ": ") + e.description();
+    }
+}
+
+ReferenceIdentity identityOf(const std::shared_ptr<cOrbObject>& object) {
+    const std::shared_ptr<OrbObjectRef> ref = object ? object->getObjRef() : nullptr;
+    if (!ref) return {};
+    const Ior ior = ref->toIor();
+    ReferenceIdentity identity{false, ior.typeId, {}};
+    if (const auto profile = ior.iiopProfile()) identity.key = escapeUrlOctets(profile->objectKey);
+    return identity;
+}
+
+std::string shown(const ReferenceIdentity& identity) {
+    if (identity.nil) return "nil";
+    return (identity.typeId.empty() ? "<no type id>" : identity.typeId) + " key " + identity.key;
+}

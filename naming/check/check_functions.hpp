@@ -1,0 +1,42 @@
+// The check functions of the table, by group.
+#pragma once
+
+#include "check_report.hpp"
+
+class CheckScope;
+
+// Binding, resolving, unbinding, names (checks_bindings.cpp).
+CheckOutcome checkBindResolve(CheckScope& s);
+CheckOutcome checkBindAlreadyBound(CheckScope& s);
+CheckOutcome checkRebindObject(CheckScope& s);
+CheckOutcome checkRebindOtherType(CheckScope& s);
+CheckOutcome checkResolveMissingNode(CheckScope& s);
+CheckOutcome checkResolveNotContext(CheckScope& s);
+CheckOutcome checkResolveCompound(CheckScope& s);
+CheckOutcome checkUnbindRemoves(CheckScope& s);
+CheckOutcome checkUnbindMissing(CheckScope& s);
+CheckOutcome checkNameEmpty(CheckScope& s);
+CheckOutcome checkNameLatin1(CheckScope& s);
+CheckOutcome checkNameLong(CheckScope& s);
+
+// Contexts (checks_contexts.cpp).
+CheckOutcome checkContextNew(CheckScope& s);
+CheckOutcome checkContextBindNew(CheckScope& s);
+CheckOutcome checkContextBindContext(CheckScope& s);
+CheckOutcome checkContextDestroyNotEmpty(CheckScope& s);
+CheckOutcome checkContextDestroy(CheckScope& s);
+
+// Listing and the binding iterator (checks_listing.cpp).
+CheckOutcome checkListAll(CheckScope& s);
+CheckOutcome checkListHowMany(CheckScope& s);
+CheckOutcome checkListTypes(CheckScope& s);
+CheckOutcome checkIteratorNextOne(CheckScope& s);
+CheckOutcome checkIteratorNextNZero(CheckScope& s);
+CheckOutcome checkIteratorDestroy(CheckScope& s);
+CheckOutcome checkScaleList(CheckScope& s);
+
+// Stringified names and URLs (checks_ext.cpp).
+CheckOutcome checkExtToString(CheckScope& s);
+CheckOutcome checkExtToName(CheckScope& s);
+CheckOutcome checkExtToUrl(CheckScope& s);
+CheckOutcome checkExtResolveStr(CheckScope& s);

@@ -1,0 +1,30 @@
+// SIGINT and SIGTERM while checks run: the handler only notes the signal;
+// the runner looks at the note between calls and stops, so that the
+// scratch context is still removed. A second signal ends the program at
+// once (the handler is reset when it runs).
+#pragma once
+
+#include <stdexcept>
+
+class InterruptGuard {
+public:
+    // Installs the handlers and clears the note; the destructor puts the
+    // handlers found before back.
+    InterruptGuard();
+    ~InterruptGuard();
+    InterruptGuard(const InterruptGuard&) = delete;
+    InterruptGuard& operator=(const InterruptGuard&) = delete;
+
+    // The signal noted since the guard was made; 0: none.
+    static int caught();
+};
+
+// Raised by a check's checkpoint once a signal is noted: the check is
+// abandoned and the run ends.
+class CheckInterrupted : public std::runtime_error {
+public:
+    CheckInterrupted() : std::runtime_error("interrupted") {}
+};
+
+// Raises CheckInterrupted when a signal is noted.
+void stopIfInterrupted();

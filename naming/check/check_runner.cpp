@@ -1,0 +1,98 @@
+#include "check_runner.hpp"
+
+#include "check_calls.hpp"
+#include "check_interrupt.hpp"
+#include "check_scope.hpp"
+#include "check_table.hpp"
+#include "nm_context.hpp"
+#include "scratch_context.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace {
+
+// The clean-up reads each context up to the scale check's bindings and
+// this many more: more than any other check binds in one context.
+constexpr size_t kCleanupMargin = 1000;
+
+std::vector<const Check*> selected(const CheckSettings& settings) {
+    std::vector<const Check*> checks;
+    for (const Check& check : checkTable()) {
+        if (settings.only.empty() || std::find(settings.only.begin(), settings.only.end(),
+                                               check.id) != settings.only.end()) {
+            checks.push_back(&check);
+        }
+    }
+    return checks;
+}
+
+// One check in a fresh context of its own, bound under its id.
+CheckOutcome runOne(const Check& check, ScratchContext& scratch, const CheckSettings& settings) {
+    std::shared_ptr<c_NmContext> work;
+    const Components workPath = {{scratch.name(), ""}, {check.id, ""}};
+    try {
+        work = scratch.context()->bindNewContext(nameOf({check.id}));
+        scratch.own(work);
+    } catch (...) {
+        return failed("bind_new_context " + stringified(workPath) + " (the check's own context)",
+                      currentErrorText(), "a new context");
+    }
+    if (!work) {
+        return failed("bind_new_context " + stringified(workPath), "no context", "a new context");
+    }
+    CheckScope scope(work, scratch, settings.scale,
+                     "quorvel-check/" + scratch.name() + "/" + check.id);
+    try {
+        return check.run(scope);
+    } catch (const CheckInterrupted&) {
+        throw;
+    } catch (...) {
+        return failed(scope.sent().empty() ? "the check's first call" : scope.sent(),
+                      currentErrorText(),
+                      scope.expected().empty() ? "a normal reply" : scope.expected());
+    }
+}
+
+}  // namespace
+
+CheckReport runChecks(const std::shared_ptr<c_NmContext>& root, const CheckSettings& settings,
+                      const CheckProgress& progress) {
+    const InterruptGuard guard;
+    CheckReport report;
+    report.scratchName = scratchContextName();
+    std::unique_ptr<ScratchContext> scratch;
+    try {
+        scratch = std::make_unique<ScratchContext>(
+            root, report.scratchName, static_cast<size_t>(settings.scale) + kCleanupMargin);
+    } catch (...) {
+        report.scratchFailure = "the scratch context " + report.scratchName +
+                                " could not be made: " + currentErrorText();
+        return report;
+    }
+    const std::vector<const Check*> checks = selected(settings);
+    for (size_t i = 0; i < checks.size() && InterruptGuard::caught() == 0; ++i) {
+        const Check& check = *checks[i];
+        if (progress) progress(i + 1, checks.size(), check.id);
+        const auto start = std::chrono::steady_clock::now();
+        CheckOutcome outcome;
+        try {
+            outcome = runOne(check, *scratch, settings);
+        } catch (const CheckInterrupted&) {
+            break;  // the check did not finish: no verdict
+        }
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        report.results.push_back(
+            {check.id, check.title, outcome.verdict, outcome.detail, std::round(ms * 10) / 10});
+    }
+    if (settings.keep) {
+        report.kept = true;
+    } else {
+        report.cleanupFailure = scratch->remove();
+    }
+    report.interruptedBy = InterruptGuard::caught();
+    return report;
+}

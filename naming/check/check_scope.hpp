@@ -1,0 +1,57 @@
+// What one check works with: a fresh context of its own inside the
+// scratch context, references it makes itself, and the step it is at, so
+// that an unexpected error is reported with what was sent and expected.
+#pragma once
+
+#include "check_names.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class cOrbObject;
+class c_NmContext;
+class c_NmContextExt;
+class ScratchContext;
+
+class CheckScope {
+public:
+    // objectPrefix starts the object keys of the references the check
+    // makes.
+    CheckScope(std::shared_ptr<c_NmContext> work, ScratchContext& scratch, int32_t scale,
+               std::string objectPrefix);
+
+    c_NmContext& work() { return *work_; }
+    const std::shared_ptr<c_NmContext>& workContext() const { return work_; }
+    // Bindings of the scale check (--scale).
+    int32_t scale() const { return scale_; }
+
+    // A new reference of the check's own type, with an object key no
+    // other reference of the run has; never called, only bound.
+    std::shared_ptr<cOrbObject> object();
+    // new_context and bind_new_context of the work context. The contexts
+    // they give are the run's own: the scratch clean-up destroys them
+    // wherever the check leaves them, and no other.
+    std::shared_ptr<c_NmContext> newContext();
+    std::shared_ptr<c_NmContext> bindNewContext(const Name& n);
+    // The work context as NamingContextExt; nullptr, with the reason in
+    // why, when it cannot be narrowed to one.
+    std::shared_ptr<c_NmContextExt> extended(std::string& why);
+
+    // The call about to be made and what it should give.
+    void step(std::string sent, std::string expected);
+    const std::string& sent() const { return sent_; }
+    const std::string& expected() const { return expected_; }
+
+private:
+    std::shared_ptr<c_NmContext> work_;
+    ScratchContext& scratch_;
+    int32_t scale_;
+    std::string objectPrefix_;
+    int objects_ = 0;
+    std::string sent_;
+    std::string expected_;
+};
+
+// The type id of the references checks make.
+inline constexpr const char* kCheckObjectTypeId = "IDL:quorvel.org/CheckObject:1.0";

@@ -1,0 +1,130 @@
+// check: the battery of naming/check against the name server, one line a
+// check and a summary, or one JSON document. The checks run and clean up
+// in naming/check; this only prints.
+#include "cli_commands.hpp"
+
+#include "check_runner.hpp"
+#include "cli_app.hpp"
+#include "cli_session.hpp"
+#include "nm_context.hpp"
+#include "nm_repository_ids.hpp"
+#include "api/orb_object_ref.hpp"
+#include "base/orb_system_exception.hpp"
+#include "required_object.hpp"
+#include "wire_facts.hpp"
+
+#include <algorithm>
+#include <csignal>
+#include <iostream>
+#include <unistd.h>
+
+namespace {
+
+// The root's type id: the reference's own, or, for a corbaloc URL, which
+// carries none, the most derived naming type the root says it is.
+std::string rootTypeId(CliSession& session, OrbObjectRef& root) {
+    const std::string own = root.typeId();
+    if (!own.empty()) return own;
+    try {
+        session.rootExt();
+        return NmRepositoryId::kNamingContextExt;
+    } catch (const OrbSystemException& e) {
+        // BAD_PARAM: the root said it is no NamingContextExt.
+        if (e.kind() != SystemExceptionKind::BAD_PARAM) throw;
+        return NmRepositoryId::kNamingContext;
+    }
+}
+
+std::string signalName(int number) {
+    return number == SIGINT ? "SIGINT" : number == SIGTERM ? "SIGTERM" : std::to_string(number);
+}
+
+// "check n of m: id" on standard error while the checks run, when it is a
+// terminal; nothing otherwise.
+CheckProgress terminalProgress() {
+    if (::isatty(STDERR_FILENO) == 0) return {};
+    return [](size_t number, size_t of, const std::string& id) {
+        std::cerr << "\r\x1b[Kcheck " << number << " of " << of << ": " << id << std::flush;
+    };
+}
+
+std::string summary(const CheckReport& report) {
+    return std::to_string(report.count(Verdict::Pass)) + " passed, " +
+           std::to_string(report.count(Verdict::Fail)) + " failed, " +
+           std::to_string(report.count(Verdict::Info)) + " info, " +
+           std::to_string(report.count(Verdict::Skip)) + " skipped";
+}
+
+}  // namespace
+
+CommandOutput checkCommand(CliSession& session, const CheckSettings& settings) {
+    const std::shared_ptr<c_NmContext> root = session.root();
+    OrbObjectRef& rootRef = requiredObject(requiredObject(root).getObjRef());
+    const WireFacts facts = wireFacts(session, rootRef);
+    const std::string typeId = rootTypeId(session, rootRef);
+
+    const CheckProgress progress = terminalProgress();
+    const CheckReport report = runChecks(root, settings, progress);
+    if (progress) std::cerr << "\r\x1b[K" << std::flush;
+
+    CommandOutput out;
+    out.data["server"] = {{"type_id", typeId},
+                          {"host", facts.host},
+                          {"port", facts.port},
+                          {"giop", facts.giop},
+                          {"code_set", facts.charCodeSet}};
+    out.data["scratch_context"] = report.scratchName;
+    if (!report.scratchFailure.empty()) {
+        out.exitCode = CliExit::kSystem;
+        out.failure = report.scratchFailure;
+        out.data["failure"] = out.failure;
+        out.data["exit_code"] = out.exitCode;
+        return out;
+    }
+    appendLine(out.text, "server " + facts.host + ":" + std::to_string(facts.port) + ", GIOP " +
+                             facts.giop + ", " + facts.charCodeSet + ", " + typeId);
+    size_t width = 0;
+    for (const CheckResult& result : report.results) width = std::max(width, result.id.size());
+    nlohmann::json checks = nlohmann::json::array();
+    for (const CheckResult& result : report.results) {
+        std::string line = std::string(verdictText(result.verdict)) + "  " + result.id;
+        line.resize(6 + width + 2, ' ');
+        line += result.title;
+        if (!result.detail.empty()) line += ": " + result.detail;
+        appendLine(out.text, line);
+        checks.push_back({{"id", result.id},
+                          {"title", result.title},
+                          {"verdict", verdictText(result.verdict)},
+                          {"detail", result.detail},
+                          {"ms", result.ms}});
+    }
+    appendLine(out.text, summary(report));
+    out.data["checks"] = std::move(checks);
+    out.data["passed"] = report.count(Verdict::Pass);
+    out.data["failed"] = report.count(Verdict::Fail);
+    out.data["info"] = report.count(Verdict::Info);
+    out.data["skipped"] = report.count(Verdict::Skip);
+    out.data["kept"] = report.kept;
+    if (report.kept) appendLine(out.text, "kept the scratch context " + report.scratchName);
+
+    if (report.count(Verdict::Fail) > 0) out.exitCode = CliExit::kUserException;
+    if (!report.cleanupFailure.empty()) {
+        out.exitCode = CliExit::kSystem;
+        out.failure = "the scratch context " + report.scratchName +
+                      " could not be removed: " + report.cleanupFailure;
+        out.data["cleanup_failure"] = report.cleanupFailure;
+    }
+    if (report.interruptedBy != 0) {
+        // As a shell reports a program ended by the signal.
+        out.exitCode = 128 + report.interruptedBy;
+        out.failure = "interrupted by " + signalName(report.interruptedBy) + " after " +
+                      std::to_string(report.results.size()) + " checks; " +
+                      (report.kept                     ? "kept"
+                       : report.cleanupFailure.empty() ? "removed"
+                                                       : "could not remove") +
+                      " the scratch context " + report.scratchName;
+        out.data["interrupted"] = signalName(report.interruptedBy);
+    }
+    out.data["exit_code"] = out.exitCode;
+    return out;
+}

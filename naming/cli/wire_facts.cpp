@@ -1,0 +1,24 @@
+#include "wire_facts.hpp"
+
+#include "cli_session.hpp"
+#include "api/orb_core.hpp"
+#include "api/orb_object_ref.hpp"
+#include "invocation/orb_request.hpp"
+
+WireFacts wireFacts(CliSession& session, OrbObjectRef& target) {
+    WireFacts facts;
+    // The char code set is fixed when a request is made.
+    const CharCodeSet codeSet = target.createRequest("_non_existent", 0)->argStream().charCodeSet();
+    facts.charCodeSet = codeSet == CharCodeSet::Utf8 ? "UTF-8" : "ISO-8859-1";
+    // The version requests speak: that of the first address.
+    const InvocationTarget now = target.currentTarget();
+    if (!now.addresses.empty()) {
+        const TargetAddress& address = now.addresses.front();
+        facts.host = address.endpoint.host;
+        facts.port = address.endpoint.port;
+        facts.giop =
+            std::to_string(address.major) + "." +
+            std::to_string(target.giopMinorFor(address, session.orb().settings().maxGiopMinor));
+    }
+    return facts;
+}

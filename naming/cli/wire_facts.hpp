@@ -1,0 +1,19 @@
+// What requests to an object speak right now: the address they go to, the
+// GIOP version and the char code set, as ping and check report them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class CliSession;
+class OrbObjectRef;
+
+struct WireFacts {
+    std::string host;  // empty when the reference has no address
+    uint16_t port = 0;
+    std::string giop = "none";  // "1.2"
+    std::string charCodeSet;    // "ISO-8859-1" or "UTF-8"
+};
+
+// Makes a request to learn the code set, without sending it.
+WireFacts wireFacts(CliSession& session, OrbObjectRef& target);

@@ -1,0 +1,205 @@
+// quorvel-cli check against a small in-memory name server on the scripted
+// GIOP server: a faithful one passes every check, and each faulty one
+// (one behaviour wrong) fails the check of that behaviour, with a detail
+// naming what was expected, and exit code 1. In every case the scratch
+// context is gone afterwards and every iterator handed out was destroyed.
+#include "cli_runner.hpp"
+#include "keyed_answers.hpp"
+#include "scripted_name_server.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+struct Verdicts {
+    std::map<std::string, std::string> verdict;  // id -> PASS, FAIL, ...
+    std::map<std::string, std::string> detail;
+};
+
+Verdicts verdictsOf(const nlohmann::json& document) {
+    Verdicts v;
+    for (const auto& check : document["checks"]) {
+        v.verdict[check["id"]] = check["verdict"];
+        v.detail[check["id"]] = check["detail"];
+    }
+    return v;
+}
+
+// A run against server, bounded in time; the JSON document it printed.
+nlohmann::json checkRun(const ScriptedNameServer& server, int& exitCode, std::string& err) {
+    const CliRun run = runCli({"--ns", server.target(), "--timeout", "5000", "check", "--json"}, {},
+                              std::chrono::seconds(60));
+    exitCode = run.exitCode;
+    err = run.err;
+    return nlohmann::json::parse(run.out, nullptr, false);
+}
+
+void expectCleanedUp(const ScriptedNameServer& server, bool destroysWork) {
+    EXPECT_EQ(server.rootBindings(), std::vector<std::string>{}) << "the scratch context stays";
+    if (destroysWork) {
+        EXPECT_EQ(server.liveContexts(), 0u) << "contexts made by the run were not destroyed";
+    }
+    EXPECT_EQ(server.liveIterators(), 0u) << "iterators not destroyed";
+}
+
+TEST(CliCheck, FaithfulServerPassesEveryCheck) {
+    ScriptedNameServer server;
+    int exitCode = -1;
+    std::string err;
+    const nlohmann::json document = checkRun(server, exitCode, err);
+    ASSERT_TRUE(document.is_object()) << err;
+    EXPECT_EQ(exitCode, 0) << document.dump(1);
+    EXPECT_EQ(err, "");
+    const Verdicts v = verdictsOf(document);
+    EXPECT_EQ(v.verdict.size(), 28u);
+    for (const auto& [id, verdict] : v.verdict) {
+        // This server replaces a binding of the other type, as omniNames does.
+        EXPECT_EQ(verdict, id == "rebind.other-type" ? "INFO" : "PASS")
+            << id << ": " << v.detail.at(id);
+    }
+    EXPECT_EQ(document["passed"], 27);
+    EXPECT_EQ(document["info"], 1);
+    EXPECT_EQ(document["server"]["type_id"], "IDL:omg.org/CosNaming/NamingContextExt:1.0");
+    EXPECT_EQ(document["server"]["giop"], "1.2");
+    expectCleanedUp(server, true);
+}
+
+TEST(CliCheck, EachFaultFailsItsCheck) {
+    struct Row {
+        NameServerFault fault;
+        const char* id;
+        const char* expected;  // in the detail, behind "expected "
+    };
+    const Row rows[] = {
+        {NameServerFault::BindOverBound, "bind.already-bound", "AlreadyBound"},
+        {NameServerFault::AlwaysMissingNode, "resolve.not-context",
+         "NotFound why=not_context rest_of_name=a/b"},
+        {NameServerFault::EmptyRestOfName, "resolve.missing-node",
+         "NotFound why=missing_node rest_of_name=b/c"},
+        {NameServerFault::DestroyNotEmpty, "context.destroy-not-empty", "NotEmpty"},
+        {NameServerFault::ListIgnoresHowMany, "list.how-many", "at most 1 a call"},
+        {NameServerFault::IteratorRepeatsAtEdge, "list.how-many",
+         "each binding exactly once over the whole walk"},
+        {NameServerFault::NextNZeroAccepted, "iterator.next-n-zero", "BAD_PARAM"},
+        {NameServerFault::ToStringUnescaped, "ext.to-string", R"("a\/b.c\.d/e\\f/x\.y.z\/\\")"},
+        {NameServerFault::DestroyedContextAnswers, "context.destroy", "OBJECT_NOT_EXIST"},
+        // Within the walk's bound of calls: a failed check, not a hung run.
+        {NameServerFault::EndlessIterator, "list.how-many", "at most 1 a call, and an end"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.id);
+        ScriptedNameServer server(row.fault);
+        int exitCode = -1;
+        std::string err;
+        const nlohmann::json document = checkRun(server, exitCode, err);
+        ASSERT_TRUE(document.is_object()) << err;
+        EXPECT_EQ(exitCode, 1) << err;
+        const Verdicts v = verdictsOf(document);
+        ASSERT_TRUE(v.verdict.count(row.id)) << document.dump(1);
+        EXPECT_EQ(v.verdict.at(row.id), "FAIL") << v.detail.at(row.id);
+        const std::string& detail = v.detail.at(row.id);
+        EXPECT_NE(detail.find(std::string("expected ") + row.expected), std::string::npos)
+            << detail;
+        EXPECT_EQ(detail.rfind("sent ", 0), 0u) << detail;
+        EXPECT_NE(detail.find("; got "), std::string::npos) << detail;
+        EXPECT_GE(document["failed"].get<int>(), 1);
+        expectCleanedUp(server, row.fault != NameServerFault::DestroyedContextAnswers);
+    }
+}
+
+// A server without NamingContextExt: its four checks are skipped, with
+// the reason, and the run still succeeds.
+TEST(CliCheck, NoExtendedContextSkipsItsChecks) {
+    ScriptedNameServer server(NameServerFault::NoExtendedContext);
+    int exitCode = -1;
+    std::string err;
+    const nlohmann::json document = checkRun(server, exitCode, err);
+    ASSERT_TRUE(document.is_object()) << err;
+    EXPECT_EQ(exitCode, 0) << document.dump(1);
+    EXPECT_EQ(document["server"]["type_id"], "IDL:omg.org/CosNaming/NamingContext:1.0");
+    const Verdicts v = verdictsOf(document);
+    for (const auto& [id, verdict] : v.verdict) {
+        const bool ext = id.rfind("ext.", 0) == 0;
+        EXPECT_EQ(verdict, ext ? "SKIP" : id == "rebind.other-type" ? "INFO" : "PASS") << id;
+        if (ext) {
+            EXPECT_NE(v.detail.at(id).find("no NamingContextExt"), std::string::npos) << id;
+        }
+    }
+    EXPECT_EQ(document["skipped"], 4);
+    expectCleanedUp(server, true);
+}
+
+// The clean-up destroys only contexts the run made: a context binding to
+// any other, listed by a server in every context, is only unbound.
+TEST(CliCheck, CleanUpLeavesOtherContextsAlone) {
+    ScriptedNameServer server(NameServerFault::ForeignContextListed);
+    int exitCode = -1;
+    std::string err;
+    const nlohmann::json document = checkRun(server, exitCode, err);
+    ASSERT_TRUE(document.is_object()) << err;
+    EXPECT_EQ(exitCode, 1) << "the listings show a binding never made";
+    EXPECT_EQ(verdictsOf(document).verdict.at("list.types"), "FAIL");
+    EXPECT_TRUE(server.foreignContextIntact());
+    EXPECT_EQ(server.rootBindings(), std::vector<std::string>{});
+    EXPECT_EQ(server.liveContexts(), 1u) << "the run's contexts destroyed, the foreign one kept";
+    EXPECT_EQ(server.liveIterators(), 0u);
+}
+
+// --only runs the checks named, in the table's order; --keep leaves the
+// scratch context, and says its name.
+TEST(CliCheck, OnlyAndKeep) {
+    ScriptedNameServer server;
+    const CliRun run = runCli(
+        {"--ns", server.target(), "check", "--only", "unbind.missing,bind.resolve", "--keep"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> lines = linesOf(run.out);
+    ASSERT_EQ(lines.size(), 5u) << run.out;
+    EXPECT_EQ(lines[1].rfind("PASS  bind.resolve  ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2].rfind("PASS  unbind.missing  ", 0), 0u) << lines[2];
+    EXPECT_EQ(lines[3], "2 passed, 0 failed, 0 info, 0 skipped");
+    const std::vector<std::string> root = server.rootBindings();
+    ASSERT_EQ(root.size(), 1u);
+    EXPECT_EQ(root[0].rfind("quorvel-check-", 0), 0u);
+    EXPECT_EQ(lines[4], "kept the scratch context " + root[0]);
+
+    const CliRun unknown = runCli({"--ns", server.target(), "check", "--only", "bind.nothing"});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_NE(unknown.err.find("no check has the id bind.nothing"), std::string::npos)
+        << unknown.err;
+}
+
+// Nothing checked, exit 3 and one line on standard error: when nothing
+// listens at the target, and when the scratch context cannot be made.
+TEST(CliCheck, NoServerOrNoScratchContextIsExitThree) {
+    std::string closed;
+    {
+        ScriptedGiopServer gone;
+        closed = "127.0.0.1:" + std::to_string(gone.port());
+    }
+    CliRun run = runCli({"--ns", closed, "--timeout", "1000", "check"});
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_EQ(run.out, "");
+    ASSERT_EQ(linesOf(run.err).size(), 1u) << run.err;
+    EXPECT_EQ(run.err.rfind("Error 0x80040012 check: getNmRootContext", 0), 0u) << run.err;
+
+    ScriptedGiopServer server;
+    KeyedAnswers answers;
+    answers.serve(server);
+    answers.script("NameService", "bind_new_context", [](const RecordedRequest&) {
+        return ScriptedReply::userException("IDL:omg.org/CosNaming/NamingContext/AlreadyBound:1.0");
+    });
+    run = runCli({"--ns", "127.0.0.1:" + std::to_string(server.port()), "check"});
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_EQ(run.out, "");
+    ASSERT_EQ(linesOf(run.err).size(), 1u) << run.err;
+    EXPECT_EQ(run.err.rfind("check: the scratch context quorvel-check-", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("could not be made: AlreadyBound"), std::string::npos) << run.err;
+    EXPECT_EQ(requestsTo(server, "NameService", "bind_new_context").size(), 1u);
+    EXPECT_EQ(requestsTo(server, "NameService", "bind").size(), 0u);
+}
+
+}  // namespace

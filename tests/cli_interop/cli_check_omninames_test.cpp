@@ -1,0 +1,109 @@
+// quorvel-cli check against a real omniNames, run as a program: the
+// verdicts omniNames deserves (the README of naming/cli explains each FAIL
+// and INFO), and the root's bindings the same before and after a run,
+// also after one stopped by SIGINT or SIGTERM half-way.
+#include "../naming_interop/naming_interop_support.hpp"
+#include "cli_runner.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+namespace {
+
+using naming_interop::contentsOf;
+using naming_interop::makeName;
+
+// True when context holds a binding: list(1), the iterator destroyed.
+bool holdsBindings(c_NmContext& context) {
+    std::shared_ptr<c_NmBindingSeq> bl;
+    std::shared_ptr<c_NmBindingIterator> bi;
+    context.list(1, bl, bi);
+    if (bi) bi->destroy();
+    return bl && bl->Length() > 0;
+}
+
+class CliCheckOmniNames : public naming_interop::NamingInteropTest {
+protected:
+    std::string target() const { return "127.0.0.1:" + std::to_string(omniNames().port()); }
+
+    // The name of the scratch context bound in the root now; "" for none.
+    std::string scratchInRoot() {
+        for (const auto& [name, type] : contentsOf(*root())) {
+            if (name.rfind("quorvel-check-", 0) == 0) return name.substr(0, name.find('|'));
+        }
+        return {};
+    }
+};
+
+TEST_F(CliCheckOmniNames, VerdictsOmniNamesDeserves) {
+    root()->bind(makeName({{"before", "run"}}), anObject());
+    const auto before = contentsOf(*root());
+    const CliRun run = runCli({"--ns", target(), "check", "--json"});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(run.err, "");
+    const nlohmann::json document = nlohmann::json::parse(run.out, nullptr, false);
+    ASSERT_TRUE(document.is_object()) << run.out;
+    const std::map<std::string, std::string> deserved = {
+        {"rebind.other-type", "INFO"},     // omniNames replaces the binding
+        {"resolve.not-context", "FAIL"},   // it calls the object bound under a
+        {"iterator.next-n-zero", "FAIL"},  // next_n(0) answers false
+        {"ext.to-url", "FAIL"},            // to_url of an empty name answers a URL
+    };
+    size_t count = 0;
+    for (const auto& check : document["checks"]) {
+        const std::string id = check["id"];
+        const auto special = deserved.find(id);
+        EXPECT_EQ(check["verdict"], special == deserved.end() ? "PASS" : special->second)
+            << id << ": " << check["detail"];
+        ++count;
+    }
+    EXPECT_EQ(count, 28u);
+    EXPECT_EQ(document["failed"], 3);
+    EXPECT_EQ(document["info"], 1);
+    EXPECT_EQ(document["server"]["type_id"], naming_interop::kContextExtId);
+    EXPECT_EQ(document["server"]["port"], omniNames().port());
+    EXPECT_EQ(document["server"]["code_set"], "ISO-8859-1");
+    EXPECT_EQ(contentsOf(*root()), before);
+    root()->unbind(makeName({{"before", "run"}}));
+}
+
+// A signal half-way through the scale check: the run stops after the call
+// under way, removes the scratch context and ends as the signal would.
+TEST_F(CliCheckOmniNames, SignalHalfWayRemovesTheScratchContext) {
+    for (const int signalNumber : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signalNumber);
+        const auto before = contentsOf(*root());
+        CliChild child = startCli(
+            {"--ns", target(), "check", "--only", "bind.resolve,scale.list", "--scale", "200000"});
+        // Half-way: the scale check has bound some of its bindings.
+        bool halfWay = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!halfWay && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            const std::string scratch = scratchInRoot();
+            if (scratch.empty()) continue;
+            const auto work =
+                m_NmContext::narrow(root()->resolve(makeName({{scratch}, {"scale.list"}})));
+            halfWay = work && holdsBindings(*work);
+        }
+        ASSERT_TRUE(halfWay) << "the scale check did not start";
+        ::kill(child.pid, signalNumber);
+        const CliRun run = finishCli(child, std::chrono::seconds(30));
+        EXPECT_EQ(run.exitCode, 128 + signalNumber) << run.err;
+        const std::vector<std::string> lines = linesOf(run.err);
+        ASSERT_EQ(lines.size(), 1u) << run.err;
+        EXPECT_EQ(lines[0].rfind("check: interrupted by SIG", 0), 0u) << lines[0];
+        EXPECT_NE(lines[0].find("after 1 checks; removed the scratch context quorvel-check-"),
+                  std::string::npos)
+            << lines[0];
+        // The check that ran is reported; the one stopped is not.
+        EXPECT_NE(run.out.find("PASS  bind.resolve"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("scale.list"), std::string::npos) << run.out;
+        EXPECT_EQ(contentsOf(*root()), before);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,468 @@
+#include "scripted_name_server.hpp"
+
+#include "giop/orb_ior.hpp"
+#include "base/orb_system_exception.hpp"
+
+#include <cctype>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+
+namespace {
+
+constexpr const char* kContextExtId = "IDL:omg.org/CosNaming/NamingContextExt:1.0";
+constexpr const char* kContextId = "IDL:omg.org/CosNaming/NamingContext:1.0";
+constexpr const char* kIteratorId = "IDL:omg.org/CosNaming/BindingIterator:1.0";
+constexpr const char* kNotFound = "IDL:omg.org/CosNaming/NamingContext/NotFound:1.0";
+constexpr const char* kInvalidName = "IDL:omg.org/CosNaming/NamingContext/InvalidName:1.0";
+constexpr const char* kAlreadyBound = "IDL:omg.org/CosNaming/NamingContext/AlreadyBound:1.0";
+constexpr const char* kNotEmpty = "IDL:omg.org/CosNaming/NamingContext/NotEmpty:1.0";
+constexpr const char* kInvalidAddress = "IDL:omg.org/CosNaming/NamingContextExt/InvalidAddress:1.0";
+constexpr uint32_t kMissingNode = 0;
+constexpr uint32_t kNotContext = 1;
+
+using Component = std::pair<std::string, std::string>;  // id, kind
+using Components = std::vector<Component>;
+
+struct Entry {
+    Component name;
+    uint32_t type = 0;  // 0 object, 1 context
+    Ior ior;
+};
+
+struct Context {
+    std::map<Component, Entry> bindings;
+    bool destroyed = false;
+};
+
+struct Iterator {
+    std::deque<Entry> rest;
+    bool destroyed = false;
+    bool repeated = false;
+};
+
+Components readName(OrbStream& in) {
+    Components name(in.readULong());
+    for (Component& c : name) {
+        c.first = in.readString();
+        c.second = in.readString();
+    }
+    return name;
+}
+
+void writeName(OrbStream& out, const Components& name) {
+    out.writeULong(static_cast<int32_t>(name.size()));
+    for (const Component& c : name) {
+        out.writeString(c.first);
+        out.writeString(c.second);
+    }
+}
+
+void writeBindings(OrbStream& out, const std::vector<Entry>& entries) {
+    out.writeULong(static_cast<int32_t>(entries.size()));
+    for (const Entry& e : entries) {
+        writeName(out, {e.name});
+        out.writeULong(static_cast<int32_t>(e.type));
+    }
+}
+
+std::string escaped(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '/' || c == '.' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+std::string toStringName(const Components& name, bool escape) {
+    std::string text;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (i > 0) text += '/';
+        const auto& [id, kind] = name[i];
+        const std::string e = escape ? escaped(id) : id;
+        const std::string k = escape ? escaped(kind) : kind;
+        text += kind.empty() ? (id.empty() ? "." : e) : e + "." + k;
+    }
+    return text;
+}
+
+// The components of a stringified name; none when it is malformed.
+std::optional<Components> fromStringName(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    Components name;
+    std::string part[2];
+    int field = 0;
+    bool sawDot = false;
+    const auto close = [&]() {
+        if (part[0].empty() && part[1].empty() && !sawDot) return false;
+        if (sawDot && part[1].empty() && !part[0].empty()) return false;
+        name.emplace_back(part[0], part[1]);
+        part[0].clear();
+        part[1].clear();
+        field = 0;
+        sawDot = false;
+        return true;
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\\') {
+            if (i + 1 == text.size()) return std::nullopt;
+            const char next = text[++i];
+            if (next != '/' && next != '.' && next != '\\') return std::nullopt;
+            part[field] += next;
+        } else if (c == '/') {
+            if (!close()) return std::nullopt;
+        } else if (c == '.') {
+            if (sawDot) return std::nullopt;
+            sawDot = true;
+            field = 1;
+        } else {
+            part[field] += c;
+        }
+    }
+    if (!close()) return std::nullopt;
+    return name;
+}
+
+bool urlSafe(unsigned char c) {
+    static const std::string marks = ";/:?@&=+$,-_.!~*'()";
+    return std::isalnum(c) != 0 ||
+           (c != 0 && marks.find(static_cast<char>(c)) != std::string::npos);
+}
+
+std::string urlEscaped(const std::string& text) {
+    static const char* const hex = "0123456789ABCDEF";
+    std::string out;
+    for (const unsigned char c : text) {
+        if (urlSafe(c)) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+ScriptedReply system(SystemExceptionKind kind) {
+    return ScriptedReply::systemException(systemExceptionRepositoryId(kind), kOmgVmcid | 1, 1);
+}
+
+}  // namespace
+
+struct ScriptedNameServer::State {
+    NameServerFault fault;
+    std::string host;
+    uint16_t port = 0;
+    mutable std::mutex mutex;
+    std::vector<Context> contexts;  // by number; 0 is the root
+    std::vector<Iterator> iterators;
+    size_t endless = 0;  // names handed out by an endless iterator
+    size_t foreign = 0;  // the context listed as "foreign"; 0: none
+
+    bool has(NameServerFault f) const { return fault == f; }
+
+    Ior iorOf(const std::string& key, const char* typeId) const {
+        IiopProfile profile;
+        profile.major = 1;
+        profile.minor = 2;
+        profile.endpoint = {host, port};
+        profile.objectKey.assign(key.begin(), key.end());
+        Ior ior;
+        ior.typeId = typeId;
+        ior.profiles.push_back(encodeIiopProfile(profile));
+        return ior;
+    }
+    Ior contextIor(size_t n) const {
+        return iorOf("ctx/" + std::to_string(n),
+                     has(NameServerFault::NoExtendedContext) ? kContextId : kContextExtId);
+    }
+
+    size_t newContext() {
+        contexts.emplace_back();
+        return contexts.size() - 1;
+    }
+
+    // The context number of a reference this server made; none otherwise.
+    std::optional<size_t> contextOf(const Ior& ior) const {
+        const auto profile = ior.iiopProfile();
+        if (!profile) return std::nullopt;
+        const std::string key(profile->objectKey.begin(), profile->objectKey.end());
+        if (key == "NameService") return 0;
+        if (key.rfind("ctx/", 0) != 0) return std::nullopt;
+        const size_t n = std::stoul(key.substr(4));
+        if (n >= contexts.size()) return std::nullopt;
+        return n;
+    }
+
+    ScriptedReply notFound(uint32_t why, Components rest) const {
+        if (has(NameServerFault::AlwaysMissingNode)) why = kMissingNode;
+        if (has(NameServerFault::EmptyRestOfName)) rest.clear();
+        return ScriptedReply::userException(kNotFound, [why, rest](OrbStream& out) {
+            out.writeULong(static_cast<int32_t>(why));
+            writeName(out, rest);
+        });
+    }
+
+    // Walks all but the last component from context; the context that
+    // holds the last one, or the NotFound to answer.
+    std::optional<size_t> parentOf(size_t context, const Components& name,
+                                   std::optional<ScriptedReply>& failure) const {
+        for (size_t i = 0; i + 1 < name.size(); ++i) {
+            const auto& bindings = contexts[context].bindings;
+            const auto found = bindings.find(name[i]);
+            const Components rest(name.begin() + static_cast<long>(i), name.end());
+            if (found == bindings.end()) {
+                failure = notFound(kMissingNode, rest);
+                return std::nullopt;
+            }
+            const auto next = contextOf(found->second.ior);
+            if (found->second.type != 1 || !next) {
+                failure = notFound(kNotContext, rest);
+                return std::nullopt;
+            }
+            context = *next;
+        }
+        return context;
+    }
+
+    ScriptedReply answer(const RecordedRequest& request) {
+        std::lock_guard lock(mutex);
+        const std::string key = request.key();
+        OrbStream in = request.bodyStream();
+        if (request.operation == "_non_existent") {
+            return ScriptedReply::noException([](OrbStream& out) { out.writeBoolean(false); });
+        }
+        if (key.rfind("iter/", 0) == 0) {
+            return iteratorOperation(std::stoul(key.substr(5)), request.operation, in);
+        }
+        std::optional<size_t> context;
+        if (key == "NameService") context = 0;
+        if (key.rfind("ctx/", 0) == 0 && std::stoul(key.substr(4)) < contexts.size()) {
+            context = std::stoul(key.substr(4));
+        }
+        if (!context ||
+            (contexts[*context].destroyed && !has(NameServerFault::DestroyedContextAnswers))) {
+            return system(SystemExceptionKind::OBJECT_NOT_EXIST);
+        }
+        if (request.operation == "_is_a") {
+            const std::string id = in.readString();
+            const bool is = id == kContextId ||
+                            (id == kContextExtId && !has(NameServerFault::NoExtendedContext));
+            return ScriptedReply::noException([is](OrbStream& out) { out.writeBoolean(is); });
+        }
+        return contextOperation(*context, request.operation, in);
+    }
+
+    ScriptedReply contextOperation(size_t self, const std::string& operation, OrbStream& in) {
+        if (operation == "new_context") {
+            const Ior made = contextIor(newContext());
+            return ScriptedReply::noException([made](OrbStream& out) { writeIor(out, made); });
+        }
+        if (operation == "destroy") {
+            if (!contexts[self].bindings.empty() && !has(NameServerFault::DestroyNotEmpty)) {
+                return ScriptedReply::userException(kNotEmpty);
+            }
+            contexts[self].bindings.clear();
+            contexts[self].destroyed = true;
+            return ScriptedReply::noException();
+        }
+        if (operation == "list") return list(self, in.readULong());
+        if (operation == "to_string") {
+            const Components name = readName(in);
+            if (name.empty()) return ScriptedReply::userException(kInvalidName);
+            const std::string text = toStringName(name, !has(NameServerFault::ToStringUnescaped));
+            return ScriptedReply::noException([text](OrbStream& out) { out.writeString(text); });
+        }
+        if (operation == "to_name") {
+            const auto name = fromStringName(in.readString());
+            if (!name) return ScriptedReply::userException(kInvalidName);
+            return ScriptedReply::noException([name](OrbStream& out) { writeName(out, *name); });
+        }
+        if (operation == "to_url") {
+            const std::string address = in.readString();
+            const std::string text = in.readString();
+            if (address.empty()) return ScriptedReply::userException(kInvalidAddress);
+            if (!fromStringName(text)) return ScriptedReply::userException(kInvalidName);
+            const std::string url = "corbaname:" + address + "#" + urlEscaped(text);
+            return ScriptedReply::noException([url](OrbStream& out) { out.writeString(url); });
+        }
+        Components name;
+        const Component foreignName{"foreign", ""};
+        if (foreign != 0 && self != 0 && self != foreign &&
+            (operation == "resolve" || operation == "unbind")) {
+            name = readName(in);
+            if (name == Components{foreignName}) {
+                const Ior ior = contextIor(foreign);
+                return operation == "unbind" ? ScriptedReply::noException()
+                                             : ScriptedReply::noException(
+                                                   [ior](OrbStream& out) { writeIor(out, ior); });
+            }
+        } else if (operation == "resolve_str") {
+            const auto parsed = fromStringName(in.readString());
+            if (!parsed) return ScriptedReply::userException(kInvalidName);
+            name = *parsed;
+        } else {
+            name = readName(in);
+        }
+        if (name.empty()) return ScriptedReply::userException(kInvalidName);
+
+        std::optional<ScriptedReply> failure;
+        const auto parent = parentOf(self, name, failure);
+        if (!parent) return *failure;
+        auto& bindings = contexts[*parent].bindings;
+        const Component& last = name.back();
+        const auto found = bindings.find(last);
+        if (operation == "resolve" || operation == "resolve_str") {
+            if (found == bindings.end()) return notFound(kMissingNode, {last});
+            const Ior ior = found->second.ior;
+            return ScriptedReply::noException([ior](OrbStream& out) { writeIor(out, ior); });
+        }
+        if (operation == "unbind") {
+            if (found == bindings.end()) return notFound(kMissingNode, {last});
+            bindings.erase(found);
+            return ScriptedReply::noException();
+        }
+        if (operation == "bind_new_context") {
+            if (found != bindings.end()) return ScriptedReply::userException(kAlreadyBound);
+            const Ior made = contextIor(newContext());
+            contexts[*parent].bindings[last] = {last, 1, made};
+            return ScriptedReply::noException([made](OrbStream& out) { writeIor(out, made); });
+        }
+        const Ior object = readIor(in);
+        const bool rebind = operation == "rebind" || operation == "rebind_context";
+        const uint32_t type = operation == "bind_context" || operation == "rebind_context" ? 1 : 0;
+        if (!rebind && found != bindings.end() && !has(NameServerFault::BindOverBound)) {
+            return ScriptedReply::userException(kAlreadyBound);
+        }
+        bindings[last] = {last, type, object};
+        return ScriptedReply::noException();
+    }
+
+    ScriptedReply list(size_t self, int32_t howMany) {
+        std::vector<Entry> all;
+        for (const auto& [name, entry] : contexts[self].bindings) all.push_back(entry);
+        if (foreign != 0 && self != 0 && self != foreign) {
+            all.push_back({{"foreign", ""}, 1, contextIor(foreign)});
+        }
+        size_t first = std::min(all.size(), static_cast<size_t>(static_cast<uint32_t>(howMany)));
+        if (has(NameServerFault::ListIgnoresHowMany)) first = all.size();
+        const std::vector<Entry> head(all.begin(), all.begin() + static_cast<long>(first));
+        Ior iterator;
+        if (first < all.size()) {
+            iterators.push_back(
+                {std::deque<Entry>(all.begin() + static_cast<long>(first), all.end())});
+            iterator = iorOf("iter/" + std::to_string(iterators.size() - 1), kIteratorId);
+        }
+        return ScriptedReply::noException([head, iterator](OrbStream& out) {
+            writeBindings(out, head);
+            writeIor(out, iterator);
+        });
+    }
+
+    ScriptedReply iteratorOperation(size_t n, const std::string& operation, OrbStream& in) {
+        if (n >= iterators.size() || iterators[n].destroyed) {
+            return system(SystemExceptionKind::OBJECT_NOT_EXIST);
+        }
+        Iterator& it = iterators[n];
+        if (operation == "_is_a") {
+            const bool is = in.readString() == kIteratorId;
+            return ScriptedReply::noException([is](OrbStream& out) { out.writeBoolean(is); });
+        }
+        if (operation == "destroy") {
+            it.destroyed = true;
+            return ScriptedReply::noException();
+        }
+        if (operation == "next_one") {
+            Entry next;
+            const bool more = !it.rest.empty();
+            if (more) {
+                next = it.rest.front();
+                it.rest.pop_front();
+            }
+            return ScriptedReply::noException([more, next](OrbStream& out) {
+                out.writeBoolean(more);
+                writeName(out, {next.name});
+                out.writeULong(static_cast<int32_t>(next.type));
+            });
+        }
+        if (operation == "next_n") {
+            const auto howMany = static_cast<uint32_t>(in.readULong());
+            if (howMany == 0 && !has(NameServerFault::NextNZeroAccepted)) {
+                return system(SystemExceptionKind::BAD_PARAM);
+            }
+            std::vector<Entry> batch;
+            while (has(NameServerFault::EndlessIterator) && batch.size() < howMany) {
+                const Component name{"endless" + std::to_string(endless++), ""};
+                batch.push_back({name, 0, Ior{}});
+            }
+            while (batch.size() < howMany && !it.rest.empty()) {
+                batch.push_back(it.rest.front());
+                it.rest.pop_front();
+            }
+            if (has(NameServerFault::IteratorRepeatsAtEdge) && !it.repeated && !batch.empty()) {
+                it.rest.push_front(batch.back());
+                it.repeated = true;
+            }
+            const bool more = !batch.empty();
+            return ScriptedReply::noException([more, batch](OrbStream& out) {
+                out.writeBoolean(more);
+                writeBindings(out, batch);
+            });
+        }
+        return system(SystemExceptionKind::BAD_OPERATION);
+    }
+};
+
+ScriptedNameServer::ScriptedNameServer(NameServerFault fault) : state_(std::make_unique<State>()) {
+    state_->fault = fault;
+    state_->host = server_.host();
+    state_->port = server_.port();
+    state_->newContext();  // the root
+    if (fault == NameServerFault::ForeignContextListed) {
+        state_->foreign = state_->newContext();
+        state_->contexts[state_->foreign].bindings[{"keep", ""}] = {
+            {"keep", ""}, 0, state_->iorOf("thing", "IDL:Thing:1.0")};
+    }
+    server_.setHandler(
+        [state = state_.get()](const RecordedRequest& request) { return state->answer(request); });
+}
+
+// server_ goes first: its threads end before the state they answer from.
+ScriptedNameServer::~ScriptedNameServer() = default;
+
+std::string ScriptedNameServer::target() const {
+    return server_.host() + ":" + std::to_string(server_.port());
+}
+
+std::vector<std::string> ScriptedNameServer::rootBindings() const {
+    std::lock_guard lock(state_->mutex);
+    std::vector<std::string> names;
+    for (const auto& [name, entry] : state_->contexts[0].bindings) {
+        names.push_back(toStringName({name}, true));
+    }
+    return names;
+}
+
+size_t ScriptedNameServer::liveContexts() const {
+    std::lock_guard lock(state_->mutex);
+    size_t live = 0;
+    for (size_t i = 1; i < state_->contexts.size(); ++i) live += !state_->contexts[i].destroyed;
+    return live;
+}
+
+bool ScriptedNameServer::foreignContextIntact() const {
+    std::lock_guard lock(state_->mutex);
+    const Context& foreign = state_->contexts.at(state_->foreign);
+    return state_->foreign != 0 && !foreign.destroyed && foreign.bindings.count({"keep", ""}) == 1;
+}
+
+size_t ScriptedNameServer::liveIterators() const {
+    std::lock_guard lock(state_->mutex);
+    size_t live = 0;
+    for (const Iterator& it : state_->iterators) live += !it.destroyed;
+    return live;
+}

@@ -1,0 +1,54 @@
+// A small CosNaming name server in memory, on the scripted GIOP server:
+// contexts, bindings, iterators and the NamingContextExt operations,
+// enough for quorvel-cli check to run against it. One fault at a time can
+// be switched on, so that a test sees a check fail against a server that
+// gets exactly one behaviour wrong.
+#pragma once
+
+#include "scripted_giop_server.hpp"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+enum class NameServerFault {
+    None,
+    BindOverBound,            // bind of a bound name succeeds and replaces it
+    AlwaysMissingNode,        // NotFound always says missing_node
+    EmptyRestOfName,          // NotFound carries an empty rest_of_name
+    DestroyNotEmpty,          // destroy of a context that holds bindings succeeds
+    ListIgnoresHowMany,       // list returns every binding and no iterator
+    IteratorRepeatsAtEdge,    // next_n hands the last binding of its first batch out again
+    NextNZeroAccepted,        // next_n(0) answers false instead of BAD_PARAM
+    ToStringUnescaped,        // to_string joins ids and kinds without escapes
+    DestroyedContextAnswers,  // a destroyed context goes on answering
+    EndlessIterator,          // next_n never ends: full batches of new names, always true
+    NoExtendedContext,        // contexts are NamingContext only, no NamingContextExt
+    ForeignContextListed,     // every context but the root lists "foreign", a context of
+                              // the server's own that holds a binding "keep"
+};
+
+class ScriptedNameServer {
+public:
+    explicit ScriptedNameServer(NameServerFault fault = NameServerFault::None);
+    ~ScriptedNameServer();
+    ScriptedNameServer(const ScriptedNameServer&) = delete;
+    ScriptedNameServer& operator=(const ScriptedNameServer&) = delete;
+
+    // "127.0.0.1:<port>"; the root context answers the key "NameService".
+    std::string target() const;
+    // The root's bindings, as stringified components in name order.
+    std::vector<std::string> rootBindings() const;
+    // Contexts made and not destroyed, the root not counted.
+    size_t liveContexts() const;
+    // Iterators handed out and not destroyed.
+    size_t liveIterators() const;
+    // With ForeignContextListed: the context "foreign" is not destroyed and
+    // still holds "keep".
+    bool foreignContextIntact() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+    ScriptedGiopServer server_;
+};
