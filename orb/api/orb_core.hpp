@@ -21,7 +21,7 @@ inline constexpr int32_t kHexDumpOff = 2;
 inline constexpr int32_t kNoDeadline = 3;   // calls wait as long as it takes
 // 100 and above: the deadline of every call in milliseconds.
 inline constexpr int32_t kMinDeadlineMs = 100;
-// 11 to 99: at most n - 10 connections per endpoint (18, eight, is the
+// 11 to 99: at most n - 10 connections per endpoint (26, sixteen, is the
 // default).
 inline constexpr int32_t kConnectionsPerEndpointBase = 10;
 inline constexpr int32_t kMostConnectionsOption =

@@ -14,7 +14,7 @@
 
 // Connections that one ORB keeps open to one endpoint (per char code set)
 // at most; callers beyond them wait for one to come free.
-inline constexpr size_t kDefaultConnectionsPerEndpoint = 8;
+inline constexpr size_t kDefaultConnectionsPerEndpoint = 16;
 inline constexpr size_t kMostConnectionsPerEndpoint = 89;
 
 struct OrbSettings {

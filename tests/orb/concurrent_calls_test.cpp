@@ -91,7 +91,8 @@ TEST(ConcurrentCalls, EachCallGetsItsOwnReply) {
         });
         EXPECT_EQ(wrong.load(), 0);
         EXPECT_EQ(failed.load(), 0);
-        EXPECT_LE(server.connectionCount(), 8) << "the default bound per endpoint";
+        EXPECT_LE(server.connectionCount(), int(kDefaultConnectionsPerEndpoint))
+            << "the default bound per endpoint";
         EXPECT_EQ(server.requests().size(), size_t(shape.threads) * shape.calls);
     }
 }

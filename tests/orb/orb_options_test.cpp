@@ -93,11 +93,11 @@ TEST(OrbCoreOptions, NumbersSetDeadlineAndHexDumps) {
     }
 }
 
-// 11 to 99 bound the connections per endpoint to n - 10; 0 restores eight.
+// 11 to 99 bound the connections per endpoint to n - 10; 0 restores sixteen.
 TEST(OrbCoreOptions, ElevenToNinetyNineBoundTheConnectionsPerEndpoint) {
     auto core = OrbCore::create();
-    EXPECT_EQ(core->settings().connectionsPerEndpoint, 8u);
-    const std::pair<int32_t, size_t> steps[] = {{11, 1}, {99, 89}, {26, 16}, {0, 8}};
+    EXPECT_EQ(core->settings().connectionsPerEndpoint, 16u);
+    const std::pair<int32_t, size_t> steps[] = {{11, 1}, {99, 89}, {18, 8}, {0, 16}};
     for (const auto& [option, most] : steps) {
         core->setOption(option);
         EXPECT_EQ(core->settings().connectionsPerEndpoint, most) << option;
