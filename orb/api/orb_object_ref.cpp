@@ -62,10 +62,10 @@ OrbObjectRef::OrbObjectRef(std::shared_ptr<OrbCore> core, std::shared_ptr<OrbRun
 
 std::shared_ptr<OrbObjectRef> OrbObjectRef::fromIor(std::shared_ptr<OrbCore> core,
                                                     std::shared_ptr<OrbRuntime> runtime, Ior ior) {
-    InvocationTarget target = invocationTargetOf(ior);
-    return std::shared_ptr<OrbObjectRef>(new OrbObjectRef(
-        std::move(core), std::move(runtime),
-        std::make_shared<ObjectTarget>(std::move(target), std::move(ior)), CorbalocUrl{}));
+    InvocationTarget target = invocationTargetOf(std::make_shared<const Ior>(std::move(ior)));
+    return std::shared_ptr<OrbObjectRef>(
+        new OrbObjectRef(std::move(core), std::move(runtime),
+                         std::make_shared<ObjectTarget>(std::move(target)), CorbalocUrl{}));
 }
 
 std::shared_ptr<OrbObjectRef> OrbObjectRef::fromCorbaloc(std::shared_ptr<OrbCore> core,
@@ -74,7 +74,7 @@ std::shared_ptr<OrbObjectRef> OrbObjectRef::fromCorbaloc(std::shared_ptr<OrbCore
     InvocationTarget target = targetOf(url);
     return std::shared_ptr<OrbObjectRef>(new OrbObjectRef(
         std::move(core), std::move(runtime),
-        std::make_shared<ObjectTarget>(std::move(target), std::nullopt), std::move(url)));
+        std::make_shared<ObjectTarget>(std::move(target)), std::move(url)));
 }
 
 std::shared_ptr<OrbRequest> OrbObjectRef::createRequest(const std::string& operation,
@@ -139,7 +139,7 @@ void OrbObjectRef::registerDerivation(const std::string& derived, const std::str
 
 std::optional<TargetAddress> OrbObjectRef::shownAddress() const {
     if (auto answered = target_->answeringAddress()) return answered;
-    if (const std::optional<Ior> ior = target_->currentIor()) {
+    if (const std::shared_ptr<const Ior> ior = target_->currentIor()) {
         const auto profile = ior->iiopProfile();
         if (!profile) return std::nullopt;
         return TargetAddress{profile->endpoint, profile->major, profile->minor};
@@ -169,7 +169,7 @@ std::string OrbObjectRef::corbalocAddress() const {
 
 std::string OrbObjectRef::corbalocKey() const {
     try {
-        const std::optional<Ior> ior = target_->currentIor();
+        const std::shared_ptr<const Ior> ior = target_->currentIor();
         if (!ior) return escapeUrlOctets(corbaloc_.key);
         const auto profile = ior->iiopProfile();
         if (!profile) {
@@ -203,7 +203,7 @@ std::string OrbObjectRef::typeId() const { return target_->typeId(); }
 Ior OrbObjectRef::toIor() const {
     // What writeObject sends is the reference itself, not a temporary
     // forward; a permanent one has become the reference.
-    if (std::optional<Ior> own = target_->ownIor()) return std::move(*own);
+    if (const std::shared_ptr<const Ior> own = target_->ownIor()) return *own;
     Ior ior;
     for (const CorbalocAddress& address : corbaloc_.addresses) {
         IiopProfile profile;

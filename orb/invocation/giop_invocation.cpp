@@ -52,7 +52,7 @@ giop::RequestMessage GiopInvocation::messageFor(const InvocationTarget& target,
     message.operation = operation_;
     message.objectKey = target.objectKey;
     message.addressing = addressing_;
-    message.ior = target.ior ? &*target.ior : nullptr;
+    message.ior = target.ior.get();
 
     // The first request on a connection fixes its char code set; the pool
     // keeps connections apart by code set, so this holds unless a GIOP 1.0

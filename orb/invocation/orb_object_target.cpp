@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-InvocationTarget invocationTargetOf(const Ior& ior) {
+InvocationTarget invocationTargetOf(std::shared_ptr<const Ior> ior) {
     InvocationTarget target;
-    target.ior = ior;
-    const auto profile = ior.iiopProfile();
+    const auto profile = ior->iiopProfile();
+    target.ior = std::move(ior);
     if (!profile) return target;
     target.objectKey = profile->objectKey;
     target.addresses.push_back({profile->endpoint, profile->major, profile->minor});
@@ -17,55 +17,54 @@ InvocationTarget invocationTargetOf(const Ior& ior) {
     return target;
 }
 
-ObjectTarget::ObjectTarget(InvocationTarget own, std::optional<Ior> ior)
-    : ior_(std::move(ior)), own_(std::make_shared<const InvocationTarget>(std::move(own))) {}
+ObjectTarget::ObjectTarget(InvocationTarget own)
+    : own_(std::make_shared<const InvocationTarget>(std::move(own))) {}
 
 ObjectTarget::View ObjectTarget::current() const {
     std::lock_guard lock(mutex_);
-    if (forward_) return {forward_->target, true};
+    if (forward_) return {forward_, true};
     return {own_, false};
 }
 
 void ObjectTarget::forwardTo(Ior ior, bool permanent) {
-    auto target = std::make_shared<const InvocationTarget>(invocationTargetOf(ior));
+    auto target = std::make_shared<const InvocationTarget>(
+        invocationTargetOf(std::make_shared<const Ior>(std::move(ior))));
     std::lock_guard lock(mutex_);
     answered_.reset();
     if (permanent) {
-        ior_ = std::move(ior);
         own_ = std::move(target);
         forward_.reset();
         return;
     }
-    forward_ = Forward{std::move(ior), std::move(target)};
+    forward_ = std::move(target);
 }
 
 void ObjectTarget::dropForward(const std::shared_ptr<const InvocationTarget>& failed) {
     std::lock_guard lock(mutex_);
-    if (!forward_ || forward_->target != failed) return;
+    if (!forward_ || forward_ != failed) return;
     forward_.reset();
     answered_.reset();
 }
 
 bool ObjectTarget::hasForward() const {
     std::lock_guard lock(mutex_);
-    return forward_.has_value();
+    return forward_ != nullptr;
 }
 
-std::optional<Ior> ObjectTarget::currentIor() const {
+std::shared_ptr<const Ior> ObjectTarget::currentIor() const {
     std::lock_guard lock(mutex_);
-    if (forward_) return forward_->ior;
-    return ior_;
+    return forward_ ? forward_->ior : own_->ior;
 }
 
-std::optional<Ior> ObjectTarget::ownIor() const {
+std::shared_ptr<const Ior> ObjectTarget::ownIor() const {
     std::lock_guard lock(mutex_);
-    return ior_;
+    return own_->ior;
 }
 
 std::string ObjectTarget::typeId() const {
     std::lock_guard lock(mutex_);
-    if (forward_ && !forward_->ior.typeId.empty()) return forward_->ior.typeId;
-    return ior_ ? ior_->typeId : std::string();
+    if (forward_ && !forward_->ior->typeId.empty()) return forward_->ior->typeId;
+    return own_->ior ? own_->ior->typeId : std::string();
 }
 
 void ObjectTarget::noteAnsweringAddress(const TargetAddress& address) {

@@ -24,7 +24,9 @@ struct TargetAddress {
 struct InvocationTarget {
     std::vector<TargetAddress> addresses;  // tried in order
     std::vector<uint8_t> objectKey;
-    std::optional<Ior> ior;  // for GIOP 1.2 profile and reference addressing
+    // The IOR, for GIOP 1.2 profile and reference addressing; shared with
+    // the reference, as a profile may be large. None for a corbaloc URL.
+    std::shared_ptr<const Ior> ior;
     // The char code set negotiated with the reference's offer; none when
     // it offers none this ORB speaks.
     std::optional<CharCodeSet> charCodeSet;
@@ -32,13 +34,13 @@ struct InvocationTarget {
 
 // The target of an IOR: its first IIOP profile's addresses, alternates
 // included, its key and its code sets.
-InvocationTarget invocationTargetOf(const Ior& ior);
+InvocationTarget invocationTargetOf(std::shared_ptr<const Ior> ior);
 
 class ObjectTarget {
 public:
-    // A reference's own target; ior when it was made from one (a corbaloc
-    // reference has none).
-    ObjectTarget(InvocationTarget own, std::optional<Ior> ior);
+    // A reference's own target, with its IOR when it was made from one (a
+    // corbaloc reference has none).
+    explicit ObjectTarget(InvocationTarget own);
 
     // The target requests go to now: the forward while there is one.
     struct View {
@@ -57,10 +59,10 @@ public:
 
     // The IOR requests go to now: the forward's, else the reference's own;
     // none for a corbaloc reference that was never forwarded.
-    std::optional<Ior> currentIor() const;
+    std::shared_ptr<const Ior> currentIor() const;
     // The reference's own IOR (a permanent forward's included); none for a
     // corbaloc reference.
-    std::optional<Ior> ownIor() const;
+    std::shared_ptr<const Ior> ownIor() const;
     // The type id of the forward when it names one, else the reference's.
     std::string typeId() const;
 
@@ -76,15 +78,9 @@ public:
     uint8_t giopMinorFor(const TargetAddress& address, uint8_t maxGiopMinor) const;
 
 private:
-    struct Forward {
-        Ior ior;
-        std::shared_ptr<const InvocationTarget> target;
-    };
-
     mutable std::mutex mutex_;
-    std::optional<Ior> ior_;
     std::shared_ptr<const InvocationTarget> own_;
-    std::optional<Forward> forward_;
+    std::shared_ptr<const InvocationTarget> forward_;  // its IOR is always there
     std::optional<TargetAddress> answered_;
     std::atomic<bool> bootstrap_{false};
 };
