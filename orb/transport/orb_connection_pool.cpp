@@ -60,13 +60,15 @@ ConnectionLease ConnectionPool::lease(const IiopEndpoint& endpoint, CharCodeSet 
         // The bound is reached: wait in line for a connection that comes
         // free, which is handed over directly, or for the place of one
         // that closed.
-        Waiter waiter;
-        slot.waiters.push_back(&waiter);
+        // Shared with the releaser, which wakes it after letting the lock go.
+        const auto shared = std::make_shared<Waiter>();
+        Waiter& waiter = *shared;
+        slot.waiters.push_back(shared);
         const auto handed = [&] { return waiter.handed; };
         if (deadline == Clock::time_point::max()) {
             waiter.ready.wait(lock, handed);
         } else if (!waiter.ready.wait_until(lock, deadline, handed)) {
-            std::erase(slot.waiters, &waiter);
+            std::erase(slot.waiters, shared);
             throwDeadlinePassed("all " + std::to_string(most) + " connections to " +
                                     endpointTextOf(endpoint) + " were in use",
                                 budget, CompletionStatus::No);
@@ -87,7 +89,9 @@ ConnectionLease ConnectionPool::lease(const IiopEndpoint& endpoint, CharCodeSet 
         connection->connect(deadline, budget);
     } catch (...) {
         lock.lock();
-        release(slot, nullptr);
+        const std::shared_ptr<Waiter> next = release(slot, nullptr);
+        lock.unlock();
+        if (next) next->ready.notify_one();
         throw;
     }
     return ConnectionLease(shared_from_this(), slot, std::move(connection));
@@ -107,23 +111,28 @@ std::shared_ptr<Connection> ConnectionPool::takeIdle(Slot& slot) {
     return nullptr;
 }
 
-void ConnectionPool::release(Slot& slot, std::shared_ptr<Connection> connection) {
+std::shared_ptr<ConnectionPool::Waiter> ConnectionPool::release(
+    Slot& slot, std::shared_ptr<Connection> connection) {
     if (connection && !connection->isOpen()) connection.reset();
     if (slot.waiters.empty()) {
         --slot.leased;
         if (connection) slot.idle.push_back(std::move(connection));
-        return;
+        return nullptr;
     }
     // The first in line gets the connection, or its place, and keeps the
     // count: callers are served in the order they came.
-    Waiter* first = slot.waiters.front();
+    std::shared_ptr<Waiter> first = std::move(slot.waiters.front());
     slot.waiters.erase(slot.waiters.begin());
     first->connection = std::move(connection);
     first->handed = true;
-    first->ready.notify_one();
+    return first;
 }
 
 void ConnectionPool::giveBack(Slot& slot, const std::shared_ptr<Connection>& connection) {
-    std::lock_guard lock(mutex_);
-    release(slot, connection);
+    std::shared_ptr<Waiter> next;
+    {
+        std::lock_guard lock(mutex_);
+        next = release(slot, connection);
+    }
+    if (next) next->ready.notify_one();  // after the lock, so that it wakes into a free lock
 }

@@ -61,7 +61,8 @@ private:
     std::shared_ptr<Connection> takeIdle(Slot& slot);
     // A connection of slot, or its place (none), has come free: to the
     // first waiter, else to the idle ones. Under the lock.
-    void release(Slot& slot, std::shared_ptr<Connection> connection);
+    [[nodiscard]] std::shared_ptr<Waiter> release(Slot& slot,
+                                                  std::shared_ptr<Connection> connection);
     // A lease of connection from slot has ended.
     void giveBack(Slot& slot, const std::shared_ptr<Connection>& connection);
 
@@ -72,7 +73,7 @@ private:
 struct ConnectionPool::Slot {
     std::vector<std::shared_ptr<Connection>> idle;
     size_t leased = 0;  // connections in use or connecting
-    std::vector<Waiter*> waiters;  // in the order they came
+    std::vector<std::shared_ptr<Waiter>> waiters;  // in the order they came
 };
 
 // One connection in use by one call. Ending the lease gives an open
