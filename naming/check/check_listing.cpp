@@ -15,6 +15,8 @@ namespace {
 // How many differences a mismatch names before "...".
 constexpr size_t kShownDifferences = 3;
 
+}  // namespace
+
 void destroyAfterFailure(c_NmBindingIterator& iterator) {
     try {
         iterator.destroy();
@@ -23,8 +25,6 @@ void destroyAfterFailure(c_NmBindingIterator& iterator) {
                                           e.what());
     }
 }
-
-}  // namespace
 
 SeenBinding seenBinding(const c_NmBinding& binding) {
     const Components name = componentsOf(binding.binding_name.get());

@@ -13,6 +13,7 @@
 #include <vector>
 
 class c_NmBinding;
+class c_NmBindingIterator;
 class c_NmBindingSeq;
 class c_NmContext;
 
@@ -48,4 +49,7 @@ std::string listingMismatch(const std::vector<SeenBinding>& listed,
                             const std::map<std::string, int32_t>& expected);
 
 SeenBinding seenBinding(const c_NmBinding& binding);
+// Destroys an iterator on the way out of a failed walk; a failure to do so
+// is logged, so that the walk's own error is the one that goes on.
+void destroyAfterFailure(c_NmBindingIterator& iterator);
 void appendBindings(std::vector<SeenBinding>& into, const c_NmBindingSeq* list);

@@ -66,12 +66,7 @@ CheckOutcome withIterator(c_NmBindingIterator& iterator, F&& f) {
     try {
         outcome = f();
     } catch (...) {
-        try {
-            iterator.destroy();
-        } catch (const std::exception& e) {
-            OrbGlobals::instance().log().line(std::string("check: iterator not destroyed: ") +
-                                              e.what());
-        }
+        destroyAfterFailure(iterator);
         throw;
     }
     iterator.destroy();
