@@ -62,10 +62,10 @@ OrbObjectRef::OrbObjectRef(std::shared_ptr<OrbCore> core, std::shared_ptr<OrbRun
 
 std::shared_ptr<OrbObjectRef> OrbObjectRef::fromIor(std::shared_ptr<OrbCore> core,
                                                     std::shared_ptr<OrbRuntime> runtime, Ior ior) {
-    InvocationTarget target = invocationTargetOf(std::make_shared<const Ior>(std::move(ior)));
-    return std::shared_ptr<OrbObjectRef>(
-        new OrbObjectRef(std::move(core), std::move(runtime),
-                         std::make_shared<ObjectTarget>(std::move(target)), CorbalocUrl{}));
+    return std::shared_ptr<OrbObjectRef>(new OrbObjectRef(
+        std::move(core), std::move(runtime),
+        std::make_shared<ObjectTarget>(std::make_shared<const Ior>(std::move(ior))),
+        CorbalocUrl{}));
 }
 
 std::shared_ptr<OrbObjectRef> OrbObjectRef::fromCorbaloc(std::shared_ptr<OrbCore> core,

@@ -20,10 +20,17 @@ InvocationTarget invocationTargetOf(std::shared_ptr<const Ior> ior) {
 ObjectTarget::ObjectTarget(InvocationTarget own)
     : own_(std::make_shared<const InvocationTarget>(std::move(own))) {}
 
+ObjectTarget::ObjectTarget(std::shared_ptr<const Ior> ior) : ownIor_(std::move(ior)) {}
+
+const std::shared_ptr<const InvocationTarget>& ObjectTarget::own() const {
+    if (!own_) own_ = std::make_shared<const InvocationTarget>(invocationTargetOf(ownIor_));
+    return own_;
+}
+
 ObjectTarget::View ObjectTarget::current() const {
     std::lock_guard lock(mutex_);
     if (forward_) return {forward_, true};
-    return {own_, false};
+    return {own(), false};
 }
 
 void ObjectTarget::forwardTo(Ior ior, bool permanent) {
@@ -32,6 +39,7 @@ void ObjectTarget::forwardTo(Ior ior, bool permanent) {
     std::lock_guard lock(mutex_);
     answered_.reset();
     if (permanent) {
+        ownIor_ = target->ior;
         own_ = std::move(target);
         forward_.reset();
         return;
@@ -53,18 +61,18 @@ bool ObjectTarget::hasForward() const {
 
 std::shared_ptr<const Ior> ObjectTarget::currentIor() const {
     std::lock_guard lock(mutex_);
-    return forward_ ? forward_->ior : own_->ior;
+    return forward_ ? forward_->ior : ownIor_;
 }
 
 std::shared_ptr<const Ior> ObjectTarget::ownIor() const {
     std::lock_guard lock(mutex_);
-    return own_->ior;
+    return ownIor_;
 }
 
 std::string ObjectTarget::typeId() const {
     std::lock_guard lock(mutex_);
     if (forward_ && !forward_->ior->typeId.empty()) return forward_->ior->typeId;
-    return own_->ior ? own_->ior->typeId : std::string();
+    return ownIor_ ? ownIor_->typeId : std::string();
 }
 
 void ObjectTarget::noteAnsweringAddress(const TargetAddress& address) {

@@ -38,9 +38,12 @@ InvocationTarget invocationTargetOf(std::shared_ptr<const Ior> ior);
 
 class ObjectTarget {
 public:
-    // A reference's own target, with its IOR when it was made from one (a
-    // corbaloc reference has none).
+    // A corbaloc reference's own target.
     explicit ObjectTarget(InvocationTarget own);
+    // A reference made from an IOR: its profile is decoded when a request
+    // first needs it, so that references only passed around cost no
+    // decoding, and a malformed profile fails the call, not the reference.
+    explicit ObjectTarget(std::shared_ptr<const Ior> ior);
 
     // The target requests go to now: the forward while there is one.
     struct View {
@@ -78,8 +81,12 @@ public:
     uint8_t giopMinorFor(const TargetAddress& address, uint8_t maxGiopMinor) const;
 
 private:
+    // Under the lock: own_, made from ownIor_ on first use.
+    const std::shared_ptr<const InvocationTarget>& own() const;
+
     mutable std::mutex mutex_;
-    std::shared_ptr<const InvocationTarget> own_;
+    std::shared_ptr<const Ior> ownIor_;  // none for a corbaloc reference
+    mutable std::shared_ptr<const InvocationTarget> own_;
     std::shared_ptr<const InvocationTarget> forward_;  // its IOR is always there
     std::optional<TargetAddress> answered_;
     std::atomic<bool> bootstrap_{false};
