@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <random>
 
 namespace {
@@ -110,5 +111,31 @@ TEST(HostileInput, EveryCutOfAReplyFailsCleanly) {
         EXPECT_TRUE(error->kind() == SystemExceptionKind::MARSHAL ||
                     error->kind() == SystemExceptionKind::COMM_FAILURE)
             << error->what();
+    }
+}
+
+// A reference whose IIOP profile does not decode is still a reference: it
+// is made, shown and passed on as it came; its calls find no profile to go
+// to (INV_OBJREF), each time.
+TEST(HostileInput, AMalformedProfileFailsTheCallsNotTheReference) {
+    std::string text = kOmniNamesRoot;
+    // The host's length, 10 in the profile body, made 255: past the body.
+    const std::string hostLength = "0a000000313237";
+    const size_t at = text.find(hostLength);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 2, "ff");
+    const auto core = OrbCore::create();
+    std::shared_ptr<cOrbObject> object;
+    ASSERT_NO_THROW(object = core->stringToObject(text));
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->getId(), "IDL:omg.org/CosNaming/NamingContextExt:1.0");
+    std::string upperText = text;
+    for (char& c : upperText) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(object->getObjRef()->toString(), upperText) << "passed on as it came";
+    for (int call = 0; call < 2; ++call) {
+        const auto error =
+            errorOf([&] { object->getObjRef()->createRequest("op", 0)->invoke(true); });
+        ASSERT_TRUE(error) << call;
+        EXPECT_EQ(error->kind(), SystemExceptionKind::INV_OBJREF) << error->what();
     }
 }
