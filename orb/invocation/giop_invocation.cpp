@@ -35,8 +35,12 @@ std::optional<GiopInvocation::Attempt> GiopInvocation::connect(const InvocationT
                                                         settings_.connectionsPerEndpoint,
                                                         call_.deadline(), call_.budget(), fresh),
                            address};
-        } catch (const OrbSystemException&) {
-            error = std::current_exception();  // the next address may answer
+        } catch (const OrbSystemException& failure) {
+            // An address that cannot be reached: the next may answer. A
+            // deadline that passed (waiting for a connection, say) ends
+            // the call wherever it stands.
+            if (failure.kind() != SystemExceptionKind::TRANSIENT) throw;
+            error = std::current_exception();
         }
     }
     return std::nullopt;
@@ -179,9 +183,17 @@ GiopInvocation::Outcome GiopInvocation::run() {
         std::optional<Reply> received;
         try {
             received = exchange(lease, message);
+        } catch (const OrbSystemException& failure) {
+            if (lease) lease->close();
+            // The forward target failed as a peer: back to the reference's
+            // own. A call's own deadline or cap says nothing of the target,
+            // whose forward other callers may be using.
+            const bool targetFailed = failure.kind() == SystemExceptionKind::COMM_FAILURE ||
+                                      failure.kind() == SystemExceptionKind::TRANSIENT;
+            if (now.forwarded && targetFailed) target_.dropForward(now.target);
+            throw;
         } catch (...) {
             if (lease) lease->close();
-            if (now.forwarded) target_.dropForward(now.target);
             throw;
         }
         if (!received) {

@@ -2,6 +2,7 @@
 
 #include "base/orb_system_exception.hpp"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -25,9 +26,16 @@ ConnectionLease& ConnectionLease::operator=(ConnectionLease&& other) noexcept {
         release();
         pool_ = std::move(other.pool_);
         slot_ = std::exchange(other.slot_, nullptr);
+        streamingHolder_ = std::exchange(other.streamingHolder_, std::nullopt);
         connection_ = std::move(other.connection_);
     }
     return *this;
+}
+
+void ConnectionLease::holdWhileStreaming() {
+    if (!connection_ || streamingHolder_) return;
+    streamingHolder_ = std::this_thread::get_id();
+    pool_->noteStreaming(*slot_, *streamingHolder_);
 }
 
 void ConnectionLease::release() {
@@ -36,7 +44,8 @@ void ConnectionLease::release() {
     const std::shared_ptr<Connection> connection = std::move(connection_);
     pool_.reset();
     connection_.reset();
-    pool->giveBack(*std::exchange(slot_, nullptr), connection);
+    pool->giveBack(*std::exchange(slot_, nullptr), connection,
+                   std::exchange(streamingHolder_, std::nullopt));
 }
 
 std::shared_ptr<ConnectionPool> ConnectionPool::create() {
@@ -50,6 +59,11 @@ ConnectionLease ConnectionPool::lease(const IiopEndpoint& endpoint, CharCodeSet 
     std::unique_lock lock(mutex_);
     Slot& slot = slots_[key];
     std::shared_ptr<Connection> taken = fresh ? nullptr : takeIdle(slot);
+    // A thread whose own streaming replies hold connections here may go
+    // past the bound by as many: only it can let them go, so waiting for
+    // one would wait for itself.
+    const auto self = std::this_thread::get_id();
+    most += static_cast<size_t>(std::count(slot.streaming.begin(), slot.streaming.end(), self));
     if (fresh) {
         while (!slot.idle.empty() && slot.leased + slot.idle.size() >= most) {
             slot.idle.front()->close();  // the oldest makes room for a new one
@@ -84,9 +98,21 @@ ConnectionLease ConnectionPool::lease(const IiopEndpoint& endpoint, CharCodeSet 
     if (taken) return ConnectionLease(shared_from_this(), slot, std::move(taken));
     lock.unlock();
 
-    auto connection = std::make_shared<Connection>(endpoint);
+    std::shared_ptr<Connection> connection;
     try {
-        connection->connect(deadline, budget);
+        try {
+            connection = std::make_shared<Connection>(endpoint);
+            connection->connect(deadline, budget);
+        } catch (const OrbError&) {
+            throw;
+        } catch (const std::exception& error) {
+            // No descriptor or memory for a socket: this address cannot be
+            // reached now, as when connecting fails.
+            throwSystemException(SystemExceptionKind::TRANSIENT, OrbMinor::kConnectFailed,
+                                 CompletionStatus::No,
+                                 "could not open a connection to " + endpointTextOf(endpoint) +
+                                     ": " + error.what());
+        }
     } catch (...) {
         lock.lock();
         const std::shared_ptr<Waiter> next = release(slot, nullptr);
@@ -95,6 +121,11 @@ ConnectionLease ConnectionPool::lease(const IiopEndpoint& endpoint, CharCodeSet 
         throw;
     }
     return ConnectionLease(shared_from_this(), slot, std::move(connection));
+}
+
+void ConnectionPool::noteStreaming(Slot& slot, std::thread::id holder) {
+    std::lock_guard lock(mutex_);
+    slot.streaming.push_back(holder);
 }
 
 std::shared_ptr<Connection> ConnectionPool::takeIdle(Slot& slot) {
@@ -128,10 +159,16 @@ std::shared_ptr<ConnectionPool::Waiter> ConnectionPool::release(
     return first;
 }
 
-void ConnectionPool::giveBack(Slot& slot, const std::shared_ptr<Connection>& connection) {
+void ConnectionPool::giveBack(Slot& slot, const std::shared_ptr<Connection>& connection,
+                              std::optional<std::thread::id> streamingHolder) {
     std::shared_ptr<Waiter> next;
     {
         std::lock_guard lock(mutex_);
+        if (streamingHolder) {
+            const auto held = std::find(slot.streaming.begin(), slot.streaming.end(),
+                                        *streamingHolder);
+            if (held != slot.streaming.end()) slot.streaming.erase(held);
+        }
         next = release(slot, connection);
     }
     if (next) next->ready.notify_one();  // after the lock, so that it wakes into a free lock

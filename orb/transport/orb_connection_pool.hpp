@@ -15,7 +15,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -63,8 +65,11 @@ private:
     // first waiter, else to the idle ones. Under the lock.
     [[nodiscard]] std::shared_ptr<Waiter> release(Slot& slot,
                                                   std::shared_ptr<Connection> connection);
-    // A lease of connection from slot has ended.
-    void giveBack(Slot& slot, const std::shared_ptr<Connection>& connection);
+    // A lease of connection from slot has ended; streamingHolder, when
+    // the lease was held by a streaming reply of that thread.
+    void giveBack(Slot& slot, const std::shared_ptr<Connection>& connection,
+                  std::optional<std::thread::id> streamingHolder);
+    void noteStreaming(Slot& slot, std::thread::id holder);
 
     std::mutex mutex_;
     std::map<Key, Slot> slots_;  // never erased: leases point into it
@@ -74,6 +79,8 @@ struct ConnectionPool::Slot {
     std::vector<std::shared_ptr<Connection>> idle;
     size_t leased = 0;  // connections in use or connecting
     std::vector<std::shared_ptr<Waiter>> waiters;  // in the order they came
+    // The threads whose streaming replies hold connections, once each.
+    std::vector<std::thread::id> streaming;
 };
 
 // One connection in use by one call. Ending the lease gives an open
@@ -92,11 +99,16 @@ public:
     Connection* operator->() const { return connection_.get(); }
     explicit operator bool() const { return connection_ != nullptr; }
 
+    // The lease is now held by a reply still arriving, which only the
+    // calling thread reads on: that thread's later calls to the endpoint
+    // may go past the bound by one for it.
+    void holdWhileStreaming();
     // Ends the lease now; nothing when it has ended.
     void release();
 
 private:
     std::shared_ptr<ConnectionPool> pool_;
     ConnectionPool::Slot* slot_ = nullptr;
+    std::optional<std::thread::id> streamingHolder_;
     std::shared_ptr<Connection> connection_;
 };

@@ -14,7 +14,9 @@ ReplyFeed::~ReplyFeed() {
 }
 
 void ReplyFeed::adopt(ConnectionLease lease) {
-    if (!assembler_->done()) lease_ = std::move(lease);
+    if (assembler_->done()) return;
+    lease_ = std::move(lease);
+    lease_.holdWhileStreaming();
 }
 
 bool ReplyFeed::pull(OrbStream& stream) {

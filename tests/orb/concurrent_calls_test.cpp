@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <barrier>
 #include <condition_variable>
@@ -328,6 +332,102 @@ TEST(ConcurrentCalls, AStreamingReplyWhileOthersCallTheSameEndpoint) {
     EXPECT_EQ(othersDone.load(), 4);
     std::lock_guard lock(mutex);
     EXPECT_TRUE(releasedInTime) << "the other callers were held up by the streaming reply";
+}
+
+}  // namespace
+
+namespace {
+
+// A call on the thread whose own fragmented reply is still being read (a
+// checked narrowing of an object in the reply, say), with the bound
+// reached by that reply: it gets a connection past the bound at once,
+// as only this thread could let the reply's connection go.
+TEST(ConnectionBound, ACallDuringItsThreadsOwnStreamingReplyGoesPastTheBound) {
+    ScriptedGiopServer server;
+    server.setHandler([](const RecordedRequest& request) {
+        if (request.operation != "big") return echoOf(request);
+        return ScriptedReply::noException([](OrbStream& out) {
+                   out.writeString("first");
+                   out.writeString(std::string(2000, 'x'));
+               })
+            .fragmented(64)
+            .inPieces(64, [](size_t n) {
+                if (n == 1) std::this_thread::sleep_for(200ms);
+            });
+    });
+    const auto core = coreWith(1500ms);
+    core->setOption(OrbCoreOption::kConnectionsPerEndpointBase + 1);
+    const auto ref = core->stringToObject(server.corbaloc("k"))->getObjRef();
+    auto request = ref->createRequest("big", 0);
+    request->invoke(true);
+    EXPECT_EQ(request->replyStream().readString(), "first");
+    const auto started = Clock::now();
+    EXPECT_EQ(echo(*ref, "nested"), "nested");
+    EXPECT_LT(Clock::now() - started, 1000ms) << "the nested call waited for its own reply";
+    EXPECT_EQ(request->replyStream().readString(), std::string(2000, 'x'));
+    // The reply is whole: the next call finds the bound of one again and
+    // reuses a connection.
+    EXPECT_EQ(echo(*ref, "after"), "after");
+    EXPECT_EQ(server.connectionCount(), 2);
+}
+
+// A connection that cannot even be made (no descriptor left) gives its
+// place in the pool back: once descriptors are free, calls go on.
+TEST(ConnectionBound, AConnectionThatCannotBeMadeGivesItsPlaceBack) {
+    ScriptedGiopServer server;
+    server.setHandler([](const RecordedRequest& request) { return echoOf(request); });
+    const auto core = coreWith(1000ms);
+    core->setOption(OrbCoreOption::kConnectionsPerEndpointBase + 1);
+    const auto ref = core->stringToObject(server.corbaloc("k"))->getObjRef();
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+    rlimit low = old;
+    low.rlim_cur = std::min<rlim_t>(old.rlim_cur, 256);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> held;
+    for (int i = 0; i < 4096; ++i) {  // every descriptor below the limit
+        const int fd = ::dup(0);
+        if (fd < 0) break;
+        held.push_back(fd);
+    }
+    const auto starved = errorOf([&] { echo(*ref, "starved"); });
+    for (const int fd : held) ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &old);
+    ASSERT_TRUE(starved);
+    EXPECT_EQ(starved->kind(), SystemExceptionKind::TRANSIENT) << starved->what();
+    EXPECT_EQ(echo(*ref, "later"), "later");
+}
+
+}  // namespace
+
+namespace {
+
+// A forward is the reference's, shared by its callers: one caller's
+// deadline passing at the forward target does not send the others back.
+TEST(ConcurrentForward, OneCallersDeadlineKeepsTheForwardForTheOthers) {
+    ScriptedGiopServer target;
+    target.setHandler([](const RecordedRequest& request) {
+        ScriptedReply reply = echoOf(request, "B:");
+        if (request.operation == "slow") reply.delayed(300ms);
+        return reply;
+    });
+    const auto core = coreWith(3000ms);
+    const std::string forwardIor =
+        core->stringToObject(target.corbaloc("k"))->getObjRef()->toString();
+    ScriptedGiopServer first;
+    first.setHandler([&](const RecordedRequest&) { return ScriptedReply::locationForward(forwardIor); });
+    const auto ref = core->stringToObject(first.corbaloc("k"))->getObjRef();
+    EXPECT_EQ(echo(*ref, "a"), "B:a");
+    const auto late = errorOf([&] {
+        const OrbCall hasty(100ms);
+        auto request = ref->createRequest("slow", 0);
+        request->argStream().writeString("b");
+        request->invoke(true);
+    });
+    ASSERT_TRUE(late);
+    EXPECT_EQ(late->kind(), SystemExceptionKind::TIMEOUT);
+    EXPECT_EQ(echo(*ref, "c"), "B:c");
+    EXPECT_EQ(first.requests().size(), 1u) << "the forward was dropped for everyone";
 }
 
 }  // namespace
