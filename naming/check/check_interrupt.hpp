@@ -1,10 +1,11 @@
 // SIGINT and SIGTERM while checks run: the handler only notes the signal;
 // the runner looks at the note between calls and stops, so that the
 // scratch context is still removed. A second signal ends the program at
-// once (the handler is reset when it runs).
+// once, after writing the note left for it (which scratch context stays).
 #pragma once
 
 #include <stdexcept>
+#include <string>
 
 class InterruptGuard {
 public:
@@ -17,6 +18,9 @@ public:
 
     // The signal noted since the guard was made; 0: none.
     static int caught();
+    // The line a second signal writes to standard error before the program
+    // ends: what it leaves behind. Set from the runner's thread.
+    static void noteLeftBehind(const std::string& text);
 };
 
 // Raised by a check's checkpoint once a signal is noted: the check is

@@ -1,5 +1,6 @@
 #include "check_listing.hpp"
 
+#include "check_calls.hpp"
 #include "check_interrupt.hpp"
 #include "nm_binding.hpp"
 #include "nm_binding_iterator.hpp"
@@ -88,7 +89,12 @@ ListingWalk walkListing(c_NmContext& context, int32_t batch, size_t expected, bo
         destroyAfterFailure(*iterator);
         throw;
     }
-    iterator->destroy();
+    // An iterator that has ended may be gone already: a server may let an
+    // exhausted iterator go of its own accord.
+    const auto gone = systemExceptionOf([&] { iterator->destroy(); });
+    if (gone && !(walk.problem.empty() && gone->kind() == SystemExceptionKind::OBJECT_NOT_EXIST)) {
+        throw *gone;
+    }
     return walk;
 }
 

@@ -71,6 +71,8 @@ CheckReport runChecks(const std::shared_ptr<c_NmContext>& root, const CheckSetti
                                 " could not be made: " + currentErrorText();
         return report;
     }
+    InterruptGuard::noteLeftBehind("quorvel-cli check: stopped at once; the scratch context " +
+                                   report.scratchName + " is left under the root");
     const std::vector<const Check*> checks = selected(settings);
     for (size_t i = 0; i < checks.size() && InterruptGuard::caught() == 0; ++i) {
         const Check& check = *checks[i];

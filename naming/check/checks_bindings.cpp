@@ -179,8 +179,12 @@ CheckOutcome checkResolveMissingNode(CheckScope& s) {
 }
 
 CheckOutcome checkResolveNotContext(CheckScope& s) {
-    s.step("bind a", "a normal reply");
-    s.work().bind(nameOf({"a"}), s.object());
+    // The object bound is a live naming context, bound with bind: an
+    // object binding, which takes no part in resolving a compound name
+    // whatever the object is, and a server that looks at the object
+    // instead of the binding shows it by resolving through.
+    s.step("new_context, bind a to it as an object", "a normal reply");
+    s.work().bind(nameOf({"a"}), s.newContext());
     const Components rest = {{"a", ""}, {"b", ""}};
     s.step("resolve a/b, a an object", notFoundText("not_context", rest));
     const auto raised = userExceptionOf([&] { s.work().resolve(nameOf({"a", "b"})); });

@@ -7,7 +7,9 @@
 #include "nm_context.hpp"
 #include "base/orb_globals.hpp"
 
+#include <cstdio>
 #include <ctime>
+#include <random>
 #include <set>
 #include <unistd.h>
 
@@ -56,12 +58,17 @@ public:
     }
 
     // Empties context and destroys it; one already gone counts as done.
-    void destroyAll(const std::shared_ptr<c_NmContext>& context, int depth) {
+    // False when it is still there.
+    bool destroyAll(const std::shared_ptr<c_NmContext>& context, int depth) {
         const bool fresh = !seen_.count(keyOf(context));
         empty(context, depth);
-        if (!fresh) return;
+        if (!fresh) return true;
         const auto gone = systemExceptionOf([&] { context->destroy(); });
-        if (gone && gone->kind() != SystemExceptionKind::OBJECT_NOT_EXIST) note("destroy", *gone);
+        if (gone && gone->kind() != SystemExceptionKind::OBJECT_NOT_EXIST) {
+            note("destroy", *gone);
+            return false;
+        }
+        return true;
     }
 
     template <class F>
@@ -99,7 +106,11 @@ std::string scratchContextName() {
     gmtime_r(&now, &utc);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%S", &utc);
-    return "quorvel-check-" + std::to_string(::getpid()) + "-" + stamp;
+    // Random octets too: runs on two machines may share a pid and a second.
+    std::random_device random;
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "%04x", static_cast<unsigned>(random() & 0xffff));
+    return "quorvel-check-" + std::to_string(::getpid()) + "-" + stamp + "-" + suffix;
 }
 
 ScratchContext::ScratchContext(const std::shared_ptr<c_NmContext>& root, std::string name,
@@ -119,11 +130,14 @@ std::string ScratchContext::remove() {
     std::set<std::string> owned = {keyOf(context_)};
     for (const std::shared_ptr<c_NmContext>& context : owned_) owned.insert(keyOf(context));
     Remover remover(mostBindings_, std::move(owned));
-    remover.attempt("remove " + name_, [&] { remover.destroyAll(context_, 0); });
+    bool destroyed = false;
+    remover.attempt("remove " + name_, [&] { destroyed = remover.destroyAll(context_, 0); });
     // Those bound nowhere; the others were seen on the way and are skipped.
     for (const std::shared_ptr<c_NmContext>& context : owned_) {
         remover.attempt("remove a context bound nowhere", [&] { remover.destroyAll(context, 0); });
     }
-    remover.attempt("unbind " + name_, [&] { root_->unbind(nameOf({name_})); });
+    // A scratch context that could not be destroyed stays bound, so that it
+    // can still be found and removed, rather than live on unreachable.
+    if (destroyed) remover.attempt("unbind " + name_, [&] { root_->unbind(nameOf({name_})); });
     return remover.firstFailure();
 }

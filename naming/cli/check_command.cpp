@@ -99,6 +99,8 @@ CommandOutput checkCommand(CliSession& session, const CheckSettings& settings) {
                           {"ms", result.ms}});
     }
     appendLine(out.text, summary(report));
+    out.quiet.emplace();  // -q: the counts alone
+    appendLine(*out.quiet, summary(report));
     out.data["checks"] = std::move(checks);
     out.data["passed"] = report.count(Verdict::Pass);
     out.data["failed"] = report.count(Verdict::Fail);
@@ -115,8 +117,9 @@ CommandOutput checkCommand(CliSession& session, const CheckSettings& settings) {
         out.data["cleanup_failure"] = report.cleanupFailure;
     }
     if (report.interruptedBy != 0) {
-        // As a shell reports a program ended by the signal.
-        out.exitCode = 128 + report.interruptedBy;
+        // As a shell reports a program ended by the signal, unless the
+        // scratch context stayed behind: that is the failure to report.
+        if (report.cleanupFailure.empty()) out.exitCode = 128 + report.interruptedBy;
         out.failure = "interrupted by " + signalName(report.interruptedBy) + " after " +
                       std::to_string(report.results.size()) + " checks; " +
                       (report.kept                     ? "kept"

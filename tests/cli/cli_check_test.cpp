@@ -149,6 +149,20 @@ TEST(CliCheck, CleanUpLeavesOtherContextsAlone) {
     EXPECT_EQ(server.liveIterators(), 0u);
 }
 
+// A scratch context the server will not destroy stays bound, so that it
+// can still be found and removed, and the run says so: exit 3.
+TEST(CliCheck, AScratchContextThatCannotBeDestroyedStaysBound) {
+    ScriptedNameServer server(NameServerFault::RootChildrenKept);
+    const CliRun run = runCli({"--ns", server.target(), "check", "--only", "bind.resolve"});
+    EXPECT_EQ(run.exitCode, 3) << run.err;
+    const std::vector<std::string> root = server.rootBindings();
+    ASSERT_EQ(root.size(), 1u) << "the scratch context was unbound, or was never there";
+    EXPECT_EQ(root[0].rfind("quorvel-check-", 0), 0u);
+    EXPECT_NE(run.err.find("the scratch context " + root[0] + " could not be removed"),
+              std::string::npos)
+        << run.err;
+}
+
 // --only runs the checks named, in the table's order; --keep leaves the
 // scratch context, and says its name.
 TEST(CliCheck, OnlyAndKeep) {
@@ -165,6 +179,11 @@ TEST(CliCheck, OnlyAndKeep) {
     ASSERT_EQ(root.size(), 1u);
     EXPECT_EQ(root[0].rfind("quorvel-check-", 0), 0u);
     EXPECT_EQ(lines[4], "kept the scratch context " + root[0]);
+
+    // -q: the counts alone.
+    const CliRun quiet = runCli({"--ns", server.target(), "-q", "check", "--only", "bind.resolve"});
+    EXPECT_EQ(quiet.exitCode, 0) << quiet.err;
+    EXPECT_EQ(quiet.out, "1 passed, 0 failed, 0 info, 0 skipped\n");
 
     const CliRun unknown = runCli({"--ns", server.target(), "check", "--only", "bind.nothing"});
     EXPECT_EQ(unknown.exitCode, 2);

@@ -48,7 +48,6 @@ TEST_F(CliCheckOmniNames, VerdictsOmniNamesDeserves) {
     ASSERT_TRUE(document.is_object()) << run.out;
     const std::map<std::string, std::string> deserved = {
         {"rebind.other-type", "INFO"},     // omniNames replaces the binding
-        {"resolve.not-context", "FAIL"},   // it calls the object bound under a
         {"iterator.next-n-zero", "FAIL"},  // next_n(0) answers false
         {"ext.to-url", "FAIL"},            // to_url of an empty name answers a URL
     };
@@ -61,7 +60,7 @@ TEST_F(CliCheckOmniNames, VerdictsOmniNamesDeserves) {
         ++count;
     }
     EXPECT_EQ(count, 28u);
-    EXPECT_EQ(document["failed"], 3);
+    EXPECT_EQ(document["failed"], 2);
     EXPECT_EQ(document["info"], 1);
     EXPECT_EQ(document["server"]["type_id"], naming_interop::kContextExtId);
     EXPECT_EQ(document["server"]["port"], omniNames().port());

@@ -263,6 +263,14 @@ struct ScriptedNameServer::State {
             return ScriptedReply::noException([made](OrbStream& out) { writeIor(out, made); });
         }
         if (operation == "destroy") {
+            if (has(NameServerFault::RootChildrenKept)) {
+                for (const auto& [name, entry] : contexts[0].bindings) {
+                    if (contextOf(entry.ior) == self) {
+                        return ScriptedReply::systemException(
+                            "IDL:omg.org/CORBA/NO_PERMISSION:1.0", 0, 1);
+                    }
+                }
+            }
             if (!contexts[self].bindings.empty() && !has(NameServerFault::DestroyNotEmpty)) {
                 return ScriptedReply::userException(kNotEmpty);
             }

@@ -26,6 +26,7 @@ enum class NameServerFault {
     NoExtendedContext,        // contexts are NamingContext only, no NamingContextExt
     ForeignContextListed,     // every context but the root lists "foreign", a context of
                               // the server's own that holds a binding "keep"
+    RootChildrenKept,         // destroy of a context bound in the root raises NO_PERMISSION
 };
 
 class ScriptedNameServer {
