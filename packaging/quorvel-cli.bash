@@ -30,6 +30,37 @@ _quorvel_cli_words() {
     fi
 }
 
+# The word as typed, without its shell quoting, in typed; open is the
+# quote still open at its end (' or "), else empty. Backslashes, single
+# and double quotes as bash reads them; nothing is expanded.
+_quorvel_cli_dequote() {
+    local word=$1 i c
+    typed=""
+    open=""
+    for ((i = 0; i < ${#word}; ++i)); do
+        c=${word:i:1}
+        if [[ $open == "'" ]]; then
+            if [[ $c == "'" ]]; then open=""; else typed+=$c; fi
+        elif [[ $open == '"' ]]; then
+            if [[ $c == '"' ]]; then
+                open=""
+            elif [[ $c == "\\" && ${word:i+1:1} == [\$\`\"\\] ]]; then
+                typed+=${word:i+1:1}
+                ((++i))
+            else
+                typed+=$c
+            fi
+        elif [[ $c == "\\" ]]; then
+            typed+=${word:i+1:1}
+            ((++i))
+        elif [[ $c == "'" || $c == '"' ]]; then
+            open=$c
+        else
+            typed+=$c
+        fi
+    done
+}
+
 # The names of the commands, or with a command its options, from --help.
 _quorvel_cli_help() {
     local program=$1
@@ -121,15 +152,29 @@ _quorvel_cli() {
     [[ -n $ns ]] || return
     local -a options=(--ns "$ns" --timeout 400)
     [[ -n $giop ]] && options+=(--giop "$giop")
-    mapfile -t COMPREPLY < <(timeout 1 "$program" "${options[@]}" complete-name -- "$cur" \
+    # The program reads the name as the shell hands it over, so the word
+    # goes without its quoting, and each candidate comes back quoted for
+    # the shell: "sl\/ash" as sl\\/ash, "my app" as my\ app.
+    local typed open
+    _quorvel_cli_dequote "$cur"
+    local -a names
+    mapfile -t names < <(timeout 1 "$program" "${options[@]}" complete-name -- "$typed" \
         2>/dev/null)
-    # A context goes on with its bindings: no blank behind it.
-    local candidate
-    for candidate in "${COMPREPLY[@]}"; do
-        if [[ $candidate == */ ]]; then
-            compopt -o nospace 2>/dev/null
-            break
+    COMPREPLY=()
+    local name rest
+    for name in "${names[@]}"; do
+        [[ ${name:0:${#typed}} == "$typed" ]] || continue
+        rest=${name:${#typed}}
+        if [[ -n $open ]]; then
+            # Inside an open quote the shell takes the name as it is.
+            COMPREPLY+=("$name")
+        elif [[ -n $rest ]]; then
+            COMPREPLY+=("$cur$(printf '%q' "$rest")")
+        else
+            COMPREPLY+=("$cur")
         fi
+        # A context goes on with its bindings: no blank behind it.
+        [[ $name == */ ]] && compopt -o nospace 2>/dev/null
     done
 }
 

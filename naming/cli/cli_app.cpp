@@ -186,7 +186,9 @@ int runQuorvelCli(int argc, const char* const* argv, std::ostream& out, std::ost
             [&](CliSession& s) { return destroyCommand(s, a.name); })
         ->add_option("NAME", a.name, "The name")
         ->required();
-    command("remove", "Unbind an object, or a context when it is empty",
+    command("remove",
+            "Unbind the object bound under NAME; a context is destroyed, then unbound "
+            "(NotEmpty when it holds bindings)",
             [&](CliSession& s) { return removeCommand(s, a.name); })
         ->add_option("NAME", a.name, "The name")
         ->required();

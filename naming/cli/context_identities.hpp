@@ -1,10 +1,12 @@
 // The contexts a tree has shown, told apart by where they live: the port
 // and object key of their reference and every address its host stands
 // for, so that a context named "localhost" in a corbaloc URL and
-// "127.0.0.1" in the server's IOR is known as one. All loopback addresses
-// count as one.
+// "127.0.0.1" in the server's IOR is known as one (HostAddresses).
 #pragma once
 
+#include "host_addresses.hpp"
+
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
@@ -15,6 +17,11 @@ class c_NmContext;
 
 class ContextIdentities {
 public:
+    // lookupDeadline bounds the lookup of each host name.
+    explicit ContextIdentities(std::chrono::milliseconds lookupDeadline,
+                               HostAddresses::Resolver resolver = HostAddresses::systemResolver)
+        : addresses_(lookupDeadline, std::move(resolver)) {}
+
     // The path where context was first shown, if it was.
     std::optional<std::string> shownAt(const std::shared_ptr<c_NmContext>& context);
     void remember(const std::shared_ptr<c_NmContext>& context, const std::string& path);
@@ -23,10 +30,6 @@ private:
     // One identity per address of the reference's host; the whole
     // reference when it has no IIOP profile.
     std::vector<std::string> identitiesOf(const std::shared_ptr<c_NmContext>& context);
-    // The numeric addresses of host, each host resolved once; the host's
-    // own text when it does not resolve.
-    const std::vector<std::string>& addressesOf(const std::string& host);
-
-    std::map<std::string, std::vector<std::string>> addresses_;
+    HostAddresses addresses_;
     std::map<std::string, std::string> shown_;  // identity -> path first shown
 };

@@ -65,8 +65,10 @@ NodeError pendingError(const std::string& label) {
 
 class TreeWalker {
 public:
-    explicit TreeWalker(const ListOptions& options)
-        : options_(options), budget_(options.recursive ? kMaxTreeBindings : kMaxBindings) {}
+    TreeWalker(const ListOptions& options, std::chrono::milliseconds lookupDeadline)
+        : options_(options),
+          budget_(options.recursive ? kMaxTreeBindings : kMaxBindings),
+          seen_(lookupDeadline) {}
 
     std::vector<TreeNode> walk(const std::shared_ptr<c_NmContext>& context,
                                const std::string& shownAs) {
@@ -224,7 +226,7 @@ size_t countBindings(const std::vector<TreeNode>& nodes) {
 CommandOutput listCommand(CliSession& session, const ListOptions& options) {
     const std::shared_ptr<c_NmContext> context = session.contextAt(options.name);
     const std::string shownAs = options.name.empty() ? kRootShown : options.name;
-    TreeWalker walker(options);
+    TreeWalker walker(options, std::chrono::milliseconds(session.options().timeoutMs));
     const std::vector<TreeNode> nodes = walker.walk(context, shownAs);
 
     CommandOutput out;

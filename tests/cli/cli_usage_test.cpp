@@ -17,6 +17,7 @@ TEST(CliUsage, HelpAndBadUsage) {
         {{"list", "--help"}, 0, "--max-depth", nullptr},
         {{"ping", "--help"}, 0, "--count", nullptr},
         {{"ior", "decode", "--help"}, 0, "REF", nullptr},
+        {{"remove", "--help"}, 0, "a context is destroyed, then unbound", nullptr},
         {{}, 2, nullptr, "subcommand"},
         {{"frobnicate"}, 2, nullptr, nullptr},
         {{"--giop", "1.3", "list"}, 2, nullptr, "1.3"},

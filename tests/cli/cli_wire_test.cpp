@@ -124,6 +124,26 @@ TEST_F(CliWire, FailedFallbackReportsTheDirectError) {
     EXPECT_EQ(requestsTo("INIT", "get").size(), 1u);
 }
 
+// A nil reference from "INIT" is no root: every command that needs one
+// fails with exit code 3 instead of doing nothing.
+TEST_F(CliWire, NilRootFromInitFails) {
+    script("NameService", "_is_a", [](const RecordedRequest&) {
+        return systemReply(SystemExceptionKind::OBJECT_NOT_EXIST);
+    });
+    script("INIT", "get", [](const RecordedRequest&) {
+        return ScriptedReply::noException([](OrbStream& out) { writeIor(out, Ior{}); });
+    });
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"list"}, {"list", "-r"}, {"ping"}, {"resolve", "a"},
+          {"complete-name", "--", "a"}}) {
+        SCOPED_TRACE(args.front() + (args.size() > 1 ? " " + args[1] : ""));
+        const CliRun run = cli(args);
+        EXPECT_EQ(run.exitCode, 3) << run.out;
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("Missing an object"), std::string::npos) << run.err;
+    }
+}
+
 // A peer that misbehaves ends the program with exit code 3 and one line
 // naming what went wrong, within the runner's bound of ten seconds; the
 // JSON form carries the same error.

@@ -74,6 +74,19 @@ protected:
         }
         return candidates;
     }
+    // esc/sl\/ash (a "/" inside the id), esc/my app and esc/my dir, names
+    // that the shell must get quoted.
+    void fillQuoted() {
+        for (std::vector<std::string> args :
+             {std::vector<std::string>{"bind-new-context", "esc"},
+              {"bind", "esc/sl\\/ash", omniNames().rootIor()},
+              {"bind", "esc/my app", omniNames().rootIor()},
+              {"bind-new-context", "esc/my dir"}}) {
+            args.insert(args.begin(), {"--ns", "127.0.0.1:" + port()});
+            const CliRun run = runCli(args);
+            ASSERT_EQ(run.exitCode, 0) << run.err;
+        }
+    }
     std::string port() const { return std::to_string(omniNames().port()); }
     std::string nsVariable() const { return "QUORVEL_NS=127.0.0.1:" + port(); }
 };
@@ -119,6 +132,33 @@ TEST_F(CliCompletion, NamesFromTheServer) {
               (Set{"cpl/ctx/"}));
     EXPECT_EQ(complete({"resolve", "cpl/"}, {"PLAIN=1", nsVariable()}),
               (Set{"cpl/ctx/", "cpl/obj.k"}));
+}
+
+// Each candidate is quoted for the shell from the typed word on, so that
+// the program gets the name back as it was listed; inside an open quote
+// it goes as it is.
+TEST_F(CliCompletion, NamesQuotedForTheShell) {
+    fillQuoted();
+    const std::vector<std::string> env = {nsVariable()};
+    const struct {
+        std::vector<std::string> words;  // as typed, quoting included
+        Set candidates;
+    } rows[] = {
+        {{"resolve", "esc/s"}, {R"(esc/sl\\/ash)"}},
+        {{"resolve", R"(esc/sl\\/)"}, {R"(esc/sl\\/ash)"}},
+        {{"resolve", R"(esc/sl\\/ash)"}, {R"(esc/sl\\/ash)"}},
+        {{"resolve", "esc/my"}, {R"(esc/my\ app)", R"(esc/my\ dir/)"}},
+        {{"resolve", R"(esc/my\ a)"}, {R"(esc/my\ app)"}},
+        {{"unbind", R"(esc/my" "a)"}, {R"(esc/my" "app)"}},
+        {{"resolve", "'esc/my a"}, {"esc/my app"}},
+        {{"resolve", R"("esc/sl\/)"}, {R"(esc/sl\/ash)"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.words.back());
+        EXPECT_EQ(complete(row.words, env), row.candidates);
+    }
+    EXPECT_EQ(complete({"resolve", "esc/my"}, {"PLAIN=1", nsVariable()}),
+              (Set{R"(esc/my\ app)", R"(esc/my\ dir/)"}));
 }
 
 TEST_F(CliCompletion, NothingWithoutAnAnsweringServer) {

@@ -1,6 +1,6 @@
 // Where the console keeps Quorvel.ini and Quorvel.log, as a table of the
-// facts (folder writable or not, file there or not, XDG variables set or
-// not), the facts read off a real folder, and a window that keeps its
+// facts (folder writable or not, installed or not, file there or not, XDG
+// variables set or not), which folders count as installed, the facts read off a real folder, and a window that keeps its
 // settings in the XDG folders from one run to the next.
 #include "console_file_locations.hpp"
 #include "console_fixture.hpp"
@@ -20,6 +20,7 @@ namespace fs = std::filesystem;
 struct LocationRow {
     const char* label;
     bool writable;
+    bool installed;  // the folder is an installed bin folder
     bool settingsBeside;
     bool logBeside;
     const char* configHome;
@@ -31,27 +32,35 @@ struct LocationRow {
 
 TEST(ConsoleFileLocations, Table) {
     const LocationRow rows[] = {
-        {"writable folder", true, false, false, "/x/config", "/x/state", "/home/u",
+        {"writable folder", true, false, false, false, "/x/config", "/x/state", "/home/u",
          "/opt/q/Quorvel.ini", "/opt/q/Quorvel.log"},
-        {"writable, files there", true, true, true, "", "", "/home/u", "/opt/q/Quorvel.ini",
+        {"writable, files there", true, false, true, true, "", "", "/home/u", "/opt/q/Quorvel.ini",
          "/opt/q/Quorvel.log"},
-        {"read-only, XDG set", false, false, false, "/x/config", "/x/state", "/home/u",
+        {"read-only, XDG set", false, false, false, false, "/x/config", "/x/state", "/home/u",
          "/x/config/quorvel/Quorvel.ini", "/x/state/quorvel/Quorvel.log"},
-        {"read-only, XDG unset", false, false, false, "", "", "/home/u",
+        {"read-only, XDG unset", false, false, false, false, "", "", "/home/u",
          "/home/u/.config/quorvel/Quorvel.ini", "/home/u/.local/state/quorvel/Quorvel.log"},
-        {"read-only, XDG relative", false, false, false, "config", "state", "/home/u",
+        {"read-only, XDG relative", false, false, false, false, "config", "state", "/home/u",
          "/home/u/.config/quorvel/Quorvel.ini", "/home/u/.local/state/quorvel/Quorvel.log"},
-        {"read-only, settings there", false, true, false, "/x/config", "/x/state", "/home/u",
+        {"read-only, settings there", false, false, true, false, "/x/config", "/x/state", "/home/u",
          "/opt/q/Quorvel.ini", "/x/state/quorvel/Quorvel.log"},
-        {"read-only, log there", false, false, true, "", "", "/home/u",
+        {"read-only, log there", false, false, false, true, "", "", "/home/u",
          "/home/u/.config/quorvel/Quorvel.ini", "/opt/q/Quorvel.log"},
-        {"read-only, both there", false, true, true, "/x/config", "/x/state", "/home/u",
+        {"read-only, both there", false, false, true, true, "/x/config", "/x/state", "/home/u",
          "/opt/q/Quorvel.ini", "/opt/q/Quorvel.log"},
-        {"read-only, only XDG_CONFIG_HOME", false, false, false, "/x/config", "", "/home/u",
+        {"read-only, only XDG_CONFIG_HOME", false, false, false, false, "/x/config", "", "/home/u",
          "/x/config/quorvel/Quorvel.ini", "/home/u/.local/state/quorvel/Quorvel.log"},
-        {"read-only, no HOME, XDG set", false, false, false, "/x/config", "/x/state", "",
+        {"read-only, no HOME, XDG set", false, false, false, false, "/x/config", "/x/state", "",
          "/x/config/quorvel/Quorvel.ini", "/x/state/quorvel/Quorvel.log"},
-        {"read-only, nowhere else", false, false, false, "", "", "", "/opt/q/Quorvel.ini",
+        {"read-only, nowhere else", false, false, false, false, "", "", "", "/opt/q/Quorvel.ini",
+         "/opt/q/Quorvel.log"},
+        {"installed, writable (root)", true, true, false, false, "/x/config", "/x/state",
+         "/root", "/x/config/quorvel/Quorvel.ini", "/x/state/quorvel/Quorvel.log"},
+        {"installed, writable, files there", true, true, true, true, "", "", "/root",
+         "/root/.config/quorvel/Quorvel.ini", "/root/.local/state/quorvel/Quorvel.log"},
+        {"installed, read-only, files there", false, true, true, true, "", "", "/home/u",
+         "/home/u/.config/quorvel/Quorvel.ini", "/home/u/.local/state/quorvel/Quorvel.log"},
+        {"installed, nowhere else", true, true, false, false, "", "", "", "/opt/q/Quorvel.ini",
          "/opt/q/Quorvel.log"},
     };
     for (const LocationRow& row : rows) {
@@ -59,6 +68,7 @@ TEST(ConsoleFileLocations, Table) {
         ConsoleFileFacts facts;
         facts.programDir = "/opt/q";
         facts.programDirWritable = row.writable;
+        facts.programDirInstalled = row.installed;
         facts.settingsBeside = row.settingsBeside;
         facts.logBeside = row.logBeside;
         facts.xdgConfigHome = row.configHome;
@@ -70,12 +80,47 @@ TEST(ConsoleFileLocations, Table) {
     }
 }
 
+// The folders that count as installed: the install prefix's bindir and
+// the system's, however spelled; a user's own folder and the build tree
+// do not.
+TEST(ConsoleFileLocations, InstalledBinFolders) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const fs::path scratch = QFile::encodeName(dir.path()).toStdString();
+    fs::create_directory_symlink("/usr/bin", scratch / "link");
+    const struct {
+        fs::path folder;
+        fs::path bindir;
+        bool installed;
+    } rows[] = {
+        {"/usr/bin", "/opt/q/bin", true},
+        {"/usr/bin/", "/opt/q/bin", true},
+        {"/usr/local/bin", "/opt/q/bin", true},
+        {"/bin", "/opt/q/bin", true},
+        {"/usr/sbin", "/opt/q/bin", true},
+        {scratch / "link", "/opt/q/bin", true},
+        {"/opt/q/bin", "/opt/q/bin", true},
+        {"/opt/q/lib/../bin", "/opt/q/bin/", true},
+        {"/opt/q", "/opt/q/bin", false},
+        {"/home/u/bin", "/opt/q/bin", false},
+        {"/usr/bin/quorvel", "/opt/q/bin", false},
+        {scratch, "/opt/q/bin", false},
+        {fs::current_path(), QUORVEL_TEST_INSTALL_BINDIR, false},
+        {QUORVEL_TEST_INSTALL_BINDIR, QUORVEL_TEST_INSTALL_BINDIR, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.folder.string() + " with bindir " + row.bindir.string());
+        EXPECT_EQ(installedBinFolder(row.folder, row.bindir), row.installed);
+    }
+}
+
 TEST(ConsoleFileLocations, FactsOfAFolder) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const fs::path folder = QFile::encodeName(dir.path()).toStdString();
     ConsoleFileFacts facts = consoleFileFacts(folder);
     EXPECT_TRUE(facts.programDirWritable);
+    EXPECT_FALSE(facts.programDirInstalled);
     EXPECT_FALSE(facts.settingsBeside);
     EXPECT_FALSE(facts.logBeside);
     std::ofstream(folder / kSettingsFileName) << "\"h\"\r\n";

@@ -1,10 +1,19 @@
 #!/usr/bin/env bash
 # quorvel-cli(1) holds every command that `quorvel-cli --help` lists, each
-# as a subsection of its own, and every option that --help-all shows.
-#   man_page_test.sh QUORVEL_CLI MAN_PAGE
+# as a subsection of its own, and every option that --help-all shows; its
+# date is the release's month.
+#   man_page_test.sh QUORVEL_CLI MAN_PAGE RELEASE_MONTH
 set -euo pipefail
 cli=$1
 page=$2
+month=$3
+
+# .TH NAME "SECTION" "DATE" ...: the date is the second quoted field.
+dated=$(awk -F'"' '/^\.TH / { print $4; exit }' "$page")
+if [[ "$dated" != "$month" ]]; then
+    echo "man page test: $page is dated \"$dated\", the release is \"$month\"" >&2
+    exit 1
+fi
 
 # Wide enough that no line of the page breaks.
 rendered=$(MANWIDTH=1000 man -l "$page" 2>/dev/null)

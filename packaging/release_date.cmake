@@ -1,0 +1,43 @@
+# The other spellings of QUORVEL_RELEASE_DATE (YYYY-MM-DD, set beside the
+# version): QUORVEL_RELEASE_EPOCH (noon UTC that day, for help2man's
+# SOURCE_DATE_EPOCH), QUORVEL_RELEASE_MONTH ("December 2026", the man
+# pages) and QUORVEL_RELEASE_RFC2822 (the Debian changelog).
+if(NOT QUORVEL_RELEASE_DATE MATCHES "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
+  message(FATAL_ERROR "QUORVEL_RELEASE_DATE is not YYYY-MM-DD: ${QUORVEL_RELEASE_DATE}")
+endif()
+# Days since 1970-01-01 of a civil date (March-based years, 400-year eras).
+math(EXPR y "${CMAKE_MATCH_1}")
+math(EXPR m "1${CMAKE_MATCH_2} - 100")
+math(EXPR d "1${CMAKE_MATCH_3} - 100")
+if(m LESS_EQUAL 2)
+  math(EXPR y "${y} - 1")
+endif()
+math(EXPR era "${y} / 400")
+math(EXPR yoe "${y} - ${era} * 400")
+math(EXPR doy "(153 * ((${m} + 9) % 12) + 2) / 5 + ${d} - 1")
+math(EXPR doe "${yoe} * 365 + ${yoe} / 4 - ${yoe} / 100 + ${doy}")
+math(EXPR QUORVEL_RELEASE_EPOCH "(${era} * 146097 + ${doe} - 719468) * 86400 + 43200")
+
+# string(TIMESTAMP) formats SOURCE_DATE_EPOCH when it is set.
+set(saved_epoch "$ENV{SOURCE_DATE_EPOCH}")
+set(ENV{SOURCE_DATE_EPOCH} ${QUORVEL_RELEASE_EPOCH})
+string(TIMESTAMP QUORVEL_RELEASE_MONTH "%B %Y" UTC)
+string(TIMESTAMP QUORVEL_RELEASE_RFC2822 "%a, %d %b %Y %H:%M:%S +0000" UTC)
+string(TIMESTAMP round_trip "%Y-%m-%d" UTC)
+if(saved_epoch STREQUAL "")
+  unset(ENV{SOURCE_DATE_EPOCH})
+else()
+  set(ENV{SOURCE_DATE_EPOCH} "${saved_epoch}")
+endif()
+if(NOT round_trip STREQUAL QUORVEL_RELEASE_DATE)
+  message(FATAL_ERROR "QUORVEL_RELEASE_DATE ${QUORVEL_RELEASE_DATE} came back as ${round_trip}")
+endif()
+unset(y)
+unset(m)
+unset(d)
+unset(era)
+unset(yoe)
+unset(doy)
+unset(doe)
+unset(saved_epoch)
+unset(round_trip)
