@@ -31,8 +31,11 @@ SeenBinding seenBinding(const c_NmBinding& binding) {
     const Components name = componentsOf(binding.binding_name.get());
     // A listed binding's name is one component; anything else shows as the
     // whole name in one id, so that it never matches.
-    const Component component =
-        name.size() == 1 ? name.front() : Component{"<" + shown(name) + ">", ""};
+    if (name.size() == 1) return {name.front(), binding.binding_type};
+    std::string whole = "<";
+    whole += shown(name);
+    whole += '>';
+    const Component component{whole, ""};
     return {component, binding.binding_type};
 }
 

@@ -325,7 +325,9 @@ CheckOutcome checkNameLong(CheckScope& s) {
     // 31 nested contexts below the work context and an object at the end.
     Components path;
     for (int i = 1; i < kComponents; ++i) {
-        path.push_back({"c" + std::to_string(i), ""});
+        // Not "c" + to_string(i): GCC 12 takes that for an overlapping copy
+        // when optimising, and warns.
+        path.push_back({std::string(1, 'c').append(std::to_string(i)), ""});
         s.step("bind_new_context of a name of " + std::to_string(i) + " components",
                "a new context");
         s.bindNewContext(nameOf(path));

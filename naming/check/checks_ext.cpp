@@ -24,8 +24,12 @@ constexpr const char* kUrlAddress = ":example.org:2809";
 std::string listed(const Components& components) {
     std::string text;
     for (const Component& c : components) {
-        text += (text.empty() ? "" : " ") + std::string("[id \"") + c.id + "\" kind \"" + c.kind +
-                "\"]";
+        if (!text.empty()) text += ' ';
+        text += "[id \"";
+        text += c.id;
+        text += "\" kind \"";
+        text += c.kind;
+        text += "\"]";
     }
     return text.empty() ? "[]" : text;
 }

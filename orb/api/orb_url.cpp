@@ -310,16 +310,20 @@ std::string formatCorbalocAddress(const CorbalocAddress& address) {
                              CompletionStatus::No,
                              "the reference " + why + ", which a corbaloc URL cannot carry");
     }
+    // Appended piece by piece: GCC 12 takes "[" + host + "]" for an
+    // overlapping copy when optimising.
     std::string text = ":";
     if (address.major != 1 || address.minor != 0) {
-        text += std::to_string(address.major) + "." + std::to_string(address.minor) + "@";
+        text += std::to_string(address.major);
+        text += '.';
+        text += std::to_string(address.minor);
+        text += '@';
     }
-    if (address.host.find(':') != std::string::npos) {
-        text += "[" + address.host + "]";
-    } else {
-        text += address.host;
-    }
-    text += ":" + std::to_string(address.port);
+    if (v6) text += '[';
+    text += address.host;
+    if (v6) text += ']';
+    text += ':';
+    text += std::to_string(address.port);
     return text;
 }
 

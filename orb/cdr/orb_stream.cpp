@@ -217,8 +217,9 @@ void OrbStream::writeRaw(T value) {
             value = byteSwapped(value);
         }
     }
-    const auto* data = reinterpret_cast<const uint8_t*>(&value);
-    bytes_.insert(bytes_.end(), data, data + sizeof value);
+    const size_t at = bytes_.size();
+    bytes_.resize(at + sizeof value);
+    std::memcpy(bytes_.data() + at, &value, sizeof value);
     pos_ = bytes_.size();
 }
 
