@@ -74,8 +74,6 @@ public:
 
     // The target requests go to now.
     InvocationTarget currentTarget() const { return *target_->current().target; }
-    bool hasForward() const { return target_->hasForward(); }
-    bool bootstrapDialect() const { return target_->bootstrapDialect(); }
     // The GIOP minor version of a request to address: the address's, at
     // most maxGiopMinor (the ORB's highest); 0 in the bootstrap dialect.
     uint8_t giopMinorFor(const TargetAddress& address, uint8_t maxGiopMinor) const {

@@ -54,11 +54,6 @@ void ObjectTarget::dropForward(const std::shared_ptr<const InvocationTarget>& fa
     answered_.reset();
 }
 
-bool ObjectTarget::hasForward() const {
-    std::lock_guard lock(mutex_);
-    return forward_ != nullptr;
-}
-
 std::shared_ptr<const Ior> ObjectTarget::currentIor() const {
     std::lock_guard lock(mutex_);
     return forward_ ? forward_->ior : ownIor_;

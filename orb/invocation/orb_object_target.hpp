@@ -58,7 +58,6 @@ public:
     // The forwarded target failed: back to the reference's own, unless
     // another caller has forwarded elsewhere since.
     void dropForward(const std::shared_ptr<const InvocationTarget>& failed);
-    bool hasForward() const;
 
     // The IOR requests go to now: the forward's, else the reference's own;
     // none for a corbaloc reference that was never forwarded.

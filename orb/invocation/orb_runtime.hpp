@@ -14,7 +14,6 @@ public:
         : settings_(std::move(settings)), connections_(ConnectionPool::create()) {}
 
     OrbSettingsStore& settings() { return settings_; }
-    const OrbSettingsStore& settings() const { return settings_; }
     ConnectionPool& connections() { return *connections_; }
 
 private:
