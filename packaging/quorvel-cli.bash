@@ -87,11 +87,16 @@ _quorvel_cli() {
             mapfile -t COMPREPLY < <(compgen -W "1.0 1.1 1.2" -- "$cur")
             return
             ;;
-        --log)
+        --op)
+            mapfile -t COMPREPLY < <(compgen -W "resolve resolve-str list bind-unbind mixed" -- "$cur")
+            return
+            ;;
+        --log | --merge)
             mapfile -t COMPREPLY < <(compgen -f -- "$cur")
             return
             ;;
-        --ns | --timeout | --max-depth | --batch | -c | --count)
+        --ns | --timeout | --max-depth | --batch | -c | --count | --threads | --duration | \
+            --calls | --rate | --warmup | --name | --bindings | --max-errors)
             return
             ;;
     esac
@@ -103,7 +108,9 @@ _quorvel_cli() {
         case ${words[i]} in
             --ns) ns=${words[i + 1]}; ((++i)) ;;
             --giop) giop=${words[i + 1]}; ((++i)) ;;
-            --timeout | --log | --max-depth | --batch | -c | --count) ((++i)) ;;
+            --timeout | --log | --max-depth | --batch | -c | --count | --op | --threads | \
+                --duration | --calls | --rate | --warmup | --name | --bindings | --max-errors | \
+                --merge) ((++i)) ;;
             -*) ;;
             *)
                 if [[ -z $command ]]; then

@@ -61,7 +61,7 @@ CheckReport runChecks(const std::shared_ptr<c_NmContext>& root, const CheckSetti
                       const CheckProgress& progress) {
     const InterruptGuard guard;
     CheckReport report;
-    report.scratchName = scratchContextName();
+    report.scratchName = scratchContextName("check");
     std::unique_ptr<ScratchContext> scratch;
     try {
         scratch = std::make_unique<ScratchContext>(

@@ -100,7 +100,7 @@ private:
 
 }  // namespace
 
-std::string scratchContextName() {
+std::string scratchContextName(const std::string& kind) {
     const std::time_t now = std::time(nullptr);
     std::tm utc{};
     gmtime_r(&now, &utc);
@@ -110,7 +110,7 @@ std::string scratchContextName() {
     std::random_device random;
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, "%04x", static_cast<unsigned>(random() & 0xffff));
-    return "quorvel-check-" + std::to_string(::getpid()) + "-" + stamp + "-" + suffix;
+    return "quorvel-" + kind + "-" + std::to_string(::getpid()) + "-" + stamp + "-" + suffix;
 }
 
 ScratchContext::ScratchContext(const std::shared_ptr<c_NmContext>& root, std::string name,

@@ -12,9 +12,10 @@
 
 class c_NmContext;
 
-// "quorvel-check-" followed by the process id and the time
-// (quorvel-check-4711-20261230T143000).
-std::string scratchContextName();
+// "quorvel-" and the run's kind ("check", "load"), then the process id,
+// the UTC time and four random hex digits
+// (quorvel-check-4711-20261230T143000-9f3a).
+std::string scratchContextName(const std::string& kind);
 
 class ScratchContext {
 public:

@@ -6,6 +6,7 @@
 #include "cli_session.hpp"
 #include "cli_target.hpp"
 #include "exception_members.hpp"
+#include "load_operation.hpp"
 #include "base/orb_error.hpp"
 #include "base/orb_globals.hpp"
 #include "quorvel_version.hpp"
@@ -36,6 +37,7 @@ struct Arguments {
     ListOptions list;
     int32_t count = 5;
     CheckSettings check;
+    LoadSettings load;
 };
 
 using Command = std::function<CommandOutput(CliSession&)>;
@@ -238,6 +240,47 @@ int runQuorvelCli(int argc, const char* const* argv, std::ostream& out, std::ost
         ->check(CLI::Range(1, kMaxCheckScale))
         ->capture_default_str();
     check->add_flag("--keep", a.check.keep, "Leave the scratch context in place");
+    auto* load = command("load",
+                         "Load the name server with one operation, closed loop or at --rate, "
+                         "and report calls/s, latency percentiles and errors; exit 3 when more "
+                         "calls fail than --max-errors",
+                         [&](CliSession& s) { return loadCommand(s, a.load); });
+    load->add_option("--op", a.load.operation,
+                     "resolve (NAME, or the run's own --bindings objects), resolve-str, list "
+                     "(a context of --bindings bindings), bind-unbind (names of each thread's "
+                     "own) or mixed (90 % resolve, 10 % bind and unbind)")
+        ->check(CLI::IsMember(operationTexts()))
+        ->capture_default_str();
+    load->add_option("--threads", a.load.threads, "Threads calling at once")
+        ->check(CLI::Range(1, 1024))
+        ->capture_default_str();
+    CLI::Option* duration =
+        load->add_option("--duration", a.load.durationSeconds,
+                         "Seconds measured, after the warm-up (10 by default)")
+            ->check(CLI::Range(0.001, 86400.0));
+    load->add_option("--calls", a.load.calls, "Calls measured, after the warm-up")
+        ->check(CLI::Range(uint64_t{1}, std::numeric_limits<uint64_t>::max()))
+        ->excludes(duration);
+    load->add_option("--rate", a.load.rate,
+                     "Calls per second in all, each timed from when it was due (open loop); "
+                     "without it each thread calls as fast as its replies come")
+        ->check(CLI::Range(0.001, 10'000'000.0));
+    load->add_option("--warmup", a.load.warmupSeconds, "Seconds of calls not measured, first")
+        ->check(CLI::Range(0.0, 3600.0))
+        ->capture_default_str();
+    load->add_option("--name", a.load.name,
+                     "A name to resolve or context to list instead of the run's own");
+    load->add_option("--bindings", a.load.bindings,
+                     "Objects the run binds in its scratch context for resolve, resolve-str, "
+                     "list and mixed")
+        ->check(CLI::Range(1, 100'000))
+        ->capture_default_str();
+    load->add_option("--max-errors", a.load.maxErrors, "Failed calls allowed before exit code 3")
+        ->capture_default_str();
+    load->add_option("--merge", a.load.merge,
+                     "Print the combined report of JSON reports of runs made at the same time "
+                     "(REPORT.json ...), instead of a run")
+        ->check(CLI::ExistingFile);
     // For the bash completion; not listed in the help.
     command("complete-name", "", [&](CliSession& s) { return completeNameCommand(s, a.text); })
         ->group("")
@@ -260,6 +303,10 @@ int runQuorvelCli(int argc, const char* const* argv, std::ostream& out, std::ost
     }
     if (a.list.maxDepth > 0) a.list.recursive = true;
 
+    if (load->parsed() && !a.load.merge.empty()) {
+        return runTrapped(
+            "load", options, [&] { return loadMergeCommand(a.load); }, out, err);
+    }
     if (decode->parsed()) {
         return runTrapped(
             "ior decode", options, [&] { return iorDecodeCommand(a.object); }, out, err);

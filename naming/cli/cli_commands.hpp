@@ -5,6 +5,7 @@
 #include "command_output.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,23 @@ CommandOutput pingCommand(CliSession& session, const std::string& reference, int
 
 // The checks of naming/check in a scratch context of their own.
 CommandOutput checkCommand(CliSession& session, const CheckSettings& settings);
+// load: one operation under load, closed loop or at a rate, measured.
+struct LoadSettings {
+    std::string operation = "resolve";
+    size_t threads = 1;
+    std::optional<double> durationSeconds;  // with neither, 10 s
+    std::optional<uint64_t> calls;
+    double rate = 0;  // calls per second in all; 0: closed loop
+    double warmupSeconds = 1;
+    std::string name;  // "" : objects of the run's own scratch context
+    size_t bindings = 100;
+    uint64_t maxErrors = 0;
+    std::vector<std::string> merge;  // reports to merge instead of a run
+};
+CommandOutput loadCommand(CliSession& session, const LoadSettings& settings);
+// The combined report of the JSON reports in settings.merge.
+CommandOutput loadMergeCommand(const LoadSettings& settings);
+
 // For the shell's completion: the names one level below a partly typed
 // name, from the root, contexts ending in "/".
 CommandOutput completeNameCommand(CliSession& session, const std::string& partial);

@@ -162,6 +162,8 @@ struct ScriptedNameServer::State {
     std::vector<Iterator> iterators;
     size_t endless = 0;  // names handed out by an endless iterator
     size_t foreign = 0;  // the context listed as "foreign"; 0: none
+    size_t resolves = 0;  // resolve and resolve_str requests
+    std::chrono::milliseconds resolveDelay{0};
 
     bool has(NameServerFault f) const { return fault == f; }
 
@@ -227,6 +229,20 @@ struct ScriptedNameServer::State {
             context = *next;
         }
         return context;
+    }
+
+    // The answer, with the faults and the delay of resolve on top.
+    ScriptedReply timedAnswer(const RecordedRequest& request) {
+        ScriptedReply reply = answer(request);
+        if (request.operation != "resolve" && request.operation != "resolve_str") return reply;
+        std::lock_guard lock(mutex);
+        ++resolves;
+        if (has(NameServerFault::ResolveNeverAnswered)) return ScriptedReply::silence();
+        if (has(NameServerFault::TransientEveryTenthResolve) && resolves % 10 == 0) {
+            reply = system(SystemExceptionKind::TRANSIENT);
+        }
+        if (resolveDelay.count() > 0) reply.delayed(resolveDelay);
+        return reply;
     }
 
     ScriptedReply answer(const RecordedRequest& request) {
@@ -435,8 +451,9 @@ ScriptedNameServer::ScriptedNameServer(NameServerFault fault) : state_(std::make
         state_->contexts[state_->foreign].bindings[{"keep", ""}] = {
             {"keep", ""}, 0, state_->iorOf("thing", "IDL:Thing:1.0")};
     }
-    server_.setHandler(
-        [state = state_.get()](const RecordedRequest& request) { return state->answer(request); });
+    server_.setHandler([state = state_.get()](const RecordedRequest& request) {
+        return state->timedAnswer(request);
+    });
 }
 
 // server_ goes first: its threads end before the state they answer from.
@@ -473,4 +490,14 @@ size_t ScriptedNameServer::liveIterators() const {
     size_t live = 0;
     for (const Iterator& it : state_->iterators) live += !it.destroyed;
     return live;
+}
+
+size_t ScriptedNameServer::resolveCount() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->resolves;
+}
+
+void ScriptedNameServer::answerResolvesAfter(std::chrono::milliseconds delay) {
+    std::lock_guard lock(state_->mutex);
+    state_->resolveDelay = delay;
 }

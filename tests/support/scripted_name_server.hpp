@@ -7,6 +7,7 @@
 
 #include "scripted_giop_server.hpp"
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ enum class NameServerFault {
     ForeignContextListed,     // every context but the root lists "foreign", a context of
                               // the server's own that holds a binding "keep"
     RootChildrenKept,         // destroy of a context bound in the root raises NO_PERMISSION
+    TransientEveryTenthResolve,  // the 10th, 20th, ... resolve or resolve_str raises TRANSIENT
+    ResolveNeverAnswered,     // resolve and resolve_str get no answer, the connection stays open
 };
 
 class ScriptedNameServer {
@@ -47,6 +50,11 @@ public:
     // With ForeignContextListed: the context "foreign" is not destroyed and
     // still holds "keep".
     bool foreignContextIntact() const;
+    // resolve and resolve_str requests received so far.
+    size_t resolveCount() const;
+    // Every answer to resolve and resolve_str goes out after delay: a
+    // server of known service time.
+    void answerResolvesAfter(std::chrono::milliseconds delay);
 
 private:
     struct State;

@@ -1,0 +1,187 @@
+// load: one naming operation under load, closed loop or at a rate, with
+// the engine of naming/load and the calls of naming/workload; this sets
+// up, runs, cleans up and prints. The scratch context is removed also
+// after SIGINT or SIGTERM; a second signal ends the program at once and
+// says which scratch context stays.
+#include "cli_commands.hpp"
+
+#include "check_interrupt.hpp"
+#include "cli_app.hpp"
+#include "cli_session.hpp"
+#include "cli_target.hpp"
+#include "error_kind.hpp"
+#include "load_report.hpp"
+#include "load_run.hpp"
+#include "naming_workload.hpp"
+#include "nm_context.hpp"
+#include "nm_context_ext.hpp"
+#include "required_object.hpp"
+#include "string_names.hpp"
+#include "wire_facts.hpp"
+#include "api/orb_object_ref.hpp"
+#include "base/orb_globals.hpp"
+
+#include <csignal>
+#include <fstream>
+#include <iostream>
+#include <unistd.h>
+
+namespace {
+
+using std::chrono::duration_cast;
+using std::chrono::nanoseconds;
+
+constexpr double kDefaultDurationSeconds = 10;
+
+nanoseconds seconds(double value) {
+    return duration_cast<nanoseconds>(std::chrono::duration<double>(value));
+}
+
+LoadPlan planOf(const LoadSettings& settings) {
+    LoadPlan plan;
+    plan.threads = settings.threads;
+    plan.rate = settings.rate;
+    plan.warmup = seconds(settings.warmupSeconds);
+    if (settings.calls) {
+        plan.calls = settings.calls;
+    } else {
+        plan.duration = seconds(settings.durationSeconds.value_or(kDefaultDurationSeconds));
+    }
+    return plan;
+}
+
+// One line a second on standard error while measuring, when it is a
+// terminal; nothing otherwise.
+ProgressSink terminalProgress() {
+    if (::isatty(STDERR_FILENO) == 0) return {};
+    return [](const LoadProgress& p) {
+        char line[160];
+        std::snprintf(line, sizeof line, "\r\x1b[K%.0f s  %.0f calls/s  p99 %s  %llu errors",
+                      static_cast<double>(p.elapsed.count()) / 1e9, p.callsPerSecond,
+                      durationText(p.p99).c_str(), static_cast<unsigned long long>(p.errors));
+        std::cerr << line << std::flush;
+    };
+}
+
+std::string signalName(int number) {
+    return number == SIGINT ? "SIGINT" : number == SIGTERM ? "SIGTERM" : std::to_string(number);
+}
+
+LoadOperation operationOf(const std::string& text) {
+    const std::optional<LoadOperation> operation = operationFromText(text);
+    if (!operation) throw CliUsageError("--op: no operation is called " + text);
+    return *operation;
+}
+
+}  // namespace
+
+CommandOutput loadCommand(CliSession& session, const LoadSettings& settings) {
+    WorkloadSettings work;
+    work.operation = operationOf(settings.operation);
+    work.threads = settings.threads;
+    work.bindings = settings.bindings;
+    if (!settings.name.empty()) {
+        if (work.operation == LoadOperation::BindUnbind) {
+            throw CliUsageError("--name: bind-unbind binds names of its own");
+        }
+        work.name = toNameSeq(settings.name);
+        work.nameText = settings.name;
+    }
+
+    const std::shared_ptr<c_NmContext> root = session.root();
+    const WireFacts facts =
+        wireFacts(session, requiredObject(requiredObject(root).getObjRef()));
+    std::shared_ptr<c_NmContextExt> rootExt;
+    if (work.operation == LoadOperation::ResolveStr) rootExt = session.rootExt();
+
+    const InterruptGuard guard;
+    const auto stopAsked = [] { return InterruptGuard::caught() != 0; };
+    NamingWorkload workload(root, rootExt, work);
+    if (!workload.scratchName().empty()) {
+        InterruptGuard::noteLeftBehind("quorvel-cli load: stopped at once; the scratch context " +
+                                       workload.scratchName() + " stays bound under the root");
+    }
+    bool ready = false;
+    try {
+        ready = workload.setUp(stopAsked);
+    } catch (...) {
+        // The set-up's failure is the one reported; what it made goes.
+        OrbGlobals& globals = OrbGlobals::instance();
+        globals.saveError();
+        const std::string failure = workload.remove();
+        if (!failure.empty()) {
+            globals.log().line("load: the scratch context " + workload.scratchName() +
+                               " could not be removed: " + failure);
+        }
+        globals.restoreError();
+    }
+
+    LoadReport report;
+    report.servers.push_back({facts.host, facts.port, facts.giop});
+    report.operation = settings.operation;
+    report.threads = settings.threads;
+    report.rate = settings.rate;
+    report.warmupSeconds = settings.warmupSeconds;
+    report.scratchName = workload.scratchName();
+    if (ready) {
+        LoadEngine engine(
+            planOf(settings), [&](size_t thread, uint64_t n) { workload.call(thread, n); },
+            pendingErrorKind, steadyLoadClock());
+        engine.setStop(stopAsked);
+        const ProgressSink progress = terminalProgress();
+        engine.setProgress(progress);
+        report.result = engine.run();
+        if (progress) std::cerr << "\r\x1b[K" << std::flush;
+    }
+    report.callsPerSecond = report.result.callsPerSecond();
+    const std::string cleanupFailure = workload.remove();
+
+    CommandOutput out = loadReportOutput(report);
+    const uint64_t errors = report.result.errors;
+    if (errors > settings.maxErrors) {
+        out.exitCode = CliExit::kSystem;
+        out.failure = std::to_string(errors) + (errors == 1 ? " call" : " calls") +
+                      " failed, more than --max-errors " + std::to_string(settings.maxErrors);
+    }
+    if (!cleanupFailure.empty()) {
+        out.exitCode = CliExit::kSystem;
+        out.failure = "the scratch context " + workload.scratchName() +
+                      " could not be removed: " + cleanupFailure;
+        out.data["cleanup_failure"] = cleanupFailure;
+    }
+    if (const int signal = InterruptGuard::caught(); signal != 0) {
+        // As a shell reports a program ended by the signal, unless the
+        // scratch context stayed behind: that is the failure to report.
+        if (cleanupFailure.empty()) out.exitCode = 128 + signal;
+        out.failure = "interrupted by " + signalName(signal) +
+                      (workload.scratchName().empty()
+                           ? std::string()
+                           : std::string("; ") +
+                                 (cleanupFailure.empty() ? "removed" : "could not remove") +
+                                 " the scratch context " + workload.scratchName());
+        out.data["interrupted"] = signalName(signal);
+    }
+    out.data["exit_code"] = out.exitCode;
+    return out;
+}
+
+CommandOutput loadMergeCommand(const LoadSettings& settings) {
+    std::vector<LoadReport> reports;
+    for (const std::string& path : settings.merge) {
+        std::ifstream file(path);
+        if (!file) throw CliUsageError("--merge: cannot read " + path);
+        const nlohmann::json document = nlohmann::json::parse(file, nullptr, false);
+        if (document.is_discarded()) throw CliUsageError("--merge: " + path + " is no JSON");
+        reports.push_back(loadReportFromJson(document, path));
+    }
+    const LoadReport merged = mergeLoadReports(reports);
+    CommandOutput out = loadReportOutput(merged);
+    if (merged.result.errors > settings.maxErrors) {
+        out.exitCode = CliExit::kSystem;
+        out.failure = std::to_string(merged.result.errors) +
+                      " calls failed, more than --max-errors " +
+                      std::to_string(settings.maxErrors);
+    }
+    out.data["exit_code"] = out.exitCode;
+    return out;
+}

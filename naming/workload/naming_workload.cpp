@@ -1,0 +1,160 @@
+#include "naming_workload.hpp"
+
+#include "check_names.hpp"
+#include "m_nm_context.hpp"
+#include "nm_binding_iterator.hpp"
+#include "nm_binding_seq.hpp"
+#include "nm_context.hpp"
+#include "nm_context_ext.hpp"
+#include "scratch_context.hpp"
+#include "api/orb_core.hpp"
+#include "api/orb_object_ref.hpp"
+#include "base/orb_globals.hpp"
+#include "giop/orb_ior.hpp"
+
+namespace {
+
+// Where the scratch bindings point: a port nobody listens on, on loopback;
+// a load run only resolves them, never calls them.
+constexpr const char* kObjectHost = "127.0.0.1";
+constexpr uint16_t kObjectPort = 1;
+constexpr const char* kObjectTypeId = "IDL:quorvel.org/LoadObject:1.0";
+
+std::string objectId(size_t i) { return "obj-" + std::to_string(i); }
+
+}  // namespace
+
+NamingWorkload::NamingWorkload(std::shared_ptr<c_NmContext> root,
+                               std::shared_ptr<c_NmContextExt> rootExt, WorkloadSettings settings)
+    : root_(std::move(root)), rootExt_(std::move(rootExt)), settings_(std::move(settings)) {
+    if (needsScratch()) scratchName_ = scratchContextName("load");
+}
+
+NamingWorkload::~NamingWorkload() = default;
+
+bool NamingWorkload::needsScratch() const {
+    const LoadOperation op = settings_.operation;
+    return op == LoadOperation::BindUnbind || op == LoadOperation::Mixed || !settings_.name;
+}
+
+std::string NamingWorkload::scratchName() const { return scratchName_; }
+
+bool NamingWorkload::setUp(const StopAsked& stop) {
+    const LoadOperation op = settings_.operation;
+    if (settings_.name) {
+        names_.push_back(settings_.name);
+        stringNames_.push_back(settings_.nameText);
+        if (op == LoadOperation::List) {
+            listed_ = m_NmContext::narrow(root_->resolve(settings_.name));
+            if (!listed_) {
+                OrbGlobals::instance().raiseError(1, settings_.nameText + " is no naming context",
+                                                  "");
+            }
+        }
+    }
+    if (!needsScratch()) return true;
+
+    // Room for what bind-unbind may leave bound when the run ends between
+    // a bind and its unbind.
+    scratch_ = std::make_unique<ScratchContext>(root_, scratchName_,
+                                                settings_.bindings + settings_.threads + 1);
+    IiopProfile profile;
+    profile.major = 1;
+    profile.minor = 2;
+    profile.endpoint = {kObjectHost, kObjectPort};
+    const std::string key = "quorvel-load/" + scratchName_;
+    profile.objectKey.assign(key.begin(), key.end());
+    Ior ior;
+    ior.typeId = kObjectTypeId;
+    ior.profiles.push_back(encodeIiopProfile(profile));
+    object_ = root_->getObjRef()->core()->stringToObject(iorToString(ior));
+
+    const bool bindsObjects = !settings_.name && op != LoadOperation::BindUnbind;
+    if (!bindsObjects) return true;
+    if (op == LoadOperation::List) listed_ = scratch_->context();
+    for (size_t i = 0; i < settings_.bindings; ++i) {
+        if (stop && stop()) return false;
+        scratch_->context()->bind(nameOf({objectId(i)}), object_);
+        names_.push_back(nameOf({scratchName_, objectId(i)}));
+        stringNames_.push_back(scratchName_ + "/" + objectId(i));
+    }
+    return true;
+}
+
+std::shared_ptr<c_NmNameComponentSeq> NamingWorkload::ownName(size_t thread,
+                                                              uint64_t pair) const {
+    return nameOf({"t" + std::to_string(thread) + "-" + std::to_string(pair)});
+}
+
+void NamingWorkload::resolveOne(uint64_t spread) {
+    const size_t i = static_cast<size_t>(spread % names_.size());
+    if (settings_.operation == LoadOperation::ResolveStr) {
+        rootExt_->resolveStr(stringNames_[i]);
+    } else {
+        root_->resolve(names_[i]);
+    }
+}
+
+void NamingWorkload::listOnce() {
+    std::shared_ptr<c_NmBindingSeq> batch;
+    std::shared_ptr<c_NmBindingIterator> iterator;
+    listed_->list(kLoadListBatch, batch, iterator);
+    if (!iterator) return;
+    // Drained and destroyed as any client should; a listing that fails
+    // half-way still destroys the iterator, and the first failure counts.
+    try {
+        while (iterator->nextN(kLoadListBatch, batch) && batch && batch->Length() > 0) {
+        }
+    } catch (...) {
+        OrbGlobals::instance().saveError();
+        try {
+            iterator->destroy();
+        } catch (...) {
+            OrbGlobals::instance().log().line("load: list: destroy after a failure failed");
+        }
+        OrbGlobals::instance().restoreError();
+    }
+    iterator->destroy();
+}
+
+// Step 2k binds the thread's k-th name, step 2k+1 unbinds it again.
+void NamingWorkload::bindOrUnbind(size_t thread, uint64_t step) {
+    const auto name = ownName(thread, step / 2);
+    if (step % 2 == 0) {
+        scratch_->context()->bind(name, object_);
+    } else {
+        scratch_->context()->unbind(name);
+    }
+}
+
+void NamingWorkload::call(size_t thread, uint64_t n) {
+    // Names spread over the threads: thread t's n-th call takes name
+    // n * threads + t, so that the threads do not all ask for the same one.
+    const uint64_t spread = n * settings_.threads + thread;
+    switch (settings_.operation) {
+        case LoadOperation::Resolve:
+        case LoadOperation::ResolveStr:
+            resolveOne(spread);
+            return;
+        case LoadOperation::List:
+            listOnce();
+            return;
+        case LoadOperation::BindUnbind:
+            bindOrUnbind(thread, n);
+            return;
+        case LoadOperation::Mixed:
+            if (n % kMixedBindEvery == kMixedBindEvery - 1) {
+                bindOrUnbind(thread, n / kMixedBindEvery);
+            } else {
+                resolveOne(spread);
+            }
+            return;
+    }
+}
+
+std::string NamingWorkload::remove() {
+    if (!scratch_) return "";
+    const std::string failure = scratch_->remove();
+    scratch_.reset();
+    return failure;
+}
