@@ -26,11 +26,19 @@ std::string fixed(double value, int decimals) {
 
 // 1234567 as "1,234,567".
 std::string grouped(uint64_t value) {
-    std::string digits = std::to_string(value);
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) {
-        digits.insert(static_cast<size_t>(at), ",");
+    const std::string digits = std::to_string(value);
+    std::string text;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+        text += digits[i];
     }
-    return digits;
+    return text;
+}
+
+// "113,990 calls/s"; "2.50 calls/s" below ten.
+std::string rateText(double callsPerSecond) {
+    if (callsPerSecond < 10) return fixed(callsPerSecond, 2) + " calls/s";
+    return grouped(static_cast<uint64_t>(callsPerSecond + 0.5)) + " calls/s";
 }
 
 std::string serverText(const LoadServer& server) {
@@ -147,17 +155,17 @@ CommandOutput loadReportOutput(const LoadReport& report) {
     }
     std::string plan = "op " + report.operation + ", " + std::to_string(report.threads) +
                        (report.threads == 1 ? " thread, " : " threads, ");
-    plan += report.rate > 0 ? "open loop at " + fixed(report.rate, report.rate < 10 ? 2 : 0) + "/s"
+    plan += report.rate > 0 ? "open loop at " + rateText(report.rate)
                             : std::string("closed loop");
     plan += ", " + fixed(static_cast<double>(r.elapsed.count()) / 1e9, 2) + " s measured";
     if (report.warmupSeconds > 0) plan += " after " + fixed(report.warmupSeconds, 2) + " s warm-up";
     if (r.stopped) plan += " (stopped early)";
     appendLine(text, plan);
-    appendLine(text, "calls " + grouped(r.calls) + " (" + fixed(report.callsPerSecond, 1) +
-                         "/s), errors " + grouped(r.errors));
+    appendLine(text, "calls " + grouped(r.calls) + " (" + rateText(report.callsPerSecond) +
+                         "), errors " + grouped(r.errors));
     if (r.latency.count() > 0) appendLatency(r.latency, text);
     if (report.rate > 0) {
-        std::string late = "late " + grouped(r.lateCalls) + " calls";
+        std::string late = "late " + grouped(r.lateCalls) + (r.lateCalls == 1 ? " call" : " calls");
         if (r.lateCalls > 0) {
             late += " (most " + durationText(r.mostLate) + ", mean " +
                     durationText(r.totalLate / static_cast<int64_t>(r.lateCalls)) + ")";
@@ -168,7 +176,7 @@ CommandOutput loadReportOutput(const LoadReport& report) {
         appendLine(text, "  " + grouped(count) + "  " + kind);
     }
     out.quiet.emplace();
-    appendLine(*out.quiet, fixed(report.callsPerSecond, 1) + " calls/s, p99 " +
+    appendLine(*out.quiet, rateText(report.callsPerSecond) + ", p99 " +
                                durationText(r.latency.percentile(0.99)) + ", " +
                                grouped(r.errors) + " errors");
     return out;

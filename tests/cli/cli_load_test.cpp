@@ -161,7 +161,7 @@ TEST(CliLoad, FailingServersAreCountedByKind) {
 
 TEST(CliLoad, MaxErrorsAllowsThatMany) {
     ScriptedNameServer server(NameServerFault::TransientEveryTenthResolve);
-    for (const auto& [allowed, exitCode] : {std::pair{"20", 0}, std::pair{"19", 3}}) {
+    for (const auto& [allowed, exitCode] : {std::pair{"10", 0}, std::pair{"9", 3}}) {
         const LoadRun r = load(server, {"--calls", "100", "--warmup", "0", "--max-errors", allowed});
         EXPECT_EQ(r.run.exitCode, exitCode) << allowed << ": " << r.run.err;
         EXPECT_EQ(r.report["errors"]["count"], 10);
