@@ -12,9 +12,11 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
 # What may run on several threads, built with ThreadSanitizer: the ORB and
-# the proxies, on the scripted server and against omniNames. Each suite
-# runs in shards side by side; a shard's output is shown when it fails.
-tsan_suites=(orb_tests orb_interop_tests naming_proxies_tests naming_interop_tests)
+# the proxies, on the scripted server and against omniNames, the load
+# engine and the load's calls on it. Each suite runs in shards side by side; a shard's output is shown
+# when it fails.
+tsan_suites=(orb_tests orb_interop_tests naming_proxies_tests naming_interop_tests
+             naming_load_tests naming_workload_tests)
 
 run_tsan() {
     cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

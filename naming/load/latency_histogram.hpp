@@ -20,6 +20,10 @@ public:
 
     LatencyHistogram();
 
+    // How many buckets the layout has: indices run from 0 (the bucket of
+    // kLowest) to bucketCount() - 1 (the bucket of kHighest).
+    static uint32_t bucketCount();
+
     // Values below kLowest count as kLowest, above kHighest as kHighest.
     void record(std::chrono::nanoseconds latency);
     void merge(const LatencyHistogram& other);

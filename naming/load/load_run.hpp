@@ -19,8 +19,10 @@
 #include <vector>
 
 struct LoadPlan {
+    static constexpr std::chrono::seconds kDefaultDuration{10};
+
     size_t threads = 1;
-    // Exactly one of the two ends a run; with neither, 10 s.
+    // Exactly one of the two ends a run; with neither, kDefaultDuration.
     std::optional<std::chrono::nanoseconds> duration;
     std::optional<uint64_t> calls;  // measured calls, warm-up not counted
     double rate = 0;  // calls per second in all; 0: closed loop
@@ -28,7 +30,7 @@ struct LoadPlan {
 };
 
 // One call of thread (0..threads-1); n counts that thread's calls from 0,
-// warm-up included. Raises on failure.
+// warm-up included. Raises on failure. Called on every thread at once.
 using LoadCall = std::function<void(size_t thread, uint64_t n)>;
 // Called in a catch block on the failing thread: the kind of the error
 // being handled ("TRANSIENT minor 0x4F4D0002", "NotFound").
@@ -63,6 +65,10 @@ struct LoadResult {
     uint64_t lateCalls = 0;
     std::chrono::nanoseconds mostLate{0};
     std::chrono::nanoseconds totalLate{0};
+    // Open loop: calls due in the measured part that never went out,
+    // because the end came while they were late (the backlog of a server
+    // that could not keep the rate).
+    uint64_t unsentCalls = 0;
     bool stopped = false;  // ended early because stop() said so
 
     double callsPerSecond() const;
@@ -71,11 +77,16 @@ struct LoadResult {
 class LoadEngine {
 public:
     static constexpr std::chrono::nanoseconds kLateAfter{std::chrono::milliseconds(1)};
+    // The kind an error counts under when errorKind raises itself.
+    static constexpr const char* kUnknownErrorKind = "unknown error";
 
+    // Raises std::invalid_argument for a plan without threads, with both
+    // ends, a negative duration or warm-up, or a rate that is negative or
+    // not finite.
     LoadEngine(LoadPlan plan, LoadCall call, ErrorKind errorKind, LoadClock& clock);
 
-    // Asked between calls by every thread; true ends the run early (a
-    // signal); the calls under way finish.
+    // Asked between calls by every thread (at once); true ends the run
+    // early (a signal); the calls under way finish.
     void setStop(std::function<bool()> stop);
     void setProgress(ProgressSink progress);
 
