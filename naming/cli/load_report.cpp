@@ -127,7 +127,8 @@ CommandOutput loadReportOutput(const LoadReport& report) {
     if (report.rate > 0) {
         data["late"] = {{"count", r.lateCalls},
                         {"most_us", microseconds(r.mostLate)},
-                        {"total_us", microseconds(r.totalLate)}};
+                        {"total_us", microseconds(r.totalLate)},
+                        {"unsent", r.unsentCalls}};
     }
     data["histogram"] = histogramJson(r.latency);
     nlohmann::json series = nlohmann::json::array();
@@ -169,6 +170,9 @@ CommandOutput loadReportOutput(const LoadReport& report) {
         if (r.lateCalls > 0) {
             late += " (most " + durationText(r.mostLate) + ", mean " +
                     durationText(r.totalLate / static_cast<int64_t>(r.lateCalls)) + ")";
+        }
+        if (r.unsentCalls > 0) {
+            late += "; " + grouped(r.unsentCalls) + " still due at the end, not sent";
         }
         appendLine(text, late);
     }
@@ -215,6 +219,7 @@ LoadReport loadReportFromJson(const nlohmann::json& document, const std::string&
             r.lateCalls = late.at("count").get<uint64_t>();
             r.mostLate = nanoseconds(static_cast<int64_t>(late.at("most_us").get<double>() * 1e3));
             r.totalLate = nanoseconds(static_cast<int64_t>(late.at("total_us").get<double>() * 1e3));
+            r.unsentCalls = late.at("unsent").get<uint64_t>();
         }
         r.latency = histogramFromJson(document.at("histogram"), what);
         for (const nlohmann::json& second : document.at("series")) {
@@ -255,6 +260,7 @@ LoadReport mergeLoadReports(const std::vector<LoadReport>& reports) {
         m.lateCalls += r.lateCalls;
         m.mostLate = std::max(m.mostLate, r.mostLate);
         m.totalLate += r.totalLate;
+        m.unsentCalls += r.unsentCalls;
         if (m.series.size() < r.series.size()) m.series.resize(r.series.size());
         for (size_t i = 0; i < r.series.size(); ++i) {
             m.series[i].calls += r.series[i].calls;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -259,8 +260,14 @@ TEST(CliLoad, MergeCombinesHistogramsNotAverages) {
     // a slow one's; an average of the two p50s would be neither.
     EXPECT_LT(m["latency_us"]["p50"].get<double>(), 1900);
     EXPECT_GE(m["latency_us"]["p90"].get<double>(), 1980);
-    EXPECT_EQ(m["latency_us"]["max"], b.report["latency_us"]["max"]);
-    EXPECT_EQ(m["latency_us"]["min"], a.report["latency_us"]["min"]);
+    const auto extreme = [&](const char* which, auto pick) {
+        return pick(a.report["latency_us"][which].get<double>(),
+                    b.report["latency_us"][which].get<double>());
+    };
+    EXPECT_EQ(m["latency_us"]["max"].get<double>(),
+              extreme("max", [](double x, double y) { return std::max(x, y); }));
+    EXPECT_EQ(m["latency_us"]["min"].get<double>(),
+              extreme("min", [](double x, double y) { return std::min(x, y); }));
     // A merged report merges again.
     const std::string pathM = saved(merged.out, "load_m.json");
     const CliRun again = runCli({"load", "--merge", pathM, pathA, "--json"});
