@@ -42,7 +42,7 @@ std::string NamingWorkload::scratchName() const { return scratchName_; }
 bool NamingWorkload::setUp(const StopAsked& stop) {
     const LoadOperation op = settings_.operation;
     if (settings_.name) {
-        names_.push_back(settings_.name);
+        names_.push_back(componentsOf(settings_.name.get()));
         stringNames_.push_back(settings_.nameText);
         if (op == LoadOperation::List) {
             listed_ = m_NmContext::narrow(root_->resolve(settings_.name));
@@ -75,7 +75,7 @@ bool NamingWorkload::setUp(const StopAsked& stop) {
     for (size_t i = 0; i < settings_.bindings; ++i) {
         if (stop && stop()) return false;
         scratch_->context()->bind(nameOf({objectId(i)}), object_);
-        names_.push_back(nameOf({scratchName_, objectId(i)}));
+        names_.push_back({{scratchName_, ""}, {objectId(i), ""}});
         stringNames_.push_back(scratchName_ + "/" + objectId(i));
     }
     return true;
@@ -91,7 +91,7 @@ void NamingWorkload::resolveOne(uint64_t spread) {
     if (settings_.operation == LoadOperation::ResolveStr) {
         rootExt_->resolveStr(stringNames_[i]);
     } else {
-        root_->resolve(names_[i]);
+        root_->resolve(nameOf(names_[i]));
     }
 }
 

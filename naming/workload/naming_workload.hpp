@@ -5,6 +5,7 @@
 // takes it away again; nothing else on the server is touched.
 #pragma once
 
+#include "check_names.hpp"
 #include "load_operation.hpp"
 
 #include <cstdint>
@@ -76,8 +77,10 @@ private:
     std::unique_ptr<ScratchContext> scratch_;
     std::string scratchName_;
     // What resolve and resolve-str ask for, in turn: the user's name or the
-    // scratch context's objects, from the root.
-    std::vector<std::shared_ptr<c_NmNameComponentSeq>> names_;
+    // scratch context's objects, from the root. A name sequence is made
+    // for each call: writing one records its bound in it, so threads must
+    // not share one.
+    std::vector<Components> names_;
     std::vector<std::string> stringNames_;
     std::shared_ptr<c_NmContext> listed_;  // the context list reads
     std::shared_ptr<cOrbObject> object_;  // what the scratch bindings refer to
