@@ -89,8 +89,7 @@ CommandOutput loadCommand(CliSession& session, const LoadSettings& settings) {
     }
 
     const std::shared_ptr<c_NmContext> root = session.root();
-    const WireFacts facts =
-        wireFacts(session, requiredObject(requiredObject(root).getObjRef()));
+    const WireFacts facts = wireFacts(session, requiredObject(requiredObject(root).getObjRef()));
     std::shared_ptr<c_NmContextExt> rootExt;
     if (work.operation == LoadOperation::ResolveStr) rootExt = session.rootExt();
 
@@ -153,12 +152,12 @@ CommandOutput loadCommand(CliSession& session, const LoadSettings& settings) {
         // As a shell reports a program ended by the signal, unless the
         // scratch context stayed behind: that is the failure to report.
         if (cleanupFailure.empty()) out.exitCode = 128 + signal;
-        out.failure = "interrupted by " + signalName(signal) +
-                      (workload.scratchName().empty()
-                           ? std::string()
-                           : std::string("; ") +
-                                 (cleanupFailure.empty() ? "removed" : "could not remove") +
-                                 " the scratch context " + workload.scratchName());
+        out.failure =
+            "interrupted by " + signalName(signal) +
+            (workload.scratchName().empty()
+                 ? std::string()
+                 : std::string("; ") + (cleanupFailure.empty() ? "removed" : "could not remove") +
+                       " the scratch context " + workload.scratchName());
         out.data["interrupted"] = signalName(signal);
     }
     out.data["exit_code"] = out.exitCode;
@@ -179,8 +178,7 @@ CommandOutput loadMergeCommand(const LoadSettings& settings) {
     if (merged.result.errors > settings.maxErrors) {
         out.exitCode = CliExit::kSystem;
         out.failure = std::to_string(merged.result.errors) +
-                      " calls failed, more than --max-errors " +
-                      std::to_string(settings.maxErrors);
+                      " calls failed, more than --max-errors " + std::to_string(settings.maxErrors);
     }
     out.data["exit_code"] = out.exitCode;
     return out;

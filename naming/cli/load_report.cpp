@@ -149,15 +149,15 @@ CommandOutput loadReportOutput(const LoadReport& report) {
 
     std::string& text = out.text;
     if (report.runs == 1) {
-        if (!report.servers.empty()) appendLine(text, "server " + serverText(report.servers.front()));
+        if (!report.servers.empty())
+            appendLine(text, "server " + serverText(report.servers.front()));
     } else {
         appendLine(text, "merged " + std::to_string(report.runs) + " runs against:");
         for (const LoadServer& server : report.servers) appendLine(text, "  " + serverText(server));
     }
     std::string plan = "op " + report.operation + ", " + std::to_string(report.threads) +
                        (report.threads == 1 ? " thread, " : " threads, ");
-    plan += report.rate > 0 ? "open loop at " + rateText(report.rate)
-                            : std::string("closed loop");
+    plan += report.rate > 0 ? "open loop at " + rateText(report.rate) : std::string("closed loop");
     plan += ", " + fixed(static_cast<double>(r.elapsed.count()) / 1e9, 2) + " s measured";
     if (report.warmupSeconds > 0) plan += " after " + fixed(report.warmupSeconds, 2) + " s warm-up";
     if (r.stopped) plan += " (stopped early)";
@@ -181,8 +181,8 @@ CommandOutput loadReportOutput(const LoadReport& report) {
     }
     out.quiet.emplace();
     appendLine(*out.quiet, rateText(report.callsPerSecond) + ", p99 " +
-                               durationText(r.latency.percentile(0.99)) + ", " +
-                               grouped(r.errors) + " errors");
+                               durationText(r.latency.percentile(0.99)) + ", " + grouped(r.errors) +
+                               " errors");
     return out;
 }
 
@@ -208,17 +208,17 @@ LoadReport loadReportFromJson(const nlohmann::json& document, const std::string&
         report.warmupSeconds = document.at("warmup_s").get<double>();
         report.callsPerSecond = document.at("calls_per_s").get<double>();
         LoadResult& r = report.result;
-        r.elapsed = nanoseconds(
-            static_cast<int64_t>(document.at("duration_s").get<double>() * 1e9 + 0.5));
+        r.elapsed =
+            nanoseconds(static_cast<int64_t>(document.at("duration_s").get<double>() * 1e9 + 0.5));
         r.calls = document.at("calls").get<uint64_t>();
         r.errors = document.at("errors").at("count").get<uint64_t>();
-        r.errorsByKind =
-            document.at("errors").at("by_kind").get<std::map<std::string, uint64_t>>();
+        r.errorsByKind = document.at("errors").at("by_kind").get<std::map<std::string, uint64_t>>();
         if (document.contains("late")) {
             const nlohmann::json& late = document.at("late");
             r.lateCalls = late.at("count").get<uint64_t>();
             r.mostLate = nanoseconds(static_cast<int64_t>(late.at("most_us").get<double>() * 1e3));
-            r.totalLate = nanoseconds(static_cast<int64_t>(late.at("total_us").get<double>() * 1e3));
+            r.totalLate =
+                nanoseconds(static_cast<int64_t>(late.at("total_us").get<double>() * 1e3));
             r.unsentCalls = late.at("unsent").get<uint64_t>();
         }
         r.latency = histogramFromJson(document.at("histogram"), what);

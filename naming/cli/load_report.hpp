@@ -21,11 +21,11 @@ struct LoadReport {
     std::vector<LoadServer> servers;  // one a run; several when merged
     std::string operation;
     size_t threads = 0;  // summed when merged
-    double rate = 0;  // calls per second asked for in all; 0: closed loop
+    double rate = 0;     // calls per second asked for in all; 0: closed loop
     double warmupSeconds = 0;
     double callsPerSecond = 0;  // of one run; the sum of the runs' when merged
     LoadResult result;
-    size_t runs = 1;  // how many runs were merged into it
+    size_t runs = 1;          // how many runs were merged into it
     std::string scratchName;  // "" when the run needed none
 };
 

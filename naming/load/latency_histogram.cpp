@@ -14,7 +14,8 @@ using std::chrono::nanoseconds;
 // bucket is 2^(e - kSubBits) wide, so it is at most 1/128 of the values
 // it holds (0.78 %). The raw index counts such buckets from 0 upwards for
 // values of 2^kSubBits and more; the stored indices start at kLowest's.
-constexpr uint32_t kSubBits = static_cast<uint32_t>(std::countr_zero(LatencyHistogram::kSubBuckets));
+constexpr uint32_t kSubBits =
+    static_cast<uint32_t>(std::countr_zero(LatencyHistogram::kSubBuckets));
 static_assert(std::has_single_bit(LatencyHistogram::kSubBuckets));
 static_assert(LatencyHistogram::kLowest.count() >= (int64_t{1} << kSubBits));
 
@@ -39,16 +40,15 @@ constexpr int64_t upperEdge(uint32_t index) {
     return static_cast<int64_t>(((top + 1) << shift) - 1);
 }
 
-static_assert(upperEdge(indexOf(LatencyHistogram::kLowest.count())) >= LatencyHistogram::kLowest.count());
+static_assert(upperEdge(indexOf(LatencyHistogram::kLowest.count())) >=
+              LatencyHistogram::kLowest.count());
 static_assert(upperEdge(kBucketCount - 1) >= LatencyHistogram::kHighest.count());
 
 }  // namespace
 
 LatencyHistogram::LatencyHistogram() : counts_(kBucketCount, 0) {}
 
-uint32_t LatencyHistogram::bucketCount() {
-    return kBucketCount;
-}
+uint32_t LatencyHistogram::bucketCount() { return kBucketCount; }
 
 void LatencyHistogram::record(nanoseconds latency) {
     const int64_t value = std::clamp(latency.count(), kLowest.count(), kHighest.count());
@@ -76,13 +76,9 @@ void LatencyHistogram::clear() {
     min_ = max_ = 0;
 }
 
-nanoseconds LatencyHistogram::min() const {
-    return nanoseconds(min_);
-}
+nanoseconds LatencyHistogram::min() const { return nanoseconds(min_); }
 
-nanoseconds LatencyHistogram::max() const {
-    return nanoseconds(max_);
-}
+nanoseconds LatencyHistogram::max() const { return nanoseconds(max_); }
 
 nanoseconds LatencyHistogram::percentile(double share) const {
     if (count_ == 0) return nanoseconds(0);
@@ -92,7 +88,8 @@ nanoseconds LatencyHistogram::percentile(double share) const {
     // that many calls at or below it. The slack keeps a product such as
     // 0.99 * 100 = 99.00000000000001 at rank 99.
     const double exact = share * static_cast<double>(count_);
-    const auto rank = std::clamp<uint64_t>(static_cast<uint64_t>(std::ceil(exact - exact * 1e-12)), 1, count_);
+    const auto rank =
+        std::clamp<uint64_t>(static_cast<uint64_t>(std::ceil(exact - exact * 1e-12)), 1, count_);
     uint64_t seen = 0;
     for (uint32_t index = indexOf(min_); index < kBucketCount; ++index) {
         seen += counts_[index];
@@ -109,13 +106,14 @@ std::vector<std::pair<uint32_t, uint64_t>> LatencyHistogram::buckets() const {
     return filled;
 }
 
-LatencyHistogram LatencyHistogram::fromBuckets(const std::vector<std::pair<uint32_t, uint64_t>>& buckets,
-                                               nanoseconds min, nanoseconds max) {
+LatencyHistogram LatencyHistogram::fromBuckets(
+    const std::vector<std::pair<uint32_t, uint64_t>>& buckets, nanoseconds min, nanoseconds max) {
     LatencyHistogram histogram;
     for (const auto& [index, count] : buckets) {
         if (index >= kBucketCount) {
-            throw std::invalid_argument("latency bucket " + std::to_string(index) + " is out of range (0.." +
-                                        std::to_string(kBucketCount - 1) + ")");
+            throw std::invalid_argument("latency bucket " + std::to_string(index) +
+                                        " is out of range (0.." + std::to_string(kBucketCount - 1) +
+                                        ")");
         }
         histogram.counts_[index] += count;
         histogram.count_ += count;

@@ -15,7 +15,7 @@ public:
     // The layout the bucket indices refer to; a saved histogram with
     // another layout cannot be merged (fromBuckets raises).
     static constexpr uint32_t kSubBuckets = 128;
-    static constexpr std::chrono::nanoseconds kLowest{1'000};           // 1 µs
+    static constexpr std::chrono::nanoseconds kLowest{1'000};            // 1 µs
     static constexpr std::chrono::nanoseconds kHighest{60'000'000'000};  // 60 s
 
     LatencyHistogram();

@@ -25,7 +25,7 @@ struct LoadPlan {
     // Exactly one of the two ends a run; with neither, kDefaultDuration.
     std::optional<std::chrono::nanoseconds> duration;
     std::optional<uint64_t> calls;  // measured calls, warm-up not counted
-    double rate = 0;  // calls per second in all; 0: closed loop
+    double rate = 0;                // calls per second in all; 0: closed loop
     std::chrono::nanoseconds warmup{std::chrono::seconds(1)};
 };
 
@@ -38,7 +38,7 @@ using ErrorKind = std::function<std::string()>;
 
 // One second of the measured run.
 struct LoadSecond {
-    uint64_t calls = 0;   // ended in that second, errors included
+    uint64_t calls = 0;  // ended in that second, errors included
     uint64_t errors = 0;
     std::chrono::nanoseconds p50{0};  // of that second's calls that succeeded
     std::chrono::nanoseconds p99{0};
@@ -47,9 +47,9 @@ struct LoadSecond {
 // Once a second while measuring: the run so far.
 struct LoadProgress {
     std::chrono::nanoseconds elapsed{0};
-    double callsPerSecond = 0;  // in the last second
+    double callsPerSecond = 0;        // in the last second
     std::chrono::nanoseconds p99{0};  // of the whole run so far
-    uint64_t errors = 0;  // so far
+    uint64_t errors = 0;              // so far
 };
 using ProgressSink = std::function<void(const LoadProgress&)>;
 
@@ -57,7 +57,7 @@ struct LoadResult {
     uint64_t calls = 0;  // measured, errors included
     uint64_t errors = 0;
     std::map<std::string, uint64_t> errorsByKind;
-    LatencyHistogram latency;  // of the measured calls that succeeded
+    LatencyHistogram latency;             // of the measured calls that succeeded
     std::chrono::nanoseconds elapsed{0};  // of the measured part
     std::vector<LoadSecond> series;
     // Open loop: calls that went out more than kLateAfter after they were

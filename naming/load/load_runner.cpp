@@ -17,8 +17,9 @@ constexpr nanoseconds kLookEvery = std::chrono::milliseconds(100);
 
 }  // namespace
 
-LoadRunner::LoadRunner(const LoadPlan& plan, const LoadCall& call, const ErrorKind& errorKind, LoadClock& clock,
-                       const std::function<bool()>& stop, const ProgressSink& progress)
+LoadRunner::LoadRunner(const LoadPlan& plan, const LoadCall& call, const ErrorKind& errorKind,
+                       LoadClock& clock, const std::function<bool()>& stop,
+                       const ProgressSink& progress)
     : plan_(plan),
       call_(call),
       errorKind_(errorKind),
@@ -61,7 +62,8 @@ LoadResult LoadRunner::run() {
         collector.takeFrom(tallies_);
         const LoadSecond& closed = collector.closeSecond();
         if (progress_) {
-            progress_(LoadProgress{boundary - times_.measuredStart, static_cast<double>(closed.calls),
+            progress_(LoadProgress{boundary - times_.measuredStart,
+                                   static_cast<double>(closed.calls),
                                    collector.latency().percentile(0.99), collector.errors()});
         }
     }
@@ -114,14 +116,16 @@ void LoadRunner::work(size_t thread) {
 std::optional<LoadRunner::Turn> LoadRunner::nextOpenLoopTurn() {
     const uint64_t ticket = nextTicket_.fetch_add(1, std::memory_order_relaxed);
     const uint64_t firstMeasured = timetable_->firstMeasured();
-    if (plan_.calls && ticket >= firstMeasured && ticket - firstMeasured >= *plan_.calls) return std::nullopt;
+    if (plan_.calls && ticket >= firstMeasured && ticket - firstMeasured >= *plan_.calls)
+        return std::nullopt;
     const nanoseconds due = timetable_->dueOf(ticket);
     if (times_.end && due >= *times_.end) return std::nullopt;
     if (!waitUntil(due)) return std::nullopt;
     const nanoseconds sent = clock_.now();
     // Past the end only calls on time go out: the backlog of a server that
     // could not keep the rate is left unsent, and the run ends at its end.
-    if (times_.end && sent >= *times_.end && sent - due > LoadEngine::kLateAfter) return std::nullopt;
+    if (times_.end && sent >= *times_.end && sent - due > LoadEngine::kLateAfter)
+        return std::nullopt;
     return Turn{due, sent, ticket >= firstMeasured};
 }
 
@@ -130,7 +134,8 @@ std::optional<LoadRunner::Turn> LoadRunner::nextClosedLoopTurn() {
     const nanoseconds begin = clock_.now();
     if (times_.end && begin >= *times_.end) return std::nullopt;
     const bool measured = begin >= times_.measuredStart;
-    if (measured && plan_.calls && measuredTickets_.fetch_add(1, std::memory_order_relaxed) >= *plan_.calls) {
+    if (measured && plan_.calls &&
+        measuredTickets_.fetch_add(1, std::memory_order_relaxed) >= *plan_.calls) {
         return std::nullopt;
     }
     return Turn{begin, begin, measured};
@@ -166,7 +171,8 @@ std::string LoadRunner::currentErrorKind() const {
 }
 
 bool LoadRunner::stopAsked() {
-    if (abort_.load(std::memory_order_relaxed) || stopped_.load(std::memory_order_relaxed)) return true;
+    if (abort_.load(std::memory_order_relaxed) || stopped_.load(std::memory_order_relaxed))
+        return true;
     if (!stop_ || !stop_()) return false;
     const int64_t now = clock_.now().count();
     int64_t earliest = stoppedAt_.load();
@@ -211,7 +217,8 @@ LoadResult LoadRunner::result(SecondCollector& collector) const {
     result.stopped = stopped_.load();
     if (result.stopped) {
         const nanoseconds upTo = times_.end ? *times_.end : nanoseconds::max();
-        result.elapsed = std::clamp(nanoseconds(stoppedAt_.load()), measuredStart, upTo) - measuredStart;
+        result.elapsed =
+            std::clamp(nanoseconds(stoppedAt_.load()), measuredStart, upTo) - measuredStart;
     } else if (times_.end) {
         result.elapsed = *times_.end - measuredStart;
     } else if (lastEnd) {
@@ -219,7 +226,8 @@ LoadResult LoadRunner::result(SecondCollector& collector) const {
     }
 
     if (timetable_) {
-        uint64_t scheduled = timetable_->firstDueAtOrAfter(measuredStart + result.elapsed) - timetable_->firstMeasured();
+        uint64_t scheduled = timetable_->firstDueAtOrAfter(measuredStart + result.elapsed) -
+                             timetable_->firstMeasured();
         if (plan_.calls) scheduled = std::min(scheduled, *plan_.calls);
         result.unsentCalls = scheduled > result.calls ? scheduled - result.calls : 0;
     }

@@ -20,8 +20,8 @@ class SecondCollector;
 
 class LoadRunner {
 public:
-    LoadRunner(const LoadPlan& plan, const LoadCall& call, const ErrorKind& errorKind, LoadClock& clock,
-               const std::function<bool()>& stop, const ProgressSink& progress);
+    LoadRunner(const LoadPlan& plan, const LoadCall& call, const ErrorKind& errorKind,
+               LoadClock& clock, const std::function<bool()>& stop, const ProgressSink& progress);
 
     LoadResult run();
 
@@ -65,8 +65,9 @@ private:
     LoadTimes times_;
     std::optional<OpenLoopTimetable> timetable_;  // open loop only
 
-    std::atomic<uint64_t> nextTicket_{0};      // open loop: the next call of the timetable
-    std::atomic<uint64_t> measuredTickets_{0};  // closed loop: measured calls begun, with a number of calls
+    std::atomic<uint64_t> nextTicket_{0};  // open loop: the next call of the timetable
+    std::atomic<uint64_t> measuredTickets_{
+        0};  // closed loop: measured calls begun, with a number of calls
     std::atomic<bool> stopped_{false};
     std::atomic<int64_t> stoppedAt_;  // when stop() first said so
     std::atomic<bool> abort_{false};  // a thread failed, or run() is leaving by an exception

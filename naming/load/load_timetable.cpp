@@ -13,12 +13,15 @@ constexpr double kFarthestOffset = 4.0e18;
 
 LoadTimes loadTimes(const LoadPlan& plan, std::chrono::nanoseconds start) {
     LoadTimes times{start, start + plan.warmup, std::nullopt};
-    if (!plan.calls) times.end = times.measuredStart + plan.duration.value_or(LoadPlan::kDefaultDuration);
+    if (!plan.calls)
+        times.end = times.measuredStart + plan.duration.value_or(LoadPlan::kDefaultDuration);
     return times;
 }
 
 OpenLoopTimetable::OpenLoopTimetable(double rate, const LoadTimes& times)
-    : start_(times.start), interval_(1e9 / rate), firstMeasured_(firstDueAtOrAfter(times.measuredStart)) {}
+    : start_(times.start),
+      interval_(1e9 / rate),
+      firstMeasured_(firstDueAtOrAfter(times.measuredStart)) {}
 
 std::chrono::nanoseconds OpenLoopTimetable::dueOf(uint64_t ticket) const {
     const double offset = std::min(static_cast<double>(ticket) * interval_, kFarthestOffset);

@@ -35,7 +35,8 @@ public:
     // after it was due.
     void recordSuccess(std::chrono::nanoseconds latency, std::chrono::nanoseconds ended,
                        std::chrono::nanoseconds lateness);
-    void recordError(std::string kind, std::chrono::nanoseconds ended, std::chrono::nanoseconds lateness);
+    void recordError(std::string kind, std::chrono::nanoseconds ended,
+                     std::chrono::nanoseconds lateness);
 
     // Swaps what was recorded since the last take with `into`, which the
     // caller has cleared: no copy and no allocation under the lock.

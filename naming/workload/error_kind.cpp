@@ -9,8 +9,7 @@
 std::string exceptionNameOf(const std::string& repositoryId) {
     const size_t versionAt = repositoryId.rfind(':');
     const size_t nameAt = repositoryId.rfind('/', versionAt);
-    if (repositoryId.rfind("IDL:", 0) != 0 || versionAt == std::string::npos ||
-        versionAt <= 4) {
+    if (repositoryId.rfind("IDL:", 0) != 0 || versionAt == std::string::npos || versionAt <= 4) {
         return repositoryId;
     }
     const size_t from = nameAt == std::string::npos || nameAt < 4 ? 4 : nameAt + 1;

@@ -81,8 +81,7 @@ bool NamingWorkload::setUp(const StopAsked& stop) {
     return true;
 }
 
-std::shared_ptr<c_NmNameComponentSeq> NamingWorkload::ownName(size_t thread,
-                                                              uint64_t pair) const {
+std::shared_ptr<c_NmNameComponentSeq> NamingWorkload::ownName(size_t thread, uint64_t pair) const {
     return nameOf({"t" + std::to_string(thread) + "-" + std::to_string(pair)});
 }
 

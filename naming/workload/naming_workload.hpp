@@ -83,5 +83,5 @@ private:
     std::vector<Components> names_;
     std::vector<std::string> stringNames_;
     std::shared_ptr<c_NmContext> listed_;  // the context list reads
-    std::shared_ptr<cOrbObject> object_;  // what the scratch bindings refer to
+    std::shared_ptr<cOrbObject> object_;   // what the scratch bindings refer to
 };

@@ -50,8 +50,8 @@ TEST(CliLoad, EveryOperationRunsAndLeavesNothing) {
     for (const char* op : {"resolve", "resolve-str", "list", "bind-unbind", "mixed"}) {
         SCOPED_TRACE(op);
         ScriptedNameServer server;
-        const LoadRun r = load(server, {"--op", op, "--calls", "300", "--threads", "3",
-                                        "--warmup", "0.1", "--bindings", "150"});
+        const LoadRun r = load(server, {"--op", op, "--calls", "300", "--threads", "3", "--warmup",
+                                        "0.1", "--bindings", "150"});
         ASSERT_TRUE(r.report.is_object()) << r.run.out << r.run.err;
         EXPECT_EQ(r.run.exitCode, 0) << r.run.err;
         EXPECT_EQ(r.report["calls"], 300);
@@ -130,8 +130,8 @@ TEST(CliLoad, FailingServersAreCountedByKind) {
         SCOPED_TRACE(row.args[0] + " " + row.args[1] + ", timeout " + row.common[1]);
         ScriptedNameServer server(row.fault);
         // The name the run resolves, bound by a run of bind before.
-        const CliRun bound = runCli({"--ns", server.target(), "bind", "x",
-                                     "corbaloc::127.0.0.1:1/thing"});
+        const CliRun bound =
+            runCli({"--ns", server.target(), "bind", "x", "corbaloc::127.0.0.1:1/thing"});
         ASSERT_EQ(bound.exitCode, 0) << bound.err;
         const auto started = std::chrono::steady_clock::now();
         const LoadRun r = load(server, row.args, row.common, row.within * 4);
@@ -163,7 +163,8 @@ TEST(CliLoad, FailingServersAreCountedByKind) {
 TEST(CliLoad, MaxErrorsAllowsThatMany) {
     ScriptedNameServer server(NameServerFault::TransientEveryTenthResolve);
     for (const auto& [allowed, exitCode] : {std::pair{"10", 0}, std::pair{"9", 3}}) {
-        const LoadRun r = load(server, {"--calls", "100", "--warmup", "0", "--max-errors", allowed});
+        const LoadRun r =
+            load(server, {"--calls", "100", "--warmup", "0", "--max-errors", allowed});
         EXPECT_EQ(r.run.exitCode, exitCode) << allowed << ": " << r.run.err;
         EXPECT_EQ(r.report["errors"]["count"], 10);
         EXPECT_EQ(r.report["exit_code"], exitCode);

@@ -36,8 +36,8 @@ TEST_F(CliLoadOmniNames, EveryOperationLeavesTheRootAsItWas) {
         {{"--op", "mixed", "--rate", "2000"}},
     };
     for (const Row& row : rows) {
-        std::vector<std::string> args = {"--ns", target(), "load", "--threads", "4",
-                                         "--duration", "0.4", "--warmup", "0.1", "--json"};
+        std::vector<std::string> args = {"--ns",       target(), "load",     "--threads", "4",
+                                         "--duration", "0.4",    "--warmup", "0.1",       "--json"};
         args.insert(args.end(), row.args.begin(), row.args.end());
         std::string shown;
         for (const std::string& arg : row.args) shown += arg + " ";

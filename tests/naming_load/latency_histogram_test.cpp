@@ -16,7 +16,8 @@ using std::chrono::nanoseconds;
 using namespace std::chrono_literals;
 
 void expectWithinOnePercent(nanoseconds read, nanoseconds truth) {
-    EXPECT_LE(std::abs(static_cast<double>(read.count() - truth.count())), 0.01 * static_cast<double>(truth.count()))
+    EXPECT_LE(std::abs(static_cast<double>(read.count() - truth.count())),
+              0.01 * static_cast<double>(truth.count()))
         << "read " << read.count() << " ns for " << truth.count() << " ns";
 }
 
@@ -25,7 +26,8 @@ std::vector<nanoseconds> knownLatencies(size_t count, uint64_t seed) {
     std::mt19937_64 random(seed);
     std::lognormal_distribution<double> micros(std::log(2000.0), 1.0);
     std::vector<nanoseconds> values;
-    for (size_t i = 0; i < count; ++i) values.push_back(nanoseconds(std::llround(micros(random) * 1000)));
+    for (size_t i = 0; i < count; ++i)
+        values.push_back(nanoseconds(std::llround(micros(random) * 1000)));
     return values;
 }
 
@@ -37,8 +39,9 @@ LatencyHistogram recorded(const std::vector<nanoseconds>& values) {
 
 TEST(LatencyHistogram, EveryRankIsReadWithinOnePercentFromOneMicrosecondToSixtySeconds) {
     // The edges of the range and of powers of two, and a sweep 0.3 % apart.
-    std::vector<nanoseconds> values{1us,   1001ns, 1023ns, 1024ns, 1025ns, 2047ns, 2048ns, 999'999ns,
-                                    1ms,   1'048'575ns, 1'048'576ns, 1s, 59'999'999'999ns, 60s};
+    std::vector<nanoseconds> values{1us,         1001ns, 1023ns,           1024ns, 1025ns,
+                                    2047ns,      2048ns, 999'999ns,        1ms,    1'048'575ns,
+                                    1'048'576ns, 1s,     59'999'999'999ns, 60s};
     for (double v = 1000; v < 60e9; v *= 1.003) values.push_back(nanoseconds(std::llround(v)));
     std::sort(values.begin(), values.end());
     const LatencyHistogram histogram = recorded(values);
@@ -54,7 +57,8 @@ TEST(LatencyHistogram, PercentilesOfAKnownDistributionAreWithinOnePercent) {
     const LatencyHistogram histogram = recorded(values);
     std::sort(values.begin(), values.end());
     for (double share : {0.001, 0.1, 0.5, 0.9, 0.99, 0.999, 0.9999}) {
-        const auto rank = static_cast<size_t>(std::ceil(share * static_cast<double>(values.size())));
+        const auto rank =
+            static_cast<size_t>(std::ceil(share * static_cast<double>(values.size())));
         SCOPED_TRACE(share);
         expectWithinOnePercent(histogram.percentile(share), values[rank - 1]);
     }
@@ -114,7 +118,8 @@ TEST(LatencyHistogram, MergingEqualsRecordingAllIntoOne) {
 
 TEST(LatencyHistogram, ItsBucketsMakeTheSameHistogramAgain) {
     const LatencyHistogram original = recorded(knownLatencies(20'000, 3));
-    const LatencyHistogram copy = LatencyHistogram::fromBuckets(original.buckets(), original.min(), original.max());
+    const LatencyHistogram copy =
+        LatencyHistogram::fromBuckets(original.buckets(), original.min(), original.max());
     EXPECT_EQ(copy.buckets(), original.buckets());
     EXPECT_EQ(copy.count(), original.count());
     for (double share : {0.0, 0.25, 0.5, 0.9, 0.99, 0.999, 1.0}) {
@@ -126,7 +131,9 @@ TEST(LatencyHistogram, BucketsOutOfTheLayoutAreRejected) {
     const uint32_t last = LatencyHistogram::bucketCount() - 1;
     EXPECT_NO_THROW(LatencyHistogram::fromBuckets({{0, 1}, {last, 1}}, 1us, 60s));
     for (uint32_t index : {last + 1, UINT32_MAX}) {
-        EXPECT_THROW(LatencyHistogram::fromBuckets({{0, 1}, {index, 1}}, 1us, 60s), std::invalid_argument) << index;
+        EXPECT_THROW(LatencyHistogram::fromBuckets({{0, 1}, {index, 1}}, 1us, 60s),
+                     std::invalid_argument)
+            << index;
     }
 }
 

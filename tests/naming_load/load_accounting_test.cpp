@@ -39,7 +39,7 @@ TEST(LoadAccounting, ErrorsAreCountedByKindAndNotTimed) {
     };
     const std::vector<Row> rows{
         {"the kind named", kindFromWhat, "refused"},
-        {"a kind that raises itself", [] () -> std::string { throw std::logic_error("no name"); },
+        {"a kind that raises itself", []() -> std::string { throw std::logic_error("no name"); },
          LoadEngine::kUnknownErrorKind},
     };
     for (const Row& row : rows) {
@@ -115,9 +115,12 @@ TEST(LoadAccounting, SeveralThreadsAddUpUnderTheCollector) {
     plan.rate = 2000;
     plan.duration = 1200ms;
     plan.warmup = 100ms;
-    LoadEngine engine(plan, [](size_t, uint64_t n) {
-        if (n % 10 == 9) throw std::runtime_error("refused");
-    }, kindFromWhat, steadyLoadClock());
+    LoadEngine engine(
+        plan,
+        [](size_t, uint64_t n) {
+            if (n % 10 == 9) throw std::runtime_error("refused");
+        },
+        kindFromWhat, steadyLoadClock());
     uint64_t progressCalls = 0;
     engine.setProgress([&](const LoadProgress&) { ++progressCalls; });
     const LoadResult result = engine.run();

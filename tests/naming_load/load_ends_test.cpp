@@ -131,14 +131,19 @@ TEST(LoadEnds, APlanThatCannotRunIsRejected) {
     };
     const std::vector<Row> rows{
         {"no threads", plan([](LoadPlan& p) { p.threads = 0; })},
-        {"both ends", plan([](LoadPlan& p) { p.duration = 1s; p.calls = 10; })},
+        {"both ends", plan([](LoadPlan& p) {
+             p.duration = 1s;
+             p.calls = 10;
+         })},
         {"a negative duration", plan([](LoadPlan& p) { p.duration = -1s; })},
         {"a negative warm-up", plan([](LoadPlan& p) { p.warmup = -1s; })},
         {"a negative rate", plan([](LoadPlan& p) { p.rate = -5; })},
-        {"an endless rate", plan([](LoadPlan& p) { p.rate = std::numeric_limits<double>::infinity(); })},
+        {"an endless rate",
+         plan([](LoadPlan& p) { p.rate = std::numeric_limits<double>::infinity(); })},
     };
     for (const Row& row : rows) {
-        EXPECT_THROW(LoadEngine(row.plan, [](size_t, uint64_t) {}, kindFromWhat, steadyLoadClock()),
+        EXPECT_THROW(LoadEngine(
+                         row.plan, [](size_t, uint64_t) {}, kindFromWhat, steadyLoadClock()),
                      std::invalid_argument)
             << row.what;
     }

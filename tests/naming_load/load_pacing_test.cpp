@@ -28,8 +28,8 @@ TEST(LoadPacing, OpenLoopKeepsItsRate) {
     EXPECT_EQ(result.lateCalls, 0u);
     EXPECT_EQ(result.unsentCalls, 0u);
     EXPECT_FALSE(result.stopped);
-    EXPECT_NEAR(static_cast<double>(result.latency.percentile(0.5).count()), static_cast<double>(service.count()),
-                0.01 * static_cast<double>(service.count()));
+    EXPECT_NEAR(static_cast<double>(result.latency.percentile(0.5).count()),
+                static_cast<double>(service.count()), 0.01 * static_cast<double>(service.count()));
 }
 
 // One thread with a 2 ms service time makes 500 calls a second of the
@@ -52,14 +52,16 @@ TEST(LoadPacing, AServerThatFallsBehindShowsInTheLatencies) {
         EXPECT_GT(static_cast<double>(result.lateCalls), 0.99 * static_cast<double>(result.calls));
         EXPECT_GT(result.totalLate, result.mostLate);
         // The backlog left at the end: due, never sent.
-        EXPECT_EQ(result.calls + result.unsentCalls, static_cast<uint64_t>(plan.rate * inSeconds(duration)));
+        EXPECT_EQ(result.calls + result.unsentCalls,
+                  static_cast<uint64_t>(plan.rate * inSeconds(duration)));
         return result;
     };
     const LoadResult shorter = runFor(2s);
     const LoadResult longer = runFor(4s);
 
     EXPECT_GT(shorter.latency.percentile(0.99), 100 * service);
-    const double growth = inSeconds(longer.latency.percentile(0.99)) / inSeconds(shorter.latency.percentile(0.99));
+    const double growth =
+        inSeconds(longer.latency.percentile(0.99)) / inSeconds(shorter.latency.percentile(0.99));
     EXPECT_NEAR(growth, 2.0, 0.1);
 }
 

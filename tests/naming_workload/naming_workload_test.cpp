@@ -24,8 +24,8 @@ protected:
     ScriptedNameServer server_;
     std::shared_ptr<OrbCore> core_ =
         OrbGlobals::instance().initOrb("", "", "0", 258, "", "", "", 5000);
-    std::shared_ptr<c_NmContext> root_ =
-        m_NmContext::narrow(core_->stringToObject("corbaloc::" + server_.target() + "/NameService"));
+    std::shared_ptr<c_NmContext> root_ = m_NmContext::narrow(
+        core_->stringToObject("corbaloc::" + server_.target() + "/NameService"));
     std::shared_ptr<c_NmContextExt> rootExt_ = m_NmContextExt::narrow(root_);
 
     LoadResult run(NamingWorkload& workload, size_t threads, uint64_t calls) {
@@ -41,9 +41,9 @@ protected:
 };
 
 TEST_F(NamingWorkloadTest, EveryOperationOnEightThreads) {
-    for (const LoadOperation op : {LoadOperation::Resolve, LoadOperation::ResolveStr,
-                                   LoadOperation::List, LoadOperation::BindUnbind,
-                                   LoadOperation::Mixed}) {
+    for (const LoadOperation op :
+         {LoadOperation::Resolve, LoadOperation::ResolveStr, LoadOperation::List,
+          LoadOperation::BindUnbind, LoadOperation::Mixed}) {
         SCOPED_TRACE(std::string(operationText(op)));
         WorkloadSettings settings;
         settings.operation = op;
@@ -54,9 +54,8 @@ TEST_F(NamingWorkloadTest, EveryOperationOnEightThreads) {
         EXPECT_EQ(server_.rootBindings(), std::vector<std::string>{workload.scratchName()});
         const LoadResult result = run(workload, 8, 800);
         EXPECT_EQ(result.calls, 800u);
-        EXPECT_EQ(result.errors, 0u) << (result.errorsByKind.empty()
-                                             ? ""
-                                             : result.errorsByKind.begin()->first);
+        EXPECT_EQ(result.errors, 0u)
+            << (result.errorsByKind.empty() ? "" : result.errorsByKind.begin()->first);
         EXPECT_EQ(workload.remove(), "");
         EXPECT_EQ(server_.rootBindings(), std::vector<std::string>{});
         EXPECT_EQ(server_.liveContexts(), 0u);
