@@ -42,7 +42,7 @@ for key in sys.argv[2].split(","):
 print(value)' "$1" "$2"
 }
 # Arithmetic of floats: calc "a / b"
-calc() { python3 -c "print(round($1, 3))"; }
+calc() { python3 -c "print(round($1, 1))"; }
 now_ns() { date +%s%N; }
 
 # Names for both clients, each bound to an object of its own (omniORB's
@@ -80,31 +80,35 @@ start=$(now_ns)
 "$cli" --ns "$ns" load --name bench-load-0 --threads 16 --calls "$calls" --warmup 0 --json \
     >"$work/count.json"
 wall=$(($(now_ns) - start))
-reported=$(field "$work/count.json" calls_per_s)
+reported=$(calc "$(field "$work/count.json" calls_per_s)")
 outside=$(calc "$calls / ($wall / 1e9)")
 echo
 echo "calls/s at 16 threads: reported $reported, $calls calls over the benchmark's timer $outside," \
     "differ by $(calc "abs($reported - $outside) / $outside * 100") %"
 
-# The tests' name server, answering after 0 and after 2 ms.
+# The tests' name server, answering after 0 and after 2 ms; started in this
+# shell, so that the EXIT trap stops them.
 start_delayed() {
     "$delayed" "$1" >"$work/delayed.$1" &
     servers+=("$!")
     for _ in {1..50}; do
-        [[ -s "$work/delayed.$1" ]] && break
+        [[ -s "$work/delayed.$1" ]] && return 0
         sleep 0.1
     done
-    head -1 "$work/delayed.$1"
+    echo "bench: the delayed name server did not start" >&2
+    exit 1
 }
-fast=$(start_delayed 0)
-slow=$(start_delayed 2)
+start_delayed 0
+start_delayed 2
+fast=$(head -1 "$work/delayed.0")
+slow=$(head -1 "$work/delayed.2")
 for target in "$fast" "$slow"; do
     "$cli" --ns "$target" bind x corbaloc::127.0.0.1:1/x >/dev/null
 done
 "$cli" --ns "$fast" load --name x --duration 3 --warmup 0.5 --json >"$work/fast.json"
 "$cli" --ns "$slow" load --name x --duration 3 --warmup 0.5 --json >"$work/slow.json"
-rtt=$(field "$work/fast.json" latency_us,p50)
-p50=$(field "$work/slow.json" latency_us,p50)
+rtt=$(calc "$(field "$work/fast.json" latency_us,p50)")
+p50=$(calc "$(field "$work/slow.json" latency_us,p50)")
 expected=$(calc "2000 + $rtt")
 echo
 echo "server answering after 2 ms: p50 $p50 µs, 2 ms + round trip ($rtt µs) $expected µs," \
@@ -113,6 +117,7 @@ echo "--rate 1000 on 1 thread against it (500 calls/s at most): p99 by the run's
 for seconds in 2 4 8; do
     "$cli" --ns "$slow" load --name x --rate 1000 --threads 1 --duration "$seconds" --warmup 0 \
         --json >"$work/over.json"
-    echo "  ${seconds} s: p99 $(field "$work/over.json" latency_us,p99) µs," \
-        "late $(field "$work/over.json" late,count) of $(field "$work/over.json" calls) calls"
+    echo "  ${seconds} s: p99 $(calc "$(field "$work/over.json" latency_us,p99) / 1000") ms," \
+        "late $(field "$work/over.json" late,count) of $(field "$work/over.json" calls) calls," \
+        "$(field "$work/over.json" late,unsent) still due at the end"
 done

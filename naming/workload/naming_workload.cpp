@@ -6,6 +6,7 @@
 #include "nm_binding_seq.hpp"
 #include "nm_context.hpp"
 #include "nm_context_ext.hpp"
+#include "nm_name_component_seq.hpp"
 #include "scratch_context.hpp"
 #include "api/orb_core.hpp"
 #include "api/orb_object_ref.hpp"
@@ -28,6 +29,7 @@ NamingWorkload::NamingWorkload(std::shared_ptr<c_NmContext> root,
                                std::shared_ptr<c_NmContextExt> rootExt, WorkloadSettings settings)
     : root_(std::move(root)), rootExt_(std::move(rootExt)), settings_(std::move(settings)) {
     if (needsScratch()) scratchName_ = scratchContextName("load");
+    threadNames_.resize(settings_.threads);
 }
 
 NamingWorkload::~NamingWorkload() = default;
@@ -85,13 +87,26 @@ std::shared_ptr<c_NmNameComponentSeq> NamingWorkload::ownName(size_t thread, uin
     return nameOf({"t" + std::to_string(thread) + "-" + std::to_string(pair)});
 }
 
-void NamingWorkload::resolveOne(uint64_t spread) {
+void NamingWorkload::resolveOne(size_t thread, uint64_t spread) {
     const size_t i = static_cast<size_t>(spread % names_.size());
     if (settings_.operation == LoadOperation::ResolveStr) {
         rootExt_->resolveStr(stringNames_[i]);
-    } else {
-        root_->resolve(nameOf(names_[i]));
+        return;
     }
+    // The thread's own name sequence, made once and filled in for each
+    // call: no allocation on the way, and no sequence shared by threads.
+    std::shared_ptr<c_NmNameComponentSeq>& own = threadNames_[thread];
+    const Components& components = names_[i];
+    if (!own || own->Length() != static_cast<int32_t>(components.size())) {
+        own = nameOf(components);
+    } else {
+        for (size_t j = 0; j < components.size(); ++j) {
+            const std::shared_ptr<c_NmNameComponent> item = own->Item(static_cast<int32_t>(j));
+            item->id = components[j].id;
+            item->kind = components[j].kind;
+        }
+    }
+    root_->resolve(own);
 }
 
 void NamingWorkload::listOnce() {
@@ -133,7 +148,7 @@ void NamingWorkload::call(size_t thread, uint64_t n) {
     switch (settings_.operation) {
         case LoadOperation::Resolve:
         case LoadOperation::ResolveStr:
-            resolveOne(spread);
+            resolveOne(thread, spread);
             return;
         case LoadOperation::List:
             listOnce();
@@ -145,7 +160,7 @@ void NamingWorkload::call(size_t thread, uint64_t n) {
             if (n % kMixedBindEvery == kMixedBindEvery - 1) {
                 bindOrUnbind(thread, n / kMixedBindEvery);
             } else {
-                resolveOne(spread);
+                resolveOne(thread, spread);
             }
             return;
     }

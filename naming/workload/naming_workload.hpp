@@ -66,7 +66,7 @@ public:
 
 private:
     bool needsScratch() const;
-    void resolveOne(uint64_t spread);
+    void resolveOne(size_t thread, uint64_t spread);
     void listOnce();
     void bindOrUnbind(size_t thread, uint64_t step);
     std::shared_ptr<c_NmNameComponentSeq> ownName(size_t thread, uint64_t pair) const;
@@ -77,10 +77,11 @@ private:
     std::unique_ptr<ScratchContext> scratch_;
     std::string scratchName_;
     // What resolve and resolve-str ask for, in turn: the user's name or the
-    // scratch context's objects, from the root. A name sequence is made
-    // for each call: writing one records its bound in it, so threads must
-    // not share one.
+    // scratch context's objects, from the root.
     std::vector<Components> names_;
+    // One name sequence a thread: writing a sequence records its bound in
+    // it, so threads must not share one.
+    std::vector<std::shared_ptr<c_NmNameComponentSeq>> threadNames_;
     std::vector<std::string> stringNames_;
     std::shared_ptr<c_NmContext> listed_;  // the context list reads
     std::shared_ptr<cOrbObject> object_;   // what the scratch bindings refer to
