@@ -91,7 +91,7 @@ _quorvel_cli() {
             mapfile -t COMPREPLY < <(compgen -f -- "$cur")
             return
             ;;
-        --ns | --timeout | --max-depth | --batch | -c | --count)
+        --ns | --timeout | --max-depth | --batch | --jobs | -c | --count)
             return
             ;;
     esac
@@ -103,7 +103,7 @@ _quorvel_cli() {
         case ${words[i]} in
             --ns) ns=${words[i + 1]}; ((++i)) ;;
             --giop) giop=${words[i + 1]}; ((++i)) ;;
-            --timeout | --log | --max-depth | --batch | -c | --count) ((++i)) ;;
+            --timeout | --log | --max-depth | --batch | --jobs | -c | --count) ((++i)) ;;
             -*) ;;
             *)
                 if [[ -z $command ]]; then

@@ -27,6 +27,8 @@ enum class NameServerFault {
     ForeignContextListed,     // every context but the root lists "foreign", a context of
                               // the server's own that holds a binding "keep"
     RootChildrenKept,         // destroy of a context bound in the root raises NO_PERMISSION
+    LostKindUnresolved,       // resolve of a name of kind "lost" raises NotFound, though it is
+                              // listed
 };
 
 class ScriptedNameServer {
