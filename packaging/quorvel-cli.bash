@@ -95,7 +95,7 @@ _quorvel_cli() {
             mapfile -t COMPREPLY < <(compgen -f -- "$cur")
             return
             ;;
-        --ns | --timeout | --max-depth | --batch | -c | --count | --threads | --duration | \
+        --ns | --timeout | --max-depth | --batch | --jobs | -c | --count | --threads | --duration | \
             --calls | --rate | --warmup | --name | --bindings | --max-errors)
             return
             ;;
@@ -108,7 +108,7 @@ _quorvel_cli() {
         case ${words[i]} in
             --ns) ns=${words[i + 1]}; ((++i)) ;;
             --giop) giop=${words[i + 1]}; ((++i)) ;;
-            --timeout | --log | --max-depth | --batch | -c | --count | --op | --threads | \
+            --timeout | --log | --max-depth | --batch | --jobs | -c | --count | --op | --threads | \
                 --duration | --calls | --rate | --warmup | --name | --bindings | --max-errors | \
                 --merge) ((++i)) ;;
             -*) ;;

@@ -150,6 +150,10 @@ int runQuorvelCli(int argc, const char* const* argv, std::ostream& out, std::ost
         ->check(CLI::Range(0, std::numeric_limits<int32_t>::max()))
         ->capture_default_str();
     list->add_flag("--ior", a.list.iors, "Show the IOR of every binding");
+    list->add_option("--jobs", a.list.jobs,
+                     "Contexts listed at once with --recursive; the output is that of --jobs 1")
+        ->check(CLI::Range(1, kMaxListJobs))
+        ->capture_default_str();
 
     command("resolve", "Type id and IOR of the object bound under NAME",
             [&](CliSession& s) { return resolveCommand(s, a.name); })

@@ -36,7 +36,9 @@ struct ListOptions {
     int32_t maxDepth = 0;  // 0: no limit
     int32_t batch = 100;  // bindings per call; 0: all in one
     bool iors = false;
+    int32_t jobs = 8;  // with recursive: calls made at once (tree_prefetch.hpp)
 };
+inline constexpr int32_t kMaxListJobs = 64;
 CommandOutput listCommand(CliSession& session, const ListOptions& options);
 
 // No network: the reference as text, or any URL the ORB reads.

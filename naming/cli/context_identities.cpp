@@ -1,17 +1,10 @@
 #include "context_identities.hpp"
 
-#include "nm_context.hpp"
-#include "giop/orb_ior.hpp"
-#include "api/orb_object_ref.hpp"
 #include "api/orb_url.hpp"
 
-std::vector<std::string> ContextIdentities::identitiesOf(
-    const std::shared_ptr<c_NmContext>& context) {
-    const std::shared_ptr<OrbObjectRef> ref = context ? context->getObjRef() : nullptr;
-    if (!ref) return {};
-    const Ior ior = ref->toIor();
-    const auto profile = ior.iiopProfile();
-    if (!profile) return {iorToString(ior)};
+std::vector<std::string> ContextIdentities::identitiesOf(const Ior& reference) {
+    const auto profile = reference.iiopProfile();
+    if (!profile) return {iorToString(reference)};
     std::string rest = ":";
     rest += std::to_string(profile->endpoint.port);
     rest += '/';
@@ -25,15 +18,13 @@ std::vector<std::string> ContextIdentities::identitiesOf(
     return identities;
 }
 
-std::optional<std::string> ContextIdentities::shownAt(
-    const std::shared_ptr<c_NmContext>& context) {
-    for (const std::string& identity : identitiesOf(context)) {
+std::optional<std::string> ContextIdentities::shownAt(const Ior& reference) {
+    for (const std::string& identity : identitiesOf(reference)) {
         if (const auto found = shown_.find(identity); found != shown_.end()) return found->second;
     }
     return std::nullopt;
 }
 
-void ContextIdentities::remember(const std::shared_ptr<c_NmContext>& context,
-                                 const std::string& path) {
-    for (const std::string& identity : identitiesOf(context)) shown_.emplace(identity, path);
+void ContextIdentities::remember(const Ior& reference, const std::string& path) {
+    for (const std::string& identity : identitiesOf(reference)) shown_.emplace(identity, path);
 }

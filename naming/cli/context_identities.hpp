@@ -5,15 +5,13 @@
 #pragma once
 
 #include "host_addresses.hpp"
+#include "giop/orb_ior.hpp"
 
 #include <chrono>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-class c_NmContext;
 
 class ContextIdentities {
 public:
@@ -22,14 +20,16 @@ public:
                                HostAddresses::Resolver resolver = HostAddresses::systemResolver)
         : addresses_(lookupDeadline, std::move(resolver)) {}
 
-    // The path where context was first shown, if it was.
-    std::optional<std::string> shownAt(const std::shared_ptr<c_NmContext>& context);
-    void remember(const std::shared_ptr<c_NmContext>& context, const std::string& path);
+    // The path where the context of this reference was first shown, if it
+    // was. The reference is taken as it was before the context was called,
+    // which a permanent forward may change.
+    std::optional<std::string> shownAt(const Ior& reference);
+    void remember(const Ior& reference, const std::string& path);
 
 private:
     // One identity per address of the reference's host; the whole
     // reference when it has no IIOP profile.
-    std::vector<std::string> identitiesOf(const std::shared_ptr<c_NmContext>& context);
+    std::vector<std::string> identitiesOf(const Ior& reference);
     HostAddresses addresses_;
     std::map<std::string, std::string> shown_;  // identity -> path first shown
 };

@@ -47,6 +47,13 @@ void raiseTooManyBindings(const std::string& source, size_t limit) {
 }
 
 std::vector<ListedBinding> listBindings(c_NmContext& context, int32_t batch, size_t limit) {
+    size_t read = 0;
+    return listBindings(context, batch, limit, read);
+}
+
+std::vector<ListedBinding> listBindings(c_NmContext& context, int32_t batch, size_t limit,
+                                        size_t& read) {
+    read = 0;
     try {
         // 0 asks for everything: the largest count the wire can carry.
         const int32_t howMany = batch > 0 ? batch : -1;
@@ -55,6 +62,7 @@ std::vector<ListedBinding> listBindings(c_NmContext& context, int32_t batch, siz
         context.list(howMany, list, iterator);
         std::vector<ListedBinding> bindings;
         if (list) append(bindings, *list);
+        read = bindings.size();
         if (!iterator) return bindings;
         try {
             // An empty batch ends the listing too, whatever the server said.
@@ -64,6 +72,7 @@ std::vector<ListedBinding> listBindings(c_NmContext& context, int32_t batch, siz
                 more = iterator->nextN(howMany, next);
                 if (!next || next->Length() == 0) break;
                 append(bindings, *next);
+                read = bindings.size();
             }
         } catch (...) {
             destroyAfterFailure(*iterator);

@@ -31,6 +31,10 @@ inline constexpr size_t kMaxBindings = 10'000'000;
 // case: when a call fails half-way, that failure goes on, a failure of
 // destroy after it only to the log.
 std::vector<ListedBinding> listBindings(c_NmContext& context, int32_t batch, size_t limit);
+// The same, with read kept at the number of bindings read so far: after a
+// failure it says how far the listing went before the call that failed.
+std::vector<ListedBinding> listBindings(c_NmContext& context, int32_t batch, size_t limit,
+                                        size_t& read);
 // IMP_LIMIT: more than limit bindings in one listing.
 [[noreturn]] void raiseTooManyBindings(const std::string& source, size_t limit);
 

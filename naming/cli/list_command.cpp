@@ -2,7 +2,10 @@
 // Every context is listed once: one reached again (a loop, or a context
 // bound in two places) is shown as a link to where it was first shown. A
 // binding that cannot be resolved or listed shows its error on its line
-// and the walk goes on; the run then ends with exit code 3.
+// and the walk goes on; the run then ends with exit code 3. With --jobs
+// above 1 the calls of a recursive listing are made ahead on that many
+// threads (tree_prefetch.hpp); the walk below is the same, and so is all
+// it shows.
 #include "cli_commands.hpp"
 
 #include "cli_app.hpp"
@@ -10,11 +13,13 @@
 #include "context_identities.hpp"
 #include "context_listing.hpp"
 #include "exception_members.hpp"
-#include "m_nm_context.hpp"
 #include "nm_context.hpp"
 #include "base/orb_error.hpp"
 #include "base/orb_globals.hpp"
 #include "required_object.hpp"
+#include "tree_prefetch.hpp"
+#include "tree_steps.hpp"
+#include "api/orb_object_ref.hpp"
 
 #include <algorithm>
 #include <optional>
@@ -68,12 +73,23 @@ public:
     TreeWalker(const ListOptions& options, std::chrono::milliseconds lookupDeadline)
         : options_(options),
           budget_(options.recursive ? kMaxTreeBindings : kMaxBindings),
+          depthLimit_(options.maxDepth > 0 ? options.maxDepth : kDepthLimit),
           seen_(lookupDeadline) {}
 
     std::vector<TreeNode> walk(const std::shared_ptr<c_NmContext>& context,
                                const std::string& shownAs) {
-        seen_.remember(context, shownAs);
-        return children(requiredObject(context), options_.name, 1);
+        std::string key;
+        if (const std::shared_ptr<OrbObjectRef> ref = context ? context->getObjRef() : nullptr) {
+            const Ior reference = ref->toIor();
+            seen_.remember(reference, shownAs);
+            key = iorToString(reference);
+            if (options_.recursive && options_.jobs > 1) {
+                prefetch_.emplace(PrefetchPlan{options_.jobs, options_.batch, options_.iors,
+                                               depthLimit_, budget_});
+                prefetch_->run(context, key);
+            }
+        }
+        return children(requiredObject(context), key, options_.name, 1);
     }
 
     size_t failed() const { return failed_; }
@@ -81,15 +97,25 @@ public:
     size_t stoppedAt() const { return stopped_ ? budget_ : 0; }
 
 private:
-    std::vector<TreeNode> children(c_NmContext& context, const std::string& prefix, int32_t depth) {
+    // The bindings of context, whose reference reads key, and the tree below.
+    std::vector<TreeNode> children(c_NmContext& context, const std::string& key,
+                                   const std::string& prefix, int32_t depth) {
         const size_t left = budget_ - walked_;
-        std::vector<ListedBinding> listed = listBindings(context, options_.batch, left);
+        // What the prefetch found serves only where the walk's own calls
+        // would have been the same.
+        std::shared_ptr<ContextSteps> ahead = prefetch_ ? prefetch_->take(key) : nullptr;
+        if (ahead && !ahead->listing.holdsFor(left)) ahead.reset();
+        ListingStep listing = ahead ? std::move(ahead->listing)
+                                    : listStep(context, options_.batch, left);
+        if (listing.error) std::rethrow_exception(listing.error);
+        std::vector<ListedBinding>& listed = listing.bindings;
         if (listed.size() > left) {
             listed.resize(left);
             stopped_ = true;
         }
         walked_ += listed.size();
         std::vector<TreeNode> nodes;
+        nodes.reserve(listed.size());
         for (ListedBinding& binding : listed) {
             TreeNode node;
             node.path = (prefix.empty() ? "" : prefix + "/") + formatComponent(binding.component);
@@ -98,9 +124,10 @@ private:
         }
         // The iterator is gone before the children are visited. One that
         // fails shows its error; its siblings are visited all the same.
-        for (TreeNode& node : nodes) {
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            TreeNode& node = nodes[i];
             try {
-                visit(context, node, depth);
+                visit(context, ahead ? &ahead->resolved[i] : nullptr, node, depth);
             } catch (...) {
                 node.error = pendingError("list");
                 OrbGlobals::instance().log().line("list: " + node.path + ": " +
@@ -111,36 +138,39 @@ private:
         return nodes;
     }
 
-    void visit(c_NmContext& context, TreeNode& node, int32_t depth) {
+    // ahead: where the prefetch keeps the binding's resolution, if it made it.
+    void visit(c_NmContext& context, std::optional<ResolveStep>* ahead, TreeNode& node,
+               int32_t depth) {
         const bool descend = options_.recursive && node.binding.context;
         if (stopped_) {
             node.cut = descend;
             return;
         }
         if (!descend && !options_.iors) return;
-        const std::shared_ptr<cOrbObject> object =
-            context.resolve(toNameSeq(std::vector<NameText>{node.binding.component}));
-        node.object = describeObject(object);
-        if (!descend) return;
-        const int32_t limit = options_.maxDepth > 0 ? options_.maxDepth : kDepthLimit;
-        const std::shared_ptr<c_NmContext> child = m_NmContext::narrow(object);
-        if (!child) return;
-        if (const std::optional<std::string> shown = seen_.shownAt(child)) {
+        ResolveStep resolved = ahead && *ahead
+                                   ? std::move(**ahead)
+                                   : resolveStep(context, node.binding.component, descend);
+        node.object = std::move(resolved.object);
+        if (resolved.error) std::rethrow_exception(resolved.error);
+        if (!descend || !resolved.child) return;
+        if (const std::optional<std::string> shown = seen_.shownAt(resolved.reference)) {
             node.linkTo = *shown;
-        } else if (depth >= limit) {
+        } else if (depth >= depthLimit_) {
             node.cut = true;
         } else {
-            seen_.remember(child, node.path);
-            node.children = children(*child, node.path, depth + 1);
+            seen_.remember(resolved.reference, node.path);
+            node.children = children(*resolved.child, resolved.key, node.path, depth + 1);
         }
     }
 
     const ListOptions& options_;
     const size_t budget_;  // bindings the whole walk may read
+    const int32_t depthLimit_;
     size_t walked_ = 0;
     bool stopped_ = false;
     size_t failed_ = 0;
     ContextIdentities seen_;
+    std::optional<TreePrefetch> prefetch_;  // with --recursive and --jobs above 1
 };
 
 nlohmann::json toJson(const TreeNode& node, const ListOptions& options) {
@@ -229,40 +259,45 @@ CommandOutput listCommand(CliSession& session, const ListOptions& options) {
     TreeWalker walker(options, std::chrono::milliseconds(session.options().timeoutMs));
     const std::vector<TreeNode> nodes = walker.walk(context, shownAs);
 
+    const size_t failed = walker.failed();
+    const std::string stopped = walker.stoppedAt() > 0
+                                    ? "stopped after " + std::to_string(walker.stoppedAt()) +
+                                          " bindings, the most one listing reads"
+                                    : "";
     CommandOutput out;
-    out.data["context"] = options.name;
-    nlohmann::json bindings = nlohmann::json::array();
-    for (const TreeNode& node : nodes) bindings.push_back(toJson(node, options));
-    out.data["bindings"] = std::move(bindings);
-    out.data["count"] = options.recursive ? countBindings(nodes) : nodes.size();
-    if (options.recursive) {
-        appendLine(out.text, shownAs);
-        treeText(nodes, "", options.iors, out.text);
-    } else {
-        flatText(nodes, options.iors, out.text);
-    }
-    out.quiet.emplace();
-    quietText(nodes, *out.quiet);
     // What is shown is only part of the context: the run fails.
-    if (walker.failed() > 0) {
-        out.data["failed"] = walker.failed();
-        appendLine(out.text, "!! " + std::to_string(walker.failed()) +
-                                 (walker.failed() == 1 ? " binding" : " bindings") +
-                                 " could not be listed");
-    }
-    if (const size_t limit = walker.stoppedAt()) {
-        const std::string note = "stopped after " + std::to_string(limit) +
-                                 " bindings, the most one listing reads";
-        out.data["stopped"] = note;
-        appendLine(out.text, "!! " + note);
-    }
-    if (walker.failed() > 0 || walker.stoppedAt() > 0) {
+    if (failed > 0 || !stopped.empty()) {
         out.exitCode = CliExit::kSystem;
-        out.failure = walker.failed() > 0 ? std::to_string(walker.failed()) +
-                                                " of the bindings could not be listed"
-                                          : "stopped after " +
-                                                std::to_string(walker.stoppedAt()) + " bindings";
-        out.data["exit_code"] = out.exitCode;
+        out.failure = failed > 0 ? std::to_string(failed) + " of the bindings could not be listed"
+                                 : "stopped after " + std::to_string(walker.stoppedAt()) +
+                                       " bindings";
+    }
+    // A tree may be large: only the form that is printed is made.
+    if (session.options().json) {
+        out.data["context"] = options.name;
+        nlohmann::json bindings = nlohmann::json::array();
+        for (const TreeNode& node : nodes) bindings.push_back(toJson(node, options));
+        out.data["bindings"] = std::move(bindings);
+        out.data["count"] = options.recursive ? countBindings(nodes) : nodes.size();
+        if (failed > 0) out.data["failed"] = failed;
+        if (!stopped.empty()) out.data["stopped"] = stopped;
+        if (out.exitCode != 0) out.data["exit_code"] = out.exitCode;
+    } else if (session.options().quiet) {
+        out.quiet.emplace();
+        quietText(nodes, *out.quiet);
+    } else {
+        if (options.recursive) {
+            appendLine(out.text, shownAs);
+            treeText(nodes, "", options.iors, out.text);
+        } else {
+            flatText(nodes, options.iors, out.text);
+        }
+        if (failed > 0) {
+            appendLine(out.text, "!! " + std::to_string(failed) +
+                                     (failed == 1 ? " binding" : " bindings") +
+                                     " could not be listed");
+        }
+        if (!stopped.empty()) appendLine(out.text, "!! " + stopped);
     }
     return out;
 }

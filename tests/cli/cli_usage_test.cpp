@@ -23,6 +23,8 @@ TEST(CliUsage, HelpAndBadUsage) {
         {{"--giop", "1.3", "list"}, 2, nullptr, "1.3"},
         {{"list", "--giop", "2.0"}, 2, nullptr, "2.0"},
         {{"list", "--batch", "-1"}, 2, nullptr, nullptr},
+        {{"list", "-r", "--jobs", "0"}, 2, nullptr, "--jobs"},
+        {{"list", "-r", "--jobs", "65"}, 2, nullptr, "--jobs"},
         {{"--timeout", "0", "list"}, 2, nullptr, nullptr},
         {{"--hexdump", "list"}, 2, nullptr, "--log"},
         {{"to-string", "a", "b", "c"}, 2, nullptr, "pairs"},

@@ -583,17 +583,38 @@ TEST(CliWireHostile, PeersOfARecursiveListing) {
          },
          std::chrono::seconds(10)},
     };
+    const auto lists = [](const ScriptedGiopServer& server) {
+        size_t count = 0;
+        for (const RecordedRequest& request : server.requests()) {
+            count += request.operation == "list";
+        }
+        return count;
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         ScriptedGiopServer server;
         server.setHandler(c.peer(server));
         const std::string target = "127.0.0.1:" + std::to_string(server.port());
         const auto start = std::chrono::steady_clock::now();
-        const CliRun run = runCli({"--ns", target, "--timeout", "500", "list", "-r"}, {}, c.within);
+        const CliRun run = runCli({"--ns", target, "--timeout", "500", "list", "-r", "--jobs", "1"},
+                                  {}, c.within);
         EXPECT_LT(std::chrono::steady_clock::now() - start, c.within);
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
         EXPECT_EQ(run.err, c.err);
         c.check(run, server);
+
+        // With 8 threads: the same output and exit code, within the same
+        // time; the prefetch lists within the tree's budget (up to one
+        // listing a thread past it) and the walk lists what it did not.
+        const size_t listed = lists(server);
+        const auto parallelStart = std::chrono::steady_clock::now();
+        const CliRun parallel = runCli(
+            {"--ns", target, "--timeout", "500", "list", "-r", "--jobs", "8"}, {}, c.within);
+        EXPECT_LT(std::chrono::steady_clock::now() - parallelStart, c.within);
+        EXPECT_EQ(parallel.exitCode, run.exitCode);
+        EXPECT_EQ(parallel.err, run.err);
+        EXPECT_TRUE(parallel.out == run.out) << parallel.out.substr(0, 2000);
+        EXPECT_LE(lists(server) - listed, 2 * listed + 8);
     }
 }
 

@@ -1,13 +1,16 @@
 // quorvel-cli against a real omniNames, run as a program: every command's
 // success and its typed failures with their exit codes, a tree with a loop,
-// a context of 10,000 bindings, mkdir -p, and ior decode beside catior.
+// the same tree on eight threads, a context of 10,000 bindings, mkdir -p,
+// and ior decode beside catior.
 #include "../naming_interop/naming_interop_support.hpp"
 #include "cli_runner.hpp"
+#include "scripted_giop_server.hpp"
 
 #include "nm_repository_ids.hpp"
 #include "base/orb_error.hpp"
 #include "base/orb_interfaces.hpp"
 #include "api/orb_object_ref.hpp"
+#include "giop/orb_ior.hpp"
 #include "string_names.hpp"
 
 #include <nlohmann/json.hpp>
@@ -245,6 +248,62 @@ TEST_F(CliOmniNames, RootBoundInsideItself) {
     EXPECT_NE(run.out.find("── up/  -> (root) (shown before)\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("── again/  -> (root) (shown before)\n"), std::string::npos)
         << run.out;
+}
+
+// list -r --jobs 8 prints what --jobs 1 prints, text and JSON, on a tree
+// with a loop (a context bound under its own child), a context bound
+// twice, a context on a port nobody listens on, and contexts enough to
+// keep the threads busy.
+TEST_F(CliOmniNames, RecursiveListingOnEightThreadsIsTheSame) {
+    const auto jobs = root()->bindNewContext(makeName({{"jobs"}}));
+    ASSERT_NE(jobs, nullptr);
+    const auto a = jobs->bindNewContext(makeName({{"a"}}));
+    const auto b = a->bindNewContext(makeName({{"b"}}));
+    b->bindContext(makeName({{"back"}}), a);
+    jobs->bindContext(makeName({{"twice"}}), b);
+    const auto object = anObject();
+    for (int i = 0; i < 16; ++i) {
+        const auto w = jobs->bindNewContext(makeName({{"w" + std::to_string(i)}}));
+        w->bindNewContext(makeName({{"d"}}))->bind(makeName({{"y"}}), object);
+        for (const char* leaf : {"x0", "x1", "x2"}) w->bind(makeName({{leaf}}), object);
+    }
+    uint16_t deadPort = 0;
+    {
+        const ScriptedGiopServer gone;
+        deadPort = gone.port();
+    }
+    IiopProfile profile;
+    profile.major = 1;
+    profile.minor = 2;
+    profile.endpoint = {"127.0.0.1", deadPort};
+    profile.objectKey = {'N', 'S'};
+    Ior dead;
+    dead.typeId = naming_interop::kContextExtId;
+    dead.profiles.push_back(encodeIiopProfile(profile));
+    jobs->bindContext(makeName({{"dead"}}),
+                      m_NmContext::narrow(core_->stringToObject(iorToString(dead))));
+
+    for (const char* format : {"text", "json"}) {
+        SCOPED_TRACE(format);
+        std::vector<std::string> args = {"list", "jobs", "-r"};
+        if (std::string(format) == "json") args.insert(args.begin(), "--json");
+        std::vector<std::string> one = args;
+        one.insert(one.end(), {"--jobs", "1"});
+        args.insert(args.end(), {"--jobs", "8"});
+        const CliRun reference = cli(one);
+        const CliRun parallel = cli(args);
+        EXPECT_EQ(reference.exitCode, 3) << reference.err;
+        EXPECT_EQ(parallel.exitCode, reference.exitCode);
+        EXPECT_EQ(parallel.out, reference.out);
+        EXPECT_EQ(parallel.err, reference.err);
+        if (std::string(format) == "text") {
+            for (const char* line :
+                 {"back/  -> jobs/a (shown before)", "twice/  -> jobs/a/b (shown before)",
+                  "dead/  !! Error 0x80040012 list:", "w15/"}) {
+                EXPECT_NE(reference.out.find(line), std::string::npos) << line << reference.out;
+            }
+        }
+    }
 }
 
 // 10,000 bindings list whole in batches of 100 and in one call; the log

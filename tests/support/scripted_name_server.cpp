@@ -341,7 +341,10 @@ struct ScriptedNameServer::State {
         const Component& last = name.back();
         const auto found = bindings.find(last);
         if (operation == "resolve" || operation == "resolve_str") {
-            if (found == bindings.end()) return notFound(kMissingNode, {last});
+            if (found == bindings.end() ||
+                (has(NameServerFault::LostKindUnresolved) && last.second == "lost")) {
+                return notFound(kMissingNode, {last});
+            }
             const Ior ior = found->second.ior;
             return ScriptedReply::noException([ior](OrbStream& out) { writeIor(out, ior); });
         }

@@ -1,0 +1,45 @@
+#include "tree_steps.hpp"
+
+#include "m_nm_context.hpp"
+#include "nm_context.hpp"
+#include "api/orb_object_ref.hpp"
+#include "base/orb_system_exception.hpp"
+
+ListingStep listStep(c_NmContext& context, int32_t batch, size_t limit) {
+    ListingStep step;
+    step.limit = limit;
+    try {
+        step.bindings = listBindings(context, batch, limit, step.read);
+    } catch (...) {
+        step.error = std::current_exception();
+    }
+    return step;
+}
+
+ResolveStep resolveStep(c_NmContext& context, const NameText& component, bool narrow) {
+    ResolveStep step;
+    try {
+        const std::shared_ptr<cOrbObject> object =
+            context.resolve(toNameSeq(std::vector<NameText>{component}));
+        step.object = describeObject(object);
+        if (!narrow) return step;
+        step.child = m_NmContext::narrow(object);
+        if (!step.child) return step;
+        step.reference = step.child->getObjRef()->toIor();
+        step.key = iorToString(step.reference);
+    } catch (...) {
+        step.error = std::current_exception();
+    }
+    return step;
+}
+
+bool ranOutOfTime(const std::exception_ptr& error) {
+    if (!error) return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const OrbSystemException& e) {
+        return e.kind() == SystemExceptionKind::TIMEOUT;
+    } catch (...) {
+        return false;
+    }
+}

@@ -1,0 +1,48 @@
+// The calls of a recursive listing, each kept with what it gave or how it
+// failed: the listing of a context, and the resolution of one binding of
+// it. The walk of `list` makes them itself, or takes those that the
+// prefetch of --jobs made on its threads (tree_prefetch.hpp); a kept error
+// is rethrown where the walk shows it, so it reads the same either way.
+#pragma once
+
+#include "command_output.hpp"
+#include "context_listing.hpp"
+#include "giop/orb_ior.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class c_NmContext;
+
+struct ListingStep {
+    std::vector<ListedBinding> bindings;
+    std::exception_ptr error;
+    size_t limit = 0;  // the limit it was read with
+    size_t read = 0;   // bindings read when it ended or failed
+
+    // Whether a listing with this limit makes the very calls this one
+    // made: the limit only decides, at each count read, whether to go on.
+    bool holdsFor(size_t otherLimit) const { return read <= limit && read <= otherLimit; }
+};
+// listBindings of context with batch and limit.
+ListingStep listStep(c_NmContext& context, int32_t batch, size_t limit);
+
+struct ResolveStep {
+    std::optional<ObjectText> object;    // what resolve gave, when it did
+    std::shared_ptr<c_NmContext> child;  // with narrow: the context, if it is one
+    Ior reference;    // the child's, as it was before anything was asked of it
+    std::string key;  // that reference as text
+    std::exception_ptr error;  // of the first call that failed
+};
+// resolve of the one component in context and describeObject of what it
+// gives; with narrow, then m_NmContext::narrow.
+ResolveStep resolveStep(c_NmContext& context, const NameText& component, bool narrow);
+
+// A call that ran out of time: its outcome hangs on the load of the
+// calls beside it.
+bool ranOutOfTime(const std::exception_ptr& error);
