@@ -88,15 +88,16 @@ _quorvel_cli() {
             return
             ;;
         --op)
-            mapfile -t COMPREPLY < <(compgen -W "resolve resolve-str list bind-unbind mixed" -- "$cur")
+            mapfile -t COMPREPLY < \
+                <(compgen -W "resolve resolve-str list bind-unbind mixed" -- "$cur")
             return
             ;;
         --log | --merge)
             mapfile -t COMPREPLY < <(compgen -f -- "$cur")
             return
             ;;
-        --ns | --timeout | --max-depth | --batch | --jobs | -c | --count | --threads | --duration | \
-            --calls | --rate | --warmup | --name | --bindings | --max-errors)
+        --ns | --timeout | --max-depth | --batch | --jobs | -c | --count | --threads | \
+            --duration | --calls | --rate | --warmup | --name | --bindings | --max-errors)
             return
             ;;
     esac
