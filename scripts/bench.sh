@@ -13,7 +13,7 @@ scripts/install-deps.sh libomniorb4-dev libcos4-dev omniidl omniorb-idl
 build="build-bench"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_SIDE_BY_SIDE=ON >/dev/null
 cmake --build "$build" --target side_by_side sbs_quorvel_probe sbs_omniorb_probe sbs_raw_probe \
-    quorvel-cli delayed_name_server \
+    quorvel-cli delayed_name_server list_tree_fill \
     >"$build/bench-build.log" 2>&1 || { cat "$build/bench-build.log" >&2; exit 1; }
 program="$build/bench/side_by_side/side_by_side"
 if [[ ! -x "$program" ]]; then
@@ -70,6 +70,9 @@ fi
 
 # quorvel-cli load against the same omniNames and the tests' delayed server.
 scripts/bench-load.sh "$build" "$port"
+# list -r of a tree of 1,000 contexts with 8 jobs and with 1.
+echo
+bench/list_jobs_tree.sh "$build"
 
 # The console's launch and memory rows, where that benchmark exists.
 if [[ -x scripts/bench-console.sh ]]; then

@@ -17,6 +17,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <deque>
 #include <iostream>
@@ -404,7 +405,7 @@ void ScriptedGiopServer::Impl::acceptLoop() {
         auto connection = std::make_shared<Connection>(io);
         asio::error_code error;
         acceptor.accept(connection->socket, error);
-        std::lock_guard lock(mutex);
+        std::unique_lock lock(mutex);
         if (stopping) {
             asio::error_code ignored;
             connection->socket.close(ignored);
@@ -412,6 +413,14 @@ void ScriptedGiopServer::Impl::acceptLoop() {
         }
         if (error) {
             if (error == asio::error::connection_aborted || error == asio::error::interrupted) continue;
+            // Out of descriptors (a test starving its own process of them):
+            // as a real server, wait and accept once some are free again.
+            if (error == asio::error::no_descriptors ||
+                error.value() == ENFILE) {
+                lock.unlock();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                continue;
+            }
             ADD_FAILURE() << "ScriptedGiopServer: accept failed: " << error.message();
             return;
         }
