@@ -55,11 +55,10 @@ LoadPlan planOf(const LoadSettings& settings) {
 ProgressSink terminalProgress() {
     if (::isatty(STDERR_FILENO) == 0) return {};
     return [](const LoadProgress& p) {
-        char line[160];
-        std::snprintf(line, sizeof line, "\r\x1b[K%.0f s  %.0f calls/s  p99 %s  %llu errors",
-                      static_cast<double>(p.elapsed.count()) / 1e9, p.callsPerSecond,
-                      durationText(p.p99).c_str(), static_cast<unsigned long long>(p.errors));
-        std::cerr << line << std::flush;
+        const long seconds = static_cast<long>(p.elapsed.count() / 1'000'000'000);
+        std::cerr << "\r\x1b[K" << seconds << " s  " << rateText(p.callsPerSecond) << "  p99 "
+                  << durationText(p.p99) << "  " << p.errors << (p.errors == 1 ? " error" : " errors")
+                  << std::flush;
     };
 }
 

@@ -35,11 +35,6 @@ std::string grouped(uint64_t value) {
     return text;
 }
 
-// "113,990 calls/s"; "2.50 calls/s" below ten.
-std::string rateText(double callsPerSecond) {
-    if (callsPerSecond < 10) return fixed(callsPerSecond, 2) + " calls/s";
-    return grouped(static_cast<uint64_t>(callsPerSecond + 0.5)) + " calls/s";
-}
 
 std::string serverText(const LoadServer& server) {
     return server.host + ":" + std::to_string(server.port) + ", GIOP " + server.giop;
@@ -93,6 +88,11 @@ std::string durationText(nanoseconds duration) {
     if (us < 1e3) return fixed(us, 1) + " µs";
     if (us < 1e6) return fixed(us / 1e3, 2) + " ms";
     return fixed(us / 1e6, 2) + " s";
+}
+
+std::string rateText(double callsPerSecond) {
+    if (callsPerSecond < 10) return fixed(callsPerSecond, 2) + " calls/s";
+    return grouped(static_cast<uint64_t>(callsPerSecond + 0.5)) + " calls/s";
 }
 
 CommandOutput loadReportOutput(const LoadReport& report) {

@@ -42,3 +42,5 @@ LoadReport mergeLoadReports(const std::vector<LoadReport>& reports);
 
 // "31.2 µs", "2.31 ms", "1.50 s".
 std::string durationText(std::chrono::nanoseconds duration);
+// "113,990 calls/s"; "2.50 calls/s" below ten.
+std::string rateText(double callsPerSecond);
