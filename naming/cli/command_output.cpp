@@ -5,7 +5,7 @@
 #include "base/orb_wire_text.hpp"
 
 void appendLine(std::string& text, const std::string& line) {
-    text += escapedControlText(line);
+    appendEscapedControlText(text, line);
     text += '\n';
 }
 

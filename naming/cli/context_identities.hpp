@@ -8,9 +8,9 @@
 #include "giop/orb_ior.hpp"
 
 #include <chrono>
-#include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class ContextIdentities {
@@ -20,16 +20,19 @@ public:
                                HostAddresses::Resolver resolver = HostAddresses::systemResolver)
         : addresses_(lookupDeadline, std::move(resolver)) {}
 
-    // The path where the context of this reference was first shown, if it
-    // was. The reference is taken as it was before the context was called,
-    // which a permanent forward may change.
-    std::optional<std::string> shownAt(const Ior& reference);
-    void remember(const Ior& reference, const std::string& path);
+    // One identity per address of the reference's host; the whole
+    // reference when it has no IIOP profile. The reference is taken as it
+    // was before the context was called, which a permanent forward may
+    // change.
+    using Identities = std::vector<std::string>;
+    Identities identify(const Ior& reference);
+
+    // The path where the context of these identities was first shown, if
+    // it was.
+    std::optional<std::string> shownAt(const Identities& identities) const;
+    void remember(const Identities& identities, const std::string& path);
 
 private:
-    // One identity per address of the reference's host; the whole
-    // reference when it has no IIOP profile.
-    std::vector<std::string> identitiesOf(const Ior& reference);
     HostAddresses addresses_;
-    std::map<std::string, std::string> shown_;  // identity -> path first shown
+    std::unordered_map<std::string, std::string> shown_;  // identity -> path first shown
 };

@@ -78,18 +78,20 @@ public:
 
     std::vector<TreeNode> walk(const std::shared_ptr<c_NmContext>& context,
                                const std::string& shownAs) {
-        std::string key;
+        ReferenceKey key;
         if (const std::shared_ptr<OrbObjectRef> ref = context ? context->getObjRef() : nullptr) {
             const Ior reference = ref->toIor();
-            seen_.remember(reference, shownAs);
-            key = iorToString(reference);
+            seen_.remember(seen_.identify(reference), shownAs);
+            key = ReferenceKey(iorToString(reference));
             if (options_.recursive && options_.jobs > 1) {
                 prefetch_.emplace(PrefetchPlan{options_.jobs, options_.batch, options_.iors,
                                                depthLimit_, budget_});
-                prefetch_->run(context, key);
+                prefetch_->start(context, key);
             }
         }
-        return children(requiredObject(context), key, options_.name, 1);
+        std::vector<TreeNode> nodes = children(requiredObject(context), key, options_.name, 1);
+        if (prefetch_) prefetch_->finish();
+        return nodes;
     }
 
     size_t failed() const { return failed_; }
@@ -98,7 +100,7 @@ public:
 
 private:
     // The bindings of context, whose reference reads key, and the tree below.
-    std::vector<TreeNode> children(c_NmContext& context, const std::string& key,
+    std::vector<TreeNode> children(c_NmContext& context, const ReferenceKey& key,
                                    const std::string& prefix, int32_t depth) {
         const size_t left = budget_ - walked_;
         // What the prefetch found serves only where the walk's own calls
@@ -127,7 +129,7 @@ private:
         for (size_t i = 0; i < nodes.size(); ++i) {
             TreeNode& node = nodes[i];
             try {
-                visit(context, ahead ? &ahead->resolved[i] : nullptr, node, depth);
+                visit(context, ahead.get(), i, node, depth);
             } catch (...) {
                 node.error = pendingError("list");
                 OrbGlobals::instance().log().line("list: " + node.path + ": " +
@@ -138,8 +140,9 @@ private:
         return nodes;
     }
 
-    // ahead: where the prefetch keeps the binding's resolution, if it made it.
-    void visit(c_NmContext& context, std::optional<ResolveStep>* ahead, TreeNode& node,
+    // ahead: the prefetch's steps of context, if it listed it; index: the
+    // binding's place in them.
+    void visit(c_NmContext& context, ContextSteps* ahead, size_t index, TreeNode& node,
                int32_t depth) {
         const bool descend = options_.recursive && node.binding.context;
         if (stopped_) {
@@ -147,18 +150,20 @@ private:
             return;
         }
         if (!descend && !options_.iors) return;
-        ResolveStep resolved = ahead && *ahead
-                                   ? std::move(**ahead)
-                                   : resolveStep(context, node.binding.component, descend);
+        std::optional<ResolveStep> kept =
+            ahead ? prefetch_->takeResolved(*ahead, index) : std::nullopt;
+        ResolveStep resolved =
+            kept ? std::move(*kept) : resolveStep(context, node.binding.component, descend);
         node.object = std::move(resolved.object);
         if (resolved.error) std::rethrow_exception(resolved.error);
         if (!descend || !resolved.child) return;
-        if (const std::optional<std::string> shown = seen_.shownAt(resolved.reference)) {
+        const ContextIdentities::Identities identities = seen_.identify(resolved.reference);
+        if (const std::optional<std::string> shown = seen_.shownAt(identities)) {
             node.linkTo = *shown;
         } else if (depth >= depthLimit_) {
             node.cut = true;
         } else {
-            seen_.remember(resolved.reference, node.path);
+            seen_.remember(identities, node.path);
             node.children = children(*resolved.child, resolved.key, node.path, depth + 1);
         }
     }
@@ -220,20 +225,37 @@ void flatText(const std::vector<TreeNode>& nodes, bool iors, std::string& out) {
     }
 }
 
-void treeText(const std::vector<TreeNode>& nodes, const std::string& indent, bool iors,
-              std::string& out) {
+// indent grows by a column while the children of a node are shown; line
+// is only a buffer, kept from line to line.
+void treeText(const std::vector<TreeNode>& nodes, std::string& indent, bool iors,
+              std::string& line, std::string& out) {
     for (size_t i = 0; i < nodes.size(); ++i) {
         const TreeNode& node = nodes[i];
         const bool last = i + 1 == nodes.size();
-        std::string line =
-            indent + (last ? "└── " : "├── ") + formatComponent(node.binding.component);
-        if (node.binding.context) line += "/";
-        if (!node.linkTo.empty()) line += "  -> " + node.linkTo + " (shown before)";
+        line.assign(indent);
+        line += last ? "└── " : "├── ";
+        line += formatComponent(node.binding.component);
+        if (node.binding.context) line += '/';
+        if (!node.linkTo.empty()) {
+            line += "  -> ";
+            line += node.linkTo;
+            line += " (shown before)";
+        }
         if (node.cut) line += "  ...";
-        if (iors && node.object) line += "  " + (node.object->nil ? "nil" : node.object->ior);
-        if (node.error) line += "  !! " + errorLine(*node.error);
+        if (iors && node.object) {
+            line += "  ";
+            line += node.object->nil ? "nil" : node.object->ior;
+        }
+        if (node.error) {
+            line += "  !! ";
+            line += errorLine(*node.error);
+        }
         appendLine(out, line);
-        treeText(node.children, indent + (last ? "    " : "│   "), iors, out);
+        if (node.children.empty()) continue;
+        const size_t width = indent.size();
+        indent += last ? "    " : "│   ";
+        treeText(node.children, indent, iors, line, out);
+        indent.resize(width);
     }
 }
 
@@ -288,7 +310,9 @@ CommandOutput listCommand(CliSession& session, const ListOptions& options) {
     } else {
         if (options.recursive) {
             appendLine(out.text, shownAs);
-            treeText(nodes, "", options.iors, out.text);
+            std::string indent;
+            std::string line;
+            treeText(nodes, indent, options.iors, line, out.text);
         } else {
             flatText(nodes, options.iors, out.text);
         }

@@ -26,7 +26,7 @@ ResolveStep resolveStep(c_NmContext& context, const NameText& component, bool na
         step.child = m_NmContext::narrow(object);
         if (!step.child) return step;
         step.reference = step.child->getObjRef()->toIor();
-        step.key = iorToString(step.reference);
+        step.key = ReferenceKey(iorToString(step.reference));
     } catch (...) {
         step.error = std::current_exception();
     }

@@ -12,12 +12,32 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class c_NmContext;
+
+// A context's reference as text, with its hash made once: the prefetch's
+// tables are keyed by it under their lock, where a reference of some
+// hundred characters is not to be hashed again.
+struct ReferenceKey {
+    std::string text;
+    size_t hash = 0;
+
+    ReferenceKey() = default;
+    explicit ReferenceKey(std::string referenceText)
+        : text(std::move(referenceText)), hash(std::hash<std::string>{}(text)) {}
+    bool operator==(const ReferenceKey& other) const {
+        return hash == other.hash && text == other.text;
+    }
+    struct Hash {
+        size_t operator()(const ReferenceKey& key) const { return key.hash; }
+    };
+};
 
 struct ListingStep {
     std::vector<ListedBinding> bindings;
@@ -36,7 +56,7 @@ struct ResolveStep {
     std::optional<ObjectText> object;    // what resolve gave, when it did
     std::shared_ptr<c_NmContext> child;  // with narrow: the context, if it is one
     Ior reference;    // the child's, as it was before anything was asked of it
-    std::string key;  // that reference as text
+    ReferenceKey key;  // that reference as text
     std::exception_ptr error;  // of the first call that failed
 };
 // resolve of the one component in context and describeObject of what it

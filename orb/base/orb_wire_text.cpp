@@ -52,29 +52,40 @@ void appendHex(std::string& out, uint32_t value) {
 }
 
 // Escapes text into out, at most limit characters; gives the offset at
-// which it stopped.
+// which it stopped. Runs of characters kept as they are go in at once.
 size_t escapeInto(std::string& out, std::string_view text, size_t limit) {
     size_t i = 0;
+    size_t kept = 0;  // where the run of kept characters began
     size_t characters = 0;
+    const auto flush = [&] { out.append(text.substr(kept, i - kept)); };
     while (i < text.size() && characters < limit) {
-        const size_t length = utf8SequenceLength(text, i);
         ++characters;
-        if (length == 0) {
-            appendHex(out, static_cast<uint8_t>(text[i]));
+        const auto lead = static_cast<uint8_t>(text[i]);
+        if (lead >= 0x20 && lead < 0x7F) {
             ++i;
+            continue;
+        }
+        const size_t length = utf8SequenceLength(text, i);
+        if (length == 0) {
+            flush();
+            appendHex(out, lead);
+            kept = ++i;
             continue;
         }
         const uint32_t code = shortCodePoint(text, i, length);
         if (code < 0x20 || (code >= 0x7F && code <= 0x9F)) {
+            flush();
             appendHex(out, code);
+            kept = i + length;
         } else if (length == 3 && text.substr(i, 2) == "\xE2\x80" &&
                    (text[i + 2] == '\xA8' || text[i + 2] == '\xA9')) {
+            flush();
             out += text[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
-        } else {
-            out.append(text.substr(i, length));
+            kept = i + length;
         }
         i += length;
     }
+    flush();
     return i;
 }
 
@@ -85,6 +96,10 @@ std::string escapedControlText(std::string_view text) {
     out.reserve(text.size());
     escapeInto(out, text, text.size());
     return out;
+}
+
+void appendEscapedControlText(std::string& out, std::string_view text) {
+    escapeInto(out, text, text.size());
 }
 
 std::string shownWireText(std::string_view text, size_t limit) {

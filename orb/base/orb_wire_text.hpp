@@ -15,6 +15,8 @@ inline constexpr size_t kShownWireTextLimit = 256;
 // octet that is not part of a valid UTF-8 sequence as \xNN; the rest is
 // kept. Escaping an escaped text changes nothing.
 std::string escapedControlText(std::string_view text);
+// The same, added at the end of out.
+void appendEscapedControlText(std::string& out, std::string_view text);
 
 // escapedControlText of text; beyond limit characters the text is cut and
 // a note of its full length in octets follows.
