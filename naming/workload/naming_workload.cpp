@@ -78,13 +78,21 @@ bool NamingWorkload::setUp(const StopAsked& stop) {
         if (stop && stop()) return false;
         scratch_->context()->bind(nameOf({objectId(i)}), object_);
         names_.push_back({{scratchName_, ""}, {objectId(i), ""}});
-        stringNames_.push_back(scratchName_ + "/" + objectId(i));
+        std::string stringName = scratchName_;
+        stringName += '/';
+        stringName += objectId(i);
+        stringNames_.push_back(std::move(stringName));
     }
     return true;
 }
 
 std::shared_ptr<c_NmNameComponentSeq> NamingWorkload::ownName(size_t thread, uint64_t pair) const {
-    return nameOf({"t" + std::to_string(thread) + "-" + std::to_string(pair)});
+    // Appended piece by piece: GCC 12 warns falsely on operator+ here.
+    std::string id = "t";
+    id += std::to_string(thread);
+    id += '-';
+    id += std::to_string(pair);
+    return nameOf({id});
 }
 
 void NamingWorkload::resolveOne(size_t thread, uint64_t spread) {
