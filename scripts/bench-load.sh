@@ -42,7 +42,7 @@ for key in sys.argv[2].split(","):
 print(value)' "$1" "$2"
 }
 # Arithmetic of floats: calc "a / b"
-calc() { python3 -c "print(round($1, 1))"; }
+calc() { python3 -c "print(round($1, 3))"; }
 now_ns() { date +%s%N; }
 
 # Names for both clients, each bound to an object of its own (omniORB's
