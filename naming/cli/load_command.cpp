@@ -99,11 +99,27 @@ CommandOutput loadCommand(CliSession& session, const LoadSettings& settings) {
         InterruptGuard::noteLeftBehind("quorvel-cli load: stopped at once; the scratch context " +
                                        workload.scratchName() + " stays bound under the root");
     }
-    bool ready = false;
+    LoadReport report;
+    report.servers.push_back({facts.host, facts.port, facts.giop});
+    report.operation = settings.operation;
+    report.threads = settings.threads;
+    report.rate = settings.rate;
+    report.warmupSeconds = settings.warmupSeconds;
+    report.scratchName = workload.scratchName();
     try {
-        ready = workload.setUp(stopAsked);
+        if (workload.setUp(stopAsked)) {
+            LoadEngine engine(
+                planOf(settings), [&](size_t thread, uint64_t n) { workload.call(thread, n); },
+                pendingErrorKind, steadyLoadClock());
+            engine.setStop(stopAsked);
+            const ProgressSink progress = terminalProgress();
+            engine.setProgress(progress);
+            report.result = engine.run();
+            if (progress) std::cerr << "\r\x1b[K" << std::flush;
+        }
     } catch (...) {
-        // The set-up's failure is the one reported; what it made goes.
+        // The failure of the set-up or the run is the one reported; what
+        // the set-up made goes all the same.
         OrbGlobals& globals = OrbGlobals::instance();
         globals.saveError();
         const std::string failure = workload.remove();
@@ -112,24 +128,6 @@ CommandOutput loadCommand(CliSession& session, const LoadSettings& settings) {
                                " could not be removed: " + failure);
         }
         globals.restoreError();
-    }
-
-    LoadReport report;
-    report.servers.push_back({facts.host, facts.port, facts.giop});
-    report.operation = settings.operation;
-    report.threads = settings.threads;
-    report.rate = settings.rate;
-    report.warmupSeconds = settings.warmupSeconds;
-    report.scratchName = workload.scratchName();
-    if (ready) {
-        LoadEngine engine(
-            planOf(settings), [&](size_t thread, uint64_t n) { workload.call(thread, n); },
-            pendingErrorKind, steadyLoadClock());
-        engine.setStop(stopAsked);
-        const ProgressSink progress = terminalProgress();
-        engine.setProgress(progress);
-        report.result = engine.run();
-        if (progress) std::cerr << "\r\x1b[K" << std::flush;
     }
     report.callsPerSecond = report.result.callsPerSecond();
     const std::string cleanupFailure = workload.remove();
