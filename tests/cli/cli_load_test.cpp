@@ -171,6 +171,18 @@ TEST(CliLoad, MaxErrorsAllowsThatMany) {
     }
 }
 
+// A set-up that fails half-way (the server takes ten bindings, the run
+// wants fifty): the failure is the run's error line, and what the set-up
+// bound is removed.
+TEST(CliLoad, FailedSetUpLeavesNothing) {
+    ScriptedNameServer server(NameServerFault::ContextFullAtTen);
+    const CliRun run =
+        runCli({"--ns", server.target(), "load", "--bindings", "50", "--calls", "10"});
+    EXPECT_EQ(run.exitCode, 3) << run.err;
+    EXPECT_NE(run.err.find("NO_RESOURCES"), std::string::npos) << run.err;
+    expectCleanedUp(server);
+}
+
 TEST(CliLoad, UnreachableServerExitsThree) {
     const CliRun run = runCli({"--ns", "127.0.0.1:1", "--timeout", "2000", "load", "--calls", "5"});
     EXPECT_EQ(run.exitCode, 3) << run.err;

@@ -365,6 +365,10 @@ struct ScriptedNameServer::State {
         if (!rebind && found != bindings.end() && !has(NameServerFault::BindOverBound)) {
             return ScriptedReply::userException(kAlreadyBound);
         }
+        if (has(NameServerFault::ContextFullAtTen) && found == bindings.end() &&
+            bindings.size() >= 10) {
+            return system(SystemExceptionKind::NO_RESOURCES);
+        }
         bindings[last] = {last, type, object};
         return ScriptedReply::noException();
     }

@@ -30,6 +30,7 @@ enum class NameServerFault {
     RootChildrenKept,         // destroy of a context bound in the root raises NO_PERMISSION
     TransientEveryTenthResolve,  // the 10th, 20th, ... resolve or resolve_str raises TRANSIENT
     ResolveNeverAnswered,     // resolve and resolve_str get no answer, the connection stays open
+    ContextFullAtTen,         // bind of an eleventh binding into a context raises NO_RESOURCES
     LostKindUnresolved,       // resolve of a name of kind "lost" raises NotFound, though it is
                               // listed
 };
