@@ -62,3 +62,7 @@ int InterruptGuard::caught() { return noted; }
 void stopIfInterrupted() {
     if (InterruptGuard::caught() != 0) throw CheckInterrupted();
 }
+
+std::string signalName(int number) {
+    return number == SIGINT ? "SIGINT" : number == SIGTERM ? "SIGTERM" : std::to_string(number);
+}

@@ -32,3 +32,6 @@ public:
 
 // Raises CheckInterrupted when a signal is noted.
 void stopIfInterrupted();
+
+// "SIGINT", "SIGTERM", else the number: how a report names the signal noted.
+std::string signalName(int number);

@@ -22,7 +22,7 @@ void destroyAfterFailure(c_NmBindingIterator& iterator) {
     try {
         iterator.destroy();
     } catch (const std::exception& e) {
-        OrbGlobals::instance().log().line(std::string("check: iterator not destroyed: ") +
+        OrbGlobals::instance().log().line(std::string("iterator not destroyed after a failure: ") +
                                           e.what());
     }
 }

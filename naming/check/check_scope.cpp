@@ -5,20 +5,10 @@
 #include "m_nm_context_ext.hpp"
 #include "nm_context.hpp"
 #include "nm_context_ext.hpp"
-#include "api/orb_core.hpp"
 #include "base/orb_interfaces.hpp"
-#include "giop/orb_ior.hpp"
 #include "api/orb_object_ref.hpp"
 #include "scratch_context.hpp"
-
-namespace {
-
-// Where the check's references point: a port nobody listens on, on the
-// server's own loopback, refused at once; nothing should ever call them.
-constexpr const char* kObjectHost = "127.0.0.1";
-constexpr uint16_t kObjectPort = 1;
-
-}  // namespace
+#include "unreachable_object.hpp"
 
 CheckScope::CheckScope(std::shared_ptr<c_NmContext> work, ScratchContext& scratch, int32_t scale,
                        std::string objectPrefix)
@@ -28,16 +18,8 @@ CheckScope::CheckScope(std::shared_ptr<c_NmContext> work, ScratchContext& scratc
       objectPrefix_(std::move(objectPrefix)) {}
 
 std::shared_ptr<cOrbObject> CheckScope::object() {
-    IiopProfile profile;
-    profile.major = 1;
-    profile.minor = 2;
-    profile.endpoint = {kObjectHost, kObjectPort};
-    const std::string key = objectPrefix_ + "/" + std::to_string(++objects_);
-    profile.objectKey.assign(key.begin(), key.end());
-    Ior ior;
-    ior.typeId = kCheckObjectTypeId;
-    ior.profiles.push_back(encodeIiopProfile(profile));
-    return work_->getObjRef()->core()->stringToObject(iorToString(ior));
+    return unreachableObject(*work_->getObjRef()->core(), kCheckObjectTypeId,
+                             objectPrefix_ + "/" + std::to_string(++objects_));
 }
 
 std::shared_ptr<c_NmContext> CheckScope::newContext() {

@@ -3,6 +3,7 @@
 // in naming/check; this only prints.
 #include "cli_commands.hpp"
 
+#include "check_interrupt.hpp"
 #include "check_runner.hpp"
 #include "cli_app.hpp"
 #include "cli_session.hpp"
@@ -14,7 +15,6 @@
 #include "wire_facts.hpp"
 
 #include <algorithm>
-#include <csignal>
 #include <iostream>
 #include <unistd.h>
 
@@ -33,10 +33,6 @@ std::string rootTypeId(CliSession& session, OrbObjectRef& root) {
         if (e.kind() != SystemExceptionKind::BAD_PARAM) throw;
         return NmRepositoryId::kNamingContext;
     }
-}
-
-std::string signalName(int number) {
-    return number == SIGINT ? "SIGINT" : number == SIGTERM ? "SIGTERM" : std::to_string(number);
 }
 
 // "check n of m: id" on standard error while the checks run, when it is a

@@ -21,7 +21,6 @@
 #include "api/orb_object_ref.hpp"
 #include "base/orb_globals.hpp"
 
-#include <csignal>
 #include <fstream>
 #include <iostream>
 #include <unistd.h>
@@ -62,8 +61,12 @@ ProgressSink terminalProgress() {
     };
 }
 
-std::string signalName(int number) {
-    return number == SIGINT ? "SIGINT" : number == SIGTERM ? "SIGTERM" : std::to_string(number);
+// Exit code 3 and why, when more calls failed than --max-errors allows.
+void failBeyondMaxErrors(CommandOutput& out, uint64_t errors, uint64_t allowed) {
+    if (errors <= allowed) return;
+    out.exitCode = CliExit::kSystem;
+    out.failure = std::to_string(errors) + (errors == 1 ? " call" : " calls") +
+                  " failed, more than --max-errors " + std::to_string(allowed);
 }
 
 LoadOperation operationOf(const std::string& text) {
@@ -133,12 +136,7 @@ CommandOutput loadCommand(CliSession& session, const LoadSettings& settings) {
     const std::string cleanupFailure = workload.remove();
 
     CommandOutput out = loadReportOutput(report);
-    const uint64_t errors = report.result.errors;
-    if (errors > settings.maxErrors) {
-        out.exitCode = CliExit::kSystem;
-        out.failure = std::to_string(errors) + (errors == 1 ? " call" : " calls") +
-                      " failed, more than --max-errors " + std::to_string(settings.maxErrors);
-    }
+    failBeyondMaxErrors(out, report.result.errors, settings.maxErrors);
     if (!cleanupFailure.empty()) {
         out.exitCode = CliExit::kSystem;
         out.failure = "the scratch context " + workload.scratchName() +
@@ -172,11 +170,7 @@ CommandOutput loadMergeCommand(const LoadSettings& settings) {
     }
     const LoadReport merged = mergeLoadReports(reports);
     CommandOutput out = loadReportOutput(merged);
-    if (merged.result.errors > settings.maxErrors) {
-        out.exitCode = CliExit::kSystem;
-        out.failure = std::to_string(merged.result.errors) +
-                      " calls failed, more than --max-errors " + std::to_string(settings.maxErrors);
-    }
+    failBeyondMaxErrors(out, merged.result.errors, settings.maxErrors);
     out.data["exit_code"] = out.exitCode;
     return out;
 }

@@ -1,5 +1,6 @@
 #include "naming_workload.hpp"
 
+#include "check_listing.hpp"
 #include "check_names.hpp"
 #include "m_nm_context.hpp"
 #include "nm_binding_iterator.hpp"
@@ -8,17 +9,14 @@
 #include "nm_context_ext.hpp"
 #include "nm_name_component_seq.hpp"
 #include "scratch_context.hpp"
-#include "api/orb_core.hpp"
+#include "unreachable_object.hpp"
 #include "api/orb_object_ref.hpp"
 #include "base/orb_globals.hpp"
-#include "giop/orb_ior.hpp"
+#include "base/orb_system_exception.hpp"
 
 namespace {
 
-// Where the scratch bindings point: a port nobody listens on, on loopback;
-// a load run only resolves them, never calls them.
-constexpr const char* kObjectHost = "127.0.0.1";
-constexpr uint16_t kObjectPort = 1;
+// What the scratch bindings refer to: resolved, never called.
 constexpr const char* kObjectTypeId = "IDL:quorvel.org/LoadObject:1.0";
 
 std::string objectId(size_t i) { return "obj-" + std::to_string(i); }
@@ -60,16 +58,8 @@ bool NamingWorkload::setUp(const StopAsked& stop) {
     // a bind and its unbind.
     scratch_ = std::make_unique<ScratchContext>(root_, scratchName_,
                                                 settings_.bindings + settings_.threads + 1);
-    IiopProfile profile;
-    profile.major = 1;
-    profile.minor = 2;
-    profile.endpoint = {kObjectHost, kObjectPort};
-    const std::string key = "quorvel-load/" + scratchName_;
-    profile.objectKey.assign(key.begin(), key.end());
-    Ior ior;
-    ior.typeId = kObjectTypeId;
-    ior.profiles.push_back(encodeIiopProfile(profile));
-    object_ = root_->getObjRef()->core()->stringToObject(iorToString(ior));
+    object_ = unreachableObject(*root_->getObjRef()->core(), kObjectTypeId,
+                                "quorvel-load/" + scratchName_);
 
     const bool bindsObjects = !settings_.name && op != LoadOperation::BindUnbind;
     if (!bindsObjects) return true;
@@ -122,19 +112,21 @@ void NamingWorkload::listOnce() {
     std::shared_ptr<c_NmBindingIterator> iterator;
     listed_->list(kLoadListBatch, batch, iterator);
     if (!iterator) return;
-    // Drained and destroyed as any client should; a listing that fails
-    // half-way still destroys the iterator, and the first failure counts.
+    // Drained and destroyed as any client should, also when a batch fails;
+    // an iterator that never ends fails the call at the bound.
     try {
+        size_t read = batch ? static_cast<size_t>(batch->Length()) : 0;
         while (iterator->nextN(kLoadListBatch, batch) && batch && batch->Length() > 0) {
+            read += static_cast<size_t>(batch->Length());
+            if (read > kLoadListMostBindings) {
+                throwSystemException(SystemExceptionKind::IMP_LIMIT, 0, CompletionStatus::No,
+                                     "more than " + std::to_string(kLoadListMostBindings) +
+                                         " bindings in one listing");
+            }
         }
     } catch (...) {
-        OrbGlobals::instance().saveError();
-        try {
-            iterator->destroy();
-        } catch (...) {
-            OrbGlobals::instance().log().line("load: list: destroy after a failure failed");
-        }
-        OrbGlobals::instance().restoreError();
+        destroyAfterFailure(*iterator);
+        throw;
     }
     iterator->destroy();
 }

@@ -34,6 +34,10 @@ struct WorkloadSettings {
 
 // Bindings per list and next_n call of the list operation.
 inline constexpr int32_t kLoadListBatch = 100;
+// A listing longer than this fails its call with IMP_LIMIT, so that an
+// iterator that never ends cannot hold a thread: ten times the most
+// bindings a run binds itself.
+inline constexpr size_t kLoadListMostBindings = 1'000'000;
 // In mixed, one call in this many is a bind or an unbind; the rest resolve.
 inline constexpr uint64_t kMixedBindEvery = 10;
 

@@ -160,6 +160,24 @@ TEST(CliLoad, FailingServersAreCountedByKind) {
     }
 }
 
+// A server whose iterators never end: each listing fails at the bound
+// with IMP_LIMIT instead of holding its thread, every iterator it handed
+// out is destroyed, and the scratch context is removed.
+TEST(CliLoad, EndlessIteratorFailsEachListingAtTheBound) {
+    ScriptedNameServer server(NameServerFault::EndlessIterator);
+    const auto started = std::chrono::steady_clock::now();
+    const LoadRun r = load(server, {"--op", "list", "--calls", "2", "--threads", "2", "--warmup",
+                                    "0", "--bindings", "150"});
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 60s);
+    ASSERT_TRUE(r.report.is_object()) << r.run.out << r.run.err;
+    EXPECT_EQ(r.run.exitCode, 3);
+    EXPECT_EQ(r.report["calls"], 2);
+    EXPECT_EQ(r.report["errors"]["count"], 2);
+    ASSERT_EQ(r.report["errors"]["by_kind"].size(), 1u) << r.report["errors"].dump();
+    EXPECT_EQ(r.report["errors"]["by_kind"].begin().key().rfind("IMP_LIMIT", 0), 0u);
+    expectCleanedUp(server);
+}
+
 TEST(CliLoad, MaxErrorsAllowsThatMany) {
     ScriptedNameServer server(NameServerFault::TransientEveryTenthResolve);
     for (const auto& [allowed, exitCode] : {std::pair{"10", 0}, std::pair{"9", 3}}) {

@@ -1,0 +1,24 @@
+#include "unreachable_object.hpp"
+
+#include "api/orb_core.hpp"
+#include "giop/orb_ior.hpp"
+
+namespace {
+
+constexpr const char* kObjectHost = "127.0.0.1";
+constexpr uint16_t kObjectPort = 1;
+
+}  // namespace
+
+std::shared_ptr<cOrbObject> unreachableObject(OrbCore& core, const std::string& typeId,
+                                              const std::string& key) {
+    IiopProfile profile;
+    profile.major = 1;
+    profile.minor = 2;
+    profile.endpoint = {kObjectHost, kObjectPort};
+    profile.objectKey.assign(key.begin(), key.end());
+    Ior ior;
+    ior.typeId = typeId;
+    ior.profiles.push_back(encodeIiopProfile(profile));
+    return core.stringToObject(iorToString(ior));
+}
