@@ -2,7 +2,7 @@
 // each, as a name server sends a large listing.
 #pragma once
 
-#include "cdr/orb_stream.hpp"
+#include "orb/cdr/orb_stream.hpp"
 
 #include <string>
 

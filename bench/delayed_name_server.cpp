@@ -1,7 +1,7 @@
 // The in-memory name server of the tests, answering every resolve after a
 // fixed delay: a server of known service time for the load benchmark.
 // Prints its target ("127.0.0.1:PORT") and serves until it is killed.
-#include "scripted_name_server.hpp"
+#include "tests/support/scripted_name_server.hpp"
 
 #include <sys/prctl.h>
 

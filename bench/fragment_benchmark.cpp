@@ -8,16 +8,16 @@
 // page faults of the decoded names' heap dominate and vary from run to
 // run; MALLOC_TRIM_THRESHOLD_=1000000000 MALLOC_MMAP_THRESHOLD_=1000000000
 // in the environment leave the CPU cost of reassembly and decoding alone.
-#include "scripted_giop_server.hpp"
+#include "tests/support/scripted_giop_server.hpp"
 
-#include "transport/giop_assembler.hpp"
-#include "giop/giop_message.hpp"
-#include "nm_name_component_seq.hpp"
-#include "api/orb_core.hpp"
-#include "base/orb_interfaces.hpp"
-#include "api/orb_object_ref.hpp"
-#include "invocation/orb_request.hpp"
-#include "cdr/orb_stream.hpp"
+#include "orb/transport/giop_assembler.hpp"
+#include "orb/giop/giop_message.hpp"
+#include "naming/types/nm_name_component_seq.hpp"
+#include "orb/api/orb_core.hpp"
+#include "orb/base/orb_interfaces.hpp"
+#include "orb/api/orb_object_ref.hpp"
+#include "orb/invocation/orb_request.hpp"
+#include "orb/cdr/orb_stream.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
 // Benchmarks of the naming types: decoding a large BindingList into
 // bindings and names, and writing a Name, as the proxies do on every call.
-#include "binding_list_bytes.hpp"
-#include "nm_binding_seq.hpp"
-#include "nm_name_component_seq.hpp"
-#include "cdr/orb_stream.hpp"
+#include "bench/binding_list_bytes.hpp"
+#include "naming/types/nm_binding_seq.hpp"
+#include "naming/types/nm_name_component_seq.hpp"
+#include "orb/cdr/orb_stream.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -1,15 +1,15 @@
 // Benchmarks of the ORB: decoding a large binding list as a name server
 // sends it, writing request bodies, and whole calls over loopback.
-#include "binding_list_bytes.hpp"
-#include "omninames_server.hpp"
-#include "scripted_giop_server.hpp"
+#include "bench/binding_list_bytes.hpp"
+#include "tests/support/omninames_server.hpp"
+#include "tests/support/scripted_giop_server.hpp"
 
-#include "giop/giop_message.hpp"
-#include "api/orb_core.hpp"
-#include "base/orb_interfaces.hpp"
-#include "api/orb_object_ref.hpp"
-#include "invocation/orb_request.hpp"
-#include "cdr/orb_stream.hpp"
+#include "orb/giop/giop_message.hpp"
+#include "orb/api/orb_core.hpp"
+#include "orb/base/orb_interfaces.hpp"
+#include "orb/api/orb_object_ref.hpp"
+#include "orb/invocation/orb_request.hpp"
+#include "orb/cdr/orb_stream.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -8,19 +8,19 @@
 // Then the heap that a decoded BindingList holds per binding, counted by
 // the allocator (mallinfo2), without the reply's own octets.
 // Run: build/bench/reply_memory
-#include "binding_list_bytes.hpp"
-#include "scripted_giop_server.hpp"
+#include "bench/binding_list_bytes.hpp"
+#include "tests/support/scripted_giop_server.hpp"
 
-#include "giop/giop_message.hpp"
-#include "giop/orb_ior.hpp"
-#include "nm_binding_seq.hpp"
-#include "nm_name_component_seq.hpp"
-#include "api/orb_core.hpp"
-#include "base/orb_error.hpp"
-#include "base/orb_interfaces.hpp"
-#include "api/orb_object_ref.hpp"
-#include "invocation/orb_request.hpp"
-#include "cdr/orb_stream.hpp"
+#include "orb/giop/giop_message.hpp"
+#include "orb/giop/orb_ior.hpp"
+#include "naming/types/nm_binding_seq.hpp"
+#include "naming/types/nm_name_component_seq.hpp"
+#include "orb/api/orb_core.hpp"
+#include "orb/base/orb_error.hpp"
+#include "orb/base/orb_interfaces.hpp"
+#include "orb/api/orb_object_ref.hpp"
+#include "orb/invocation/orb_request.hpp"
+#include "orb/cdr/orb_stream.hpp"
 
 #include <malloc.h>
 #include <sys/wait.h>

@@ -3,7 +3,7 @@
 // was read from, and it reads back to a value that writes the same octets.
 #pragma once
 
-#include "fuzz_support.hpp"
+#include "fuzz/fuzz_support.hpp"
 
 #include <initializer_list>
 #include <string>

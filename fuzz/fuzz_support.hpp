@@ -2,10 +2,10 @@
 // to, and the rule that hostile input may fail only in the documented way.
 #pragma once
 
-#include "api/orb_core.hpp"
-#include "base/orb_error.hpp"
-#include "cdr/orb_stream.hpp"
-#include "base/orb_system_exception.hpp"
+#include "orb/api/orb_core.hpp"
+#include "orb/base/orb_error.hpp"
+#include "orb/cdr/orb_stream.hpp"
+#include "orb/base/orb_system_exception.hpp"
 
 #include <cstddef>
 #include <cstdint>

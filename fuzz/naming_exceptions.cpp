@@ -1,12 +1,12 @@
-#include "naming_exceptions.hpp"
+#include "fuzz/naming_exceptions.hpp"
 
-#include "nm_cannot_proceed_ex.hpp"
-#include "nm_context.hpp"
-#include "nm_memberless_exceptions.hpp"
-#include "nm_not_found_ex.hpp"
-#include "nm_repository_ids.hpp"
-#include "giop/orb_ior.hpp"
-#include "base/orb_system_exception.hpp"
+#include "naming/proxies/nm_cannot_proceed_ex.hpp"
+#include "naming/proxies/nm_context.hpp"
+#include "naming/types/nm_memberless_exceptions.hpp"
+#include "naming/types/nm_not_found_ex.hpp"
+#include "naming/types/nm_repository_ids.hpp"
+#include "orb/giop/orb_ior.hpp"
+#include "orb/base/orb_system_exception.hpp"
 
 namespace fuzz {
 

@@ -2,8 +2,8 @@
 // repository id, for the targets that decode them.
 #pragma once
 
-#include "base/orb_interfaces.hpp"
-#include "cdr/orb_stream.hpp"
+#include "orb/base/orb_interfaces.hpp"
+#include "orb/cdr/orb_stream.hpp"
 
 #include <memory>
 #include <string>

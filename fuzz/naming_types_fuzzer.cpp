@@ -2,14 +2,14 @@
 // (CannotProceed only where its context narrows offline), in either byte
 // order and either char code set. Each decoded value must
 // survive the round trip of cdr_round_trip.hpp.
-#include "cdr_round_trip.hpp"
-#include "fuzz_support.hpp"
-#include "nm_binding.hpp"
-#include "naming_exceptions.hpp"
-#include "nm_binding_seq.hpp"
-#include "nm_name_component.hpp"
-#include "nm_name_component_seq.hpp"
-#include "nm_string_seq.hpp"
+#include "fuzz/cdr_round_trip.hpp"
+#include "fuzz/fuzz_support.hpp"
+#include "naming/types/nm_binding.hpp"
+#include "fuzz/naming_exceptions.hpp"
+#include "naming/types/nm_binding_seq.hpp"
+#include "naming/types/nm_name_component.hpp"
+#include "naming/types/nm_name_component_seq.hpp"
+#include "naming/types/nm_string_seq.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,12 +1,12 @@
 // The CDR decoding of object references: readIor, readObject and the IIOP
 // profile body with its components. Every reference read must pass the
 // checks of reference_checks.hpp and the round trip of cdr_round_trip.hpp.
-#include "cdr_round_trip.hpp"
-#include "fuzz_support.hpp"
-#include "api/orb_generic_object.hpp"
-#include "giop/orb_ior.hpp"
-#include "api/orb_object_ref.hpp"
-#include "reference_checks.hpp"
+#include "fuzz/cdr_round_trip.hpp"
+#include "fuzz/fuzz_support.hpp"
+#include "orb/api/orb_generic_object.hpp"
+#include "orb/giop/orb_ior.hpp"
+#include "orb/api/orb_object_ref.hpp"
+#include "fuzz/reference_checks.hpp"
 
 #include <cstddef>
 #include <cstdint>

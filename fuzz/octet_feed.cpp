@@ -1,7 +1,7 @@
-#include "octet_feed.hpp"
+#include "fuzz/octet_feed.hpp"
 
-#include "fuzz_support.hpp"
-#include "base/orb_system_exception.hpp"
+#include "fuzz/fuzz_support.hpp"
+#include "orb/base/orb_system_exception.hpp"
 
 #include <algorithm>
 

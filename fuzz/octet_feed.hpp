@@ -3,8 +3,8 @@
 // the reply path can be fuzzed without a socket.
 #pragma once
 
-#include "transport/giop_assembler.hpp"
-#include "cdr/orb_stream.hpp"
+#include "orb/transport/giop_assembler.hpp"
+#include "orb/cdr/orb_stream.hpp"
 
 #include <cstddef>
 #include <cstdint>

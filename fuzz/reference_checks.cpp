@@ -1,8 +1,8 @@
-#include "reference_checks.hpp"
+#include "fuzz/reference_checks.hpp"
 
-#include "fuzz_support.hpp"
-#include "cdr/orb_codeset.hpp"
-#include "api/orb_object_ref.hpp"
+#include "fuzz/fuzz_support.hpp"
+#include "orb/cdr/orb_codeset.hpp"
+#include "orb/api/orb_object_ref.hpp"
 
 #include <optional>
 #include <string>

@@ -3,9 +3,9 @@
 // and it survives its round trips (CDR, "IOR:" text, corbaloc).
 #pragma once
 
-#include "base/orb_interfaces.hpp"
-#include "giop/orb_ior.hpp"
-#include "api/orb_url.hpp"
+#include "orb/base/orb_interfaces.hpp"
+#include "orb/giop/orb_ior.hpp"
+#include "orb/api/orb_url.hpp"
 
 #include <memory>
 

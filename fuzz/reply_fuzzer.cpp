@@ -11,17 +11,17 @@
 //             odd: replies decoded while they arrive, as the ORB does,
 //             even: each message joined first
 // Requests are numbered from 1, one per exchange, as on a new connection.
-#include "fuzz_support.hpp"
-#include "giop/giop_message.hpp"
-#include "nm_binding.hpp"
-#include "nm_binding_seq.hpp"
-#include "naming_exceptions.hpp"
-#include "nm_name_component_seq.hpp"
-#include "octet_feed.hpp"
-#include "api/orb_generic_object.hpp"
-#include "giop/orb_ior.hpp"
-#include "api/orb_object_ref.hpp"
-#include "reference_checks.hpp"
+#include "fuzz/fuzz_support.hpp"
+#include "orb/giop/giop_message.hpp"
+#include "naming/types/nm_binding.hpp"
+#include "naming/types/nm_binding_seq.hpp"
+#include "fuzz/naming_exceptions.hpp"
+#include "naming/types/nm_name_component_seq.hpp"
+#include "fuzz/octet_feed.hpp"
+#include "orb/api/orb_generic_object.hpp"
+#include "orb/giop/orb_ior.hpp"
+#include "orb/api/orb_object_ref.hpp"
+#include "fuzz/reference_checks.hpp"
 
 #include <cstddef>
 #include <cstdint>

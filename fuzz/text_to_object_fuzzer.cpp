@@ -2,10 +2,10 @@
 // corbaname URLs through their parser (stringToObject resolves those on the
 // network, which a fuzz target must not touch). Whatever the text, the ORB
 // refuses it with BAD_PARAM or gives a reference that passes the checks.
-#include "fuzz_support.hpp"
-#include "giop/orb_ior.hpp"
-#include "api/orb_url.hpp"
-#include "reference_checks.hpp"
+#include "fuzz/fuzz_support.hpp"
+#include "orb/giop/orb_ior.hpp"
+#include "orb/api/orb_url.hpp"
+#include "fuzz/reference_checks.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,8 +2,8 @@
 //   minimal_window          shows the window and runs until ended
 //   minimal_window --rss    shows it, waits until it is painted, prints
 //                           "VmRSS VmHWM" in KiB and ends
-#include "process_memory.hpp"
-#include "shown_window.hpp"
+#include "bench/console_start/process_memory.hpp"
+#include "bench/console_start/shown_window.hpp"
 
 #include <QApplication>
 #include <QWidget>

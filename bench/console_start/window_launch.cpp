@@ -9,7 +9,7 @@
 // Prints one line per program: its path, the median, lowest and highest
 // launch time in ms, the median VmRSS and VmHWM at mapping in KiB, and
 // the median of its time over the last program's within each repetition.
-#include "process_memory.hpp"
+#include "bench/console_start/process_memory.hpp"
 
 #include <xcb/xcb.h>
 

@@ -1,6 +1,6 @@
-#include "capture_relay.hpp"
+#include "bench/side_by_side/capture_relay.hpp"
 
-#include "raw_client.hpp"
+#include "bench/side_by_side/raw_client.hpp"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

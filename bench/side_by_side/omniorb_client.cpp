@@ -1,6 +1,6 @@
-#include "omniorb_client.hpp"
+#include "bench/side_by_side/omniorb_client.hpp"
 
-#include "raw_client.hpp"
+#include "bench/side_by_side/raw_client.hpp"
 
 #include <omniORB4/CORBA.h>
 

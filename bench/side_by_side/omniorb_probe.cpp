@@ -1,7 +1,7 @@
 // omniORB's client in a process of its own: start and resolves, peak
 // memory of a list.
-#include "omniorb_client.hpp"
-#include "probe_protocol.hpp"
+#include "bench/side_by_side/omniorb_client.hpp"
+#include "bench/side_by_side/probe_protocol.hpp"
 
 #include <exception>
 #include <iostream>

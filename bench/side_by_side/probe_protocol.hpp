@@ -22,8 +22,8 @@
 // benchmark reads what failed.
 #pragma once
 
-#include "process_measures.hpp"
-#include "thread_run.hpp"
+#include "bench/side_by_side/process_measures.hpp"
+#include "bench/side_by_side/thread_run.hpp"
 
 #include <cstdio>
 #include <string>

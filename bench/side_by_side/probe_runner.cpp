@@ -1,4 +1,4 @@
-#include "probe_runner.hpp"
+#include "bench/side_by_side/probe_runner.hpp"
 
 #include <fcntl.h>
 #include <spawn.h>

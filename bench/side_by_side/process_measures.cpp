@@ -1,4 +1,4 @@
-#include "process_measures.hpp"
+#include "bench/side_by_side/process_measures.hpp"
 
 #include <linux/perf_event.h>
 #include <sys/ioctl.h>

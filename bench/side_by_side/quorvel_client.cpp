@@ -1,15 +1,15 @@
-#include "quorvel_client.hpp"
+#include "bench/side_by_side/quorvel_client.hpp"
 
-#include "m_nm_context.hpp"
-#include "nm_binding_iterator.hpp"
-#include "nm_binding_seq.hpp"
-#include "nm_context.hpp"
-#include "nm_name_component.hpp"
-#include "nm_name_component_seq.hpp"
-#include "api/orb_core.hpp"
-#include "base/orb_globals.hpp"
-#include "base/orb_interfaces.hpp"
-#include "api/orb_object_ref.hpp"
+#include "naming/proxies/m_nm_context.hpp"
+#include "naming/proxies/nm_binding_iterator.hpp"
+#include "naming/types/nm_binding_seq.hpp"
+#include "naming/proxies/nm_context.hpp"
+#include "naming/types/nm_name_component.hpp"
+#include "naming/types/nm_name_component_seq.hpp"
+#include "orb/api/orb_core.hpp"
+#include "orb/base/orb_globals.hpp"
+#include "orb/base/orb_interfaces.hpp"
+#include "orb/api/orb_object_ref.hpp"
 
 #include <stdexcept>
 

@@ -1,13 +1,13 @@
 // Kept to one small file: it reaches into the ORB's reply path, which
 // changes more often than the proxies.
-#include "quorvel_decode.hpp"
+#include "bench/side_by_side/quorvel_decode.hpp"
 
-#include "transport/giop_assembler.hpp"
-#include "giop/giop_message.hpp"
-#include "m_nm_binding_iterator.hpp"
-#include "nm_binding_iterator.hpp"
-#include "nm_binding_seq.hpp"
-#include "cdr/orb_stream.hpp"
+#include "orb/transport/giop_assembler.hpp"
+#include "orb/giop/giop_message.hpp"
+#include "naming/proxies/m_nm_binding_iterator.hpp"
+#include "naming/proxies/nm_binding_iterator.hpp"
+#include "naming/types/nm_binding_seq.hpp"
+#include "orb/cdr/orb_stream.hpp"
 
 #include <memory>
 #include <stdexcept>

@@ -1,10 +1,10 @@
 // Quorvel in a process of its own: start and resolves, peak memory of a
 // list.
-#include "probe_protocol.hpp"
-#include "quorvel_client.hpp"
+#include "bench/side_by_side/probe_protocol.hpp"
+#include "bench/side_by_side/quorvel_client.hpp"
 
-#include "api/orb_core.hpp"
-#include "nm_context.hpp"
+#include "orb/api/orb_core.hpp"
+#include "naming/proxies/nm_context.hpp"
 
 #include <exception>
 #include <iostream>

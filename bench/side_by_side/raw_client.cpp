@@ -1,4 +1,4 @@
-#include "raw_client.hpp"
+#include "bench/side_by_side/raw_client.hpp"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

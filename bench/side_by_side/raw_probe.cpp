@@ -1,7 +1,7 @@
 // The raw replay in a process of its own: replays of a request, peak memory
 // of a list reply.
-#include "probe_protocol.hpp"
-#include "raw_client.hpp"
+#include "bench/side_by_side/probe_protocol.hpp"
+#include "bench/side_by_side/raw_client.hpp"
 
 #include <exception>
 #include <fstream>

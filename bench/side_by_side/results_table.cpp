@@ -1,4 +1,4 @@
-#include "results_table.hpp"
+#include "bench/side_by_side/results_table.hpp"
 
 #include <algorithm>
 #include <cstdio>

@@ -8,17 +8,17 @@
 //
 // Both servers are omniNames on 127.0.0.1, fresh: the benchmark fills
 // them. The big one must allow messages of 64 MiB (-ORBgiopMaxMsgSize).
-#include "capture_relay.hpp"
-#include "omniorb_client.hpp"
-#include "probe_runner.hpp"
-#include "process_measures.hpp"
-#include "quorvel_client.hpp"
-#include "quorvel_decode.hpp"
-#include "raw_client.hpp"
-#include "results_table.hpp"
-#include "thread_figures.hpp"
+#include "bench/side_by_side/capture_relay.hpp"
+#include "bench/side_by_side/omniorb_client.hpp"
+#include "bench/side_by_side/probe_runner.hpp"
+#include "bench/side_by_side/process_measures.hpp"
+#include "bench/side_by_side/quorvel_client.hpp"
+#include "bench/side_by_side/quorvel_decode.hpp"
+#include "bench/side_by_side/raw_client.hpp"
+#include "bench/side_by_side/results_table.hpp"
+#include "bench/side_by_side/thread_figures.hpp"
 
-#include "nm_context.hpp"
+#include "naming/proxies/nm_context.hpp"
 
 #include <unistd.h>
 

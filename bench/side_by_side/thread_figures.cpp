@@ -1,8 +1,8 @@
-#include "thread_figures.hpp"
+#include "bench/side_by_side/thread_figures.hpp"
 
-#include "probe_runner.hpp"
-#include "process_measures.hpp"
-#include "quorvel_client.hpp"
+#include "bench/side_by_side/probe_runner.hpp"
+#include "bench/side_by_side/process_measures.hpp"
+#include "bench/side_by_side/quorvel_client.hpp"
 
 #include <algorithm>
 #include <cstdio>

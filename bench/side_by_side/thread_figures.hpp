@@ -5,7 +5,7 @@
 // client once per thread count, the clients' order rotated.
 #pragma once
 
-#include "results_table.hpp"
+#include "bench/side_by_side/results_table.hpp"
 
 #include <cstdint>
 #include <optional>

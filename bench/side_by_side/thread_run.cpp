@@ -1,6 +1,6 @@
-#include "thread_run.hpp"
+#include "bench/side_by_side/thread_run.hpp"
 
-#include "process_measures.hpp"
+#include "bench/side_by_side/process_measures.hpp"
 
 #include <algorithm>
 #include <exception>

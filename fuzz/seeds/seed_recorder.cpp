@@ -9,17 +9,17 @@
 // is made up from the server's reference.
 //
 //   build/fuzz/fuzz_seed_recorder fuzz/corpus
-#include "giop/giop_message.hpp"
-#include "nm_binding_seq.hpp"
-#include "nm_name_component.hpp"
-#include "nm_name_component_seq.hpp"
-#include "nm_not_found_ex.hpp"
-#include "nm_repository_ids.hpp"
-#include "nm_string_seq.hpp"
-#include "omninames_server.hpp"
-#include "proxy_wire_fixture.hpp"
-#include "giop/orb_ior.hpp"
-#include "cdr/orb_stream.hpp"
+#include "orb/giop/giop_message.hpp"
+#include "naming/types/nm_binding_seq.hpp"
+#include "naming/types/nm_name_component.hpp"
+#include "naming/types/nm_name_component_seq.hpp"
+#include "naming/types/nm_not_found_ex.hpp"
+#include "naming/types/nm_repository_ids.hpp"
+#include "naming/types/nm_string_seq.hpp"
+#include "tests/support/omninames_server.hpp"
+#include "tests/naming_proxies/proxy_wire_fixture.hpp"
+#include "orb/giop/orb_ior.hpp"
+#include "orb/cdr/orb_stream.hpp"
 
 #include <asio.hpp>
 

@@ -1,7 +1,7 @@
-#include "m_sun_initial_references.hpp"
+#include "naming/bootstrap/m_sun_initial_references.hpp"
 
-#include "nm_narrowing.hpp"
-#include "sun_initial_references.hpp"
+#include "naming/proxies/nm_narrowing.hpp"
+#include "naming/bootstrap/sun_initial_references.hpp"
 
 namespace m_SunInitialReferences {
 std::shared_ptr<c_SunInitialReferences> uncheckedNarrow(const std::shared_ptr<cOrbObject>& object) {

@@ -1,8 +1,8 @@
-#include "sun_initial_references.hpp"
+#include "naming/bootstrap/sun_initial_references.hpp"
 
-#include "nm_invocation.hpp"
-#include "nm_string_seq.hpp"
-#include "cdr/orb_stream.hpp"
+#include "naming/proxies/nm_invocation.hpp"
+#include "naming/types/nm_string_seq.hpp"
+#include "orb/cdr/orb_stream.hpp"
 
 namespace {
 // The bootstrap object declares no user exceptions.

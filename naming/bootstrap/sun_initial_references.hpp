@@ -2,7 +2,7 @@
 // the object key "INIT": initial references by name, and their names.
 #pragma once
 
-#include "nm_proxy.hpp"
+#include "naming/proxies/nm_proxy.hpp"
 
 #include <memory>
 #include <string>

@@ -1,12 +1,12 @@
-#include "check_calls.hpp"
+#include "naming/check/check_calls.hpp"
 
-#include "check_names.hpp"
-#include "nm_not_found_ex.hpp"
-#include "nm_repository_ids.hpp"
-#include "base/orb_globals.hpp"
-#include "base/orb_interfaces.hpp"
-#include "api/orb_object_ref.hpp"
-#include "api/orb_url.hpp"
+#include "naming/check/check_names.hpp"
+#include "naming/types/nm_not_found_ex.hpp"
+#include "naming/types/nm_repository_ids.hpp"
+#include "orb/base/orb_globals.hpp"
+#include "orb/base/orb_interfaces.hpp"
+#include "orb/api/orb_object_ref.hpp"
+#include "orb/api/orb_url.hpp"
 
 bool isException(const std::shared_ptr<cOrbException>& raised, const char* repositoryId) {
     return raised && raised->TypeId() == repositoryId;

@@ -3,8 +3,8 @@
 // object key), and errors as one line of a detail.
 #pragma once
 
-#include "base/orb_error.hpp"
-#include "base/orb_system_exception.hpp"
+#include "orb/base/orb_error.hpp"
+#include "orb/base/orb_system_exception.hpp"
 
 #include <memory>
 #include <optional>

@@ -1,7 +1,7 @@
 // The check functions of the table, by group.
 #pragma once
 
-#include "check_report.hpp"
+#include "naming/check/check_report.hpp"
 
 class CheckScope;
 

@@ -1,4 +1,4 @@
-#include "check_interrupt.hpp"
+#include "naming/check/check_interrupt.hpp"
 
 #include <algorithm>
 #include <csignal>

@@ -4,7 +4,7 @@
 // instead of holding the run. The iterator is destroyed in every case.
 #pragma once
 
-#include "check_names.hpp"
+#include "naming/check/check_names.hpp"
 
 #include <cstddef>
 #include <cstdint>

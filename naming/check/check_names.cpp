@@ -1,7 +1,7 @@
-#include "check_names.hpp"
+#include "naming/check/check_names.hpp"
 
-#include "nm_name_component.hpp"
-#include "nm_name_component_seq.hpp"
+#include "naming/types/nm_name_component.hpp"
+#include "naming/types/nm_name_component_seq.hpp"
 
 #include <cctype>
 #include <cstring>

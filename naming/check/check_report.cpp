@@ -1,4 +1,4 @@
-#include "check_report.hpp"
+#include "naming/check/check_report.hpp"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
-#include "check_runner.hpp"
+#include "naming/check/check_runner.hpp"
 
-#include "check_calls.hpp"
-#include "check_interrupt.hpp"
-#include "check_scope.hpp"
-#include "check_table.hpp"
-#include "nm_context.hpp"
-#include "scratch_context.hpp"
+#include "naming/check/check_calls.hpp"
+#include "naming/check/check_interrupt.hpp"
+#include "naming/check/check_scope.hpp"
+#include "naming/check/check_table.hpp"
+#include "naming/proxies/nm_context.hpp"
+#include "naming/check/scratch_context.hpp"
 
 #include <algorithm>
 #include <chrono>

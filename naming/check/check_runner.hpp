@@ -4,7 +4,7 @@
 // exception, or SIGINT/SIGTERM (which end the run after the call under way).
 #pragma once
 
-#include "check_report.hpp"
+#include "naming/check/check_report.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,14 +1,14 @@
-#include "check_scope.hpp"
+#include "naming/check/check_scope.hpp"
 
-#include "check_calls.hpp"
-#include "check_interrupt.hpp"
-#include "m_nm_context_ext.hpp"
-#include "nm_context.hpp"
-#include "nm_context_ext.hpp"
-#include "base/orb_interfaces.hpp"
-#include "api/orb_object_ref.hpp"
-#include "scratch_context.hpp"
-#include "unreachable_object.hpp"
+#include "naming/check/check_calls.hpp"
+#include "naming/check/check_interrupt.hpp"
+#include "naming/proxies/m_nm_context_ext.hpp"
+#include "naming/proxies/nm_context.hpp"
+#include "naming/proxies/nm_context_ext.hpp"
+#include "orb/base/orb_interfaces.hpp"
+#include "orb/api/orb_object_ref.hpp"
+#include "naming/check/scratch_context.hpp"
+#include "naming/check/unreachable_object.hpp"
 
 CheckScope::CheckScope(std::shared_ptr<c_NmContext> work, ScratchContext& scratch, int32_t scale,
                        std::string objectPrefix)

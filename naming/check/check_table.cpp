@@ -1,6 +1,6 @@
-#include "check_table.hpp"
+#include "naming/check/check_table.hpp"
 
-#include "check_functions.hpp"
+#include "naming/check/check_functions.hpp"
 
 #include <array>
 #include <string>

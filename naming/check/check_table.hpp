@@ -3,7 +3,7 @@
 // sends and what it expects.
 #pragma once
 
-#include "check_report.hpp"
+#include "naming/check/check_report.hpp"
 
 #include <span>
 

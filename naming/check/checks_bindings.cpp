@@ -1,13 +1,13 @@
 // Checks of bind, rebind, resolve and unbind, and of unusual names.
-#include "check_functions.hpp"
+#include "naming/check/check_functions.hpp"
 
-#include "check_calls.hpp"
-#include "check_listing.hpp"
-#include "check_scope.hpp"
-#include "m_nm_context.hpp"
-#include "nm_context.hpp"
-#include "nm_not_found_ex.hpp"
-#include "nm_repository_ids.hpp"
+#include "naming/check/check_calls.hpp"
+#include "naming/check/check_listing.hpp"
+#include "naming/check/check_scope.hpp"
+#include "naming/proxies/m_nm_context.hpp"
+#include "naming/proxies/nm_context.hpp"
+#include "naming/types/nm_not_found_ex.hpp"
+#include "naming/types/nm_repository_ids.hpp"
 
 #include <cstdio>
 

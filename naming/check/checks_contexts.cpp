@@ -1,13 +1,13 @@
 // Checks of new_context, bind_new_context, bind_context and destroy.
-#include "check_functions.hpp"
+#include "naming/check/check_functions.hpp"
 
-#include "check_calls.hpp"
-#include "check_listing.hpp"
-#include "check_scope.hpp"
-#include "nm_binding_iterator.hpp"
-#include "nm_binding_seq.hpp"
-#include "nm_context.hpp"
-#include "nm_repository_ids.hpp"
+#include "naming/check/check_calls.hpp"
+#include "naming/check/check_listing.hpp"
+#include "naming/check/check_scope.hpp"
+#include "naming/proxies/nm_binding_iterator.hpp"
+#include "naming/types/nm_binding_seq.hpp"
+#include "naming/proxies/nm_context.hpp"
+#include "naming/types/nm_repository_ids.hpp"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // Checks of the NamingContextExt operations: to_string, to_name, to_url
 // and resolve_str. A server whose contexts are no NamingContextExt skips
 // them.
-#include "check_functions.hpp"
+#include "naming/check/check_functions.hpp"
 
-#include "check_calls.hpp"
-#include "check_scope.hpp"
-#include "nm_context.hpp"
-#include "nm_context_ext.hpp"
-#include "nm_repository_ids.hpp"
+#include "naming/check/check_calls.hpp"
+#include "naming/check/check_scope.hpp"
+#include "naming/proxies/nm_context.hpp"
+#include "naming/proxies/nm_context_ext.hpp"
+#include "naming/types/nm_repository_ids.hpp"
 
 #include <cstdio>
 

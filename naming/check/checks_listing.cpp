@@ -1,15 +1,15 @@
 // Checks of list and the binding iterator.
-#include "check_functions.hpp"
+#include "naming/check/check_functions.hpp"
 
-#include "check_calls.hpp"
-#include "check_interrupt.hpp"
-#include "check_listing.hpp"
-#include "check_scope.hpp"
-#include "nm_binding.hpp"
-#include "nm_binding_iterator.hpp"
-#include "nm_binding_seq.hpp"
-#include "nm_context.hpp"
-#include "base/orb_globals.hpp"
+#include "naming/check/check_calls.hpp"
+#include "naming/check/check_interrupt.hpp"
+#include "naming/check/check_listing.hpp"
+#include "naming/check/check_scope.hpp"
+#include "naming/types/nm_binding.hpp"
+#include "naming/proxies/nm_binding_iterator.hpp"
+#include "naming/types/nm_binding_seq.hpp"
+#include "naming/proxies/nm_context.hpp"
+#include "orb/base/orb_globals.hpp"
 
 #include <exception>
 #include <map>

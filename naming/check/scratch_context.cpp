@@ -1,11 +1,11 @@
-#include "scratch_context.hpp"
+#include "naming/check/scratch_context.hpp"
 
-#include "check_calls.hpp"
-#include "check_listing.hpp"
-#include "check_names.hpp"
-#include "m_nm_context.hpp"
-#include "nm_context.hpp"
-#include "base/orb_globals.hpp"
+#include "naming/check/check_calls.hpp"
+#include "naming/check/check_listing.hpp"
+#include "naming/check/check_names.hpp"
+#include "naming/proxies/m_nm_context.hpp"
+#include "naming/proxies/nm_context.hpp"
+#include "orb/base/orb_globals.hpp"
 
 #include <cstdio>
 #include <ctime>

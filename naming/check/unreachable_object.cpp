@@ -1,7 +1,7 @@
-#include "unreachable_object.hpp"
+#include "naming/check/unreachable_object.hpp"
 
-#include "api/orb_core.hpp"
-#include "giop/orb_ior.hpp"
+#include "orb/api/orb_core.hpp"
+#include "orb/giop/orb_ior.hpp"
 
 namespace {
 

@@ -1,18 +1,18 @@
 // check: the battery of naming/check against the name server, one line a
 // check and a summary, or one JSON document. The checks run and clean up
 // in naming/check; this only prints.
-#include "cli_commands.hpp"
+#include "naming/cli/cli_commands.hpp"
 
-#include "check_interrupt.hpp"
-#include "check_runner.hpp"
-#include "cli_app.hpp"
-#include "cli_session.hpp"
-#include "nm_context.hpp"
-#include "nm_repository_ids.hpp"
-#include "api/orb_object_ref.hpp"
-#include "base/orb_system_exception.hpp"
-#include "required_object.hpp"
-#include "wire_facts.hpp"
+#include "naming/check/check_interrupt.hpp"
+#include "naming/check/check_runner.hpp"
+#include "naming/cli/cli_app.hpp"
+#include "naming/cli/cli_session.hpp"
+#include "naming/proxies/nm_context.hpp"
+#include "naming/types/nm_repository_ids.hpp"
+#include "orb/api/orb_object_ref.hpp"
+#include "orb/base/orb_system_exception.hpp"
+#include "naming/locate/required_object.hpp"
+#include "naming/cli/wire_facts.hpp"
 
 #include <algorithm>
 #include <iostream>

@@ -1,15 +1,15 @@
-#include "cli_app.hpp"
+#include "naming/cli/cli_app.hpp"
 
-#include "check_runner.hpp"
-#include "check_table.hpp"
-#include "cli_commands.hpp"
-#include "cli_session.hpp"
-#include "cli_target.hpp"
-#include "exception_members.hpp"
-#include "load_operation.hpp"
-#include "base/orb_error.hpp"
-#include "base/orb_globals.hpp"
-#include "quorvel_version.hpp"
+#include "naming/check/check_runner.hpp"
+#include "naming/check/check_table.hpp"
+#include "naming/cli/cli_commands.hpp"
+#include "naming/cli/cli_session.hpp"
+#include "naming/cli/cli_target.hpp"
+#include "naming/cli/exception_members.hpp"
+#include "naming/workload/load_operation.hpp"
+#include "orb/base/orb_error.hpp"
+#include "orb/base/orb_globals.hpp"
+#include "naming/version/quorvel_version.hpp"
 
 #include <CLI/CLI.hpp>
 

@@ -2,7 +2,7 @@
 // arguments. Failures raise; the caller reports them.
 #pragma once
 
-#include "command_output.hpp"
+#include "naming/cli/command_output.hpp"
 
 #include <cstdint>
 #include <optional>

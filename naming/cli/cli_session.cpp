@@ -1,13 +1,13 @@
-#include "cli_session.hpp"
+#include "naming/cli/cli_session.hpp"
 
-#include "cli_target.hpp"
-#include "m_nm_context.hpp"
-#include "nm_context.hpp"
-#include "nm_context_ext.hpp"
-#include "api/orb_core.hpp"
-#include "base/orb_globals.hpp"
-#include "required_object.hpp"
-#include "string_names.hpp"
+#include "naming/cli/cli_target.hpp"
+#include "naming/proxies/m_nm_context.hpp"
+#include "naming/proxies/nm_context.hpp"
+#include "naming/proxies/nm_context_ext.hpp"
+#include "orb/api/orb_core.hpp"
+#include "orb/base/orb_globals.hpp"
+#include "naming/locate/required_object.hpp"
+#include "naming/cli/string_names.hpp"
 
 CliSession::CliSession(const CliOptions& options)
     : options_(options),

@@ -2,7 +2,7 @@
 // started from them, and the root context found as the console finds it.
 #pragma once
 
-#include "nm_service_locator.hpp"
+#include "naming/locate/nm_service_locator.hpp"
 
 #include <cstdint>
 #include <memory>

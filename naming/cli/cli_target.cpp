@@ -1,8 +1,8 @@
-#include "cli_target.hpp"
+#include "naming/cli/cli_target.hpp"
 
-#include "name_server_addresses.hpp"
-#include "nm_service_locator.hpp"
-#include "api/orb_url.hpp"
+#include "naming/locate/name_server_addresses.hpp"
+#include "naming/locate/nm_service_locator.hpp"
+#include "orb/api/orb_url.hpp"
 
 #include <charconv>
 #include <cstdlib>

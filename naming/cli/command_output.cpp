@@ -1,8 +1,8 @@
-#include "command_output.hpp"
+#include "naming/cli/command_output.hpp"
 
-#include "base/orb_interfaces.hpp"
-#include "api/orb_object_ref.hpp"
-#include "base/orb_wire_text.hpp"
+#include "orb/base/orb_interfaces.hpp"
+#include "orb/api/orb_object_ref.hpp"
+#include "orb/base/orb_wire_text.hpp"
 
 void appendLine(std::string& text, const std::string& line) {
     appendEscapedControlText(text, line);

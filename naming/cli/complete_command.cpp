@@ -2,13 +2,13 @@
 // shell's completion. "apps/bil" lists the context apps and prints every
 // binding there whose name starts with "bil", from the root, a context
 // with "/" behind it.
-#include "cli_commands.hpp"
+#include "naming/cli/cli_commands.hpp"
 
-#include "cli_session.hpp"
-#include "context_listing.hpp"
-#include "nm_context.hpp"
-#include "required_object.hpp"
-#include "string_names.hpp"
+#include "naming/cli/cli_session.hpp"
+#include "naming/cli/context_listing.hpp"
+#include "naming/proxies/nm_context.hpp"
+#include "naming/locate/required_object.hpp"
+#include "naming/cli/string_names.hpp"
 
 namespace {
 

@@ -1,16 +1,16 @@
 // resolve, bind and its three siblings, new-context, bind-new-context,
 // unbind, destroy and remove.
-#include "cli_commands.hpp"
+#include "naming/cli/cli_commands.hpp"
 
-#include "cli_session.hpp"
-#include "context_listing.hpp"
-#include "m_nm_context.hpp"
-#include "nm_context.hpp"
-#include "nm_name_component_seq.hpp"
-#include "nm_repository_ids.hpp"
-#include "base/orb_error.hpp"
-#include "required_object.hpp"
-#include "string_names.hpp"
+#include "naming/cli/cli_session.hpp"
+#include "naming/cli/context_listing.hpp"
+#include "naming/proxies/m_nm_context.hpp"
+#include "naming/proxies/nm_context.hpp"
+#include "naming/types/nm_name_component_seq.hpp"
+#include "naming/types/nm_repository_ids.hpp"
+#include "orb/base/orb_error.hpp"
+#include "naming/locate/required_object.hpp"
+#include "naming/cli/string_names.hpp"
 
 namespace {
 

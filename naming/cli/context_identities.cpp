@@ -1,6 +1,6 @@
-#include "context_identities.hpp"
+#include "naming/cli/context_identities.hpp"
 
-#include "api/orb_url.hpp"
+#include "orb/api/orb_url.hpp"
 
 ContextIdentities::Identities ContextIdentities::identify(const Ior& reference) {
     const auto profile = reference.iiopProfile();

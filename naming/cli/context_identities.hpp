@@ -4,8 +4,8 @@
 // "127.0.0.1" in the server's IOR is known as one (HostAddresses).
 #pragma once
 
-#include "host_addresses.hpp"
-#include "giop/orb_ior.hpp"
+#include "naming/cli/host_addresses.hpp"
+#include "orb/giop/orb_ior.hpp"
 
 #include <chrono>
 #include <optional>

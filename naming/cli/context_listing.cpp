@@ -1,12 +1,12 @@
-#include "context_listing.hpp"
+#include "naming/cli/context_listing.hpp"
 
-#include "nm_binding.hpp"
-#include "nm_binding_iterator.hpp"
-#include "nm_binding_seq.hpp"
-#include "nm_context.hpp"
-#include "nm_name_component_seq.hpp"
-#include "base/orb_globals.hpp"
-#include "base/orb_system_exception.hpp"
+#include "naming/types/nm_binding.hpp"
+#include "naming/proxies/nm_binding_iterator.hpp"
+#include "naming/types/nm_binding_seq.hpp"
+#include "naming/proxies/nm_context.hpp"
+#include "naming/types/nm_name_component_seq.hpp"
+#include "orb/base/orb_globals.hpp"
+#include "orb/base/orb_system_exception.hpp"
 
 #include <exception>
 

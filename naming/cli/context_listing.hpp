@@ -2,7 +2,7 @@
 // batches, with the iterator destroyed in every case.
 #pragma once
 
-#include "string_names.hpp"
+#include "naming/cli/string_names.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,12 +1,12 @@
-#include "exception_members.hpp"
+#include "naming/cli/exception_members.hpp"
 
-#include "nm_cannot_proceed_ex.hpp"
-#include "nm_context.hpp"
-#include "nm_name_component_seq.hpp"
-#include "nm_not_found_ex.hpp"
-#include "base/orb_error.hpp"
-#include "api/orb_object_ref.hpp"
-#include "string_names.hpp"
+#include "naming/proxies/nm_cannot_proceed_ex.hpp"
+#include "naming/proxies/nm_context.hpp"
+#include "naming/types/nm_name_component_seq.hpp"
+#include "naming/types/nm_not_found_ex.hpp"
+#include "orb/base/orb_error.hpp"
+#include "orb/api/orb_object_ref.hpp"
+#include "naming/cli/string_names.hpp"
 
 namespace {
 

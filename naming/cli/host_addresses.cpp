@@ -1,4 +1,4 @@
-#include "host_addresses.hpp"
+#include "naming/cli/host_addresses.hpp"
 
 #include <algorithm>
 #include <cctype>

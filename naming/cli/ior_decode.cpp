@@ -1,14 +1,14 @@
 // ior decode: a reference taken apart without the network: type id, each
 // profile with its address, key and the components this ORB understands,
 // and the corbaloc URL of the reference.
-#include "cli_commands.hpp"
+#include "naming/cli/cli_commands.hpp"
 
-#include "base/orb_error.hpp"
-#include "base/orb_globals.hpp"
-#include "giop/orb_ior.hpp"
-#include "api/orb_object_ref.hpp"
-#include "base/orb_system_exception.hpp"
-#include "api/orb_url.hpp"
+#include "orb/base/orb_error.hpp"
+#include "orb/base/orb_globals.hpp"
+#include "orb/giop/orb_ior.hpp"
+#include "orb/api/orb_object_ref.hpp"
+#include "orb/base/orb_system_exception.hpp"
+#include "orb/api/orb_url.hpp"
 
 #include <cstdio>
 #include <utility>

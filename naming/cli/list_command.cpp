@@ -6,20 +6,20 @@
 // above 1 the calls of a recursive listing are made ahead on that many
 // threads (tree_prefetch.hpp); the walk below is the same, and so is all
 // it shows.
-#include "cli_commands.hpp"
+#include "naming/cli/cli_commands.hpp"
 
-#include "cli_app.hpp"
-#include "cli_session.hpp"
-#include "context_identities.hpp"
-#include "context_listing.hpp"
-#include "exception_members.hpp"
-#include "nm_context.hpp"
-#include "base/orb_error.hpp"
-#include "base/orb_globals.hpp"
-#include "required_object.hpp"
-#include "tree_prefetch.hpp"
-#include "tree_steps.hpp"
-#include "api/orb_object_ref.hpp"
+#include "naming/cli/cli_app.hpp"
+#include "naming/cli/cli_session.hpp"
+#include "naming/cli/context_identities.hpp"
+#include "naming/cli/context_listing.hpp"
+#include "naming/cli/exception_members.hpp"
+#include "naming/proxies/nm_context.hpp"
+#include "orb/base/orb_error.hpp"
+#include "orb/base/orb_globals.hpp"
+#include "naming/locate/required_object.hpp"
+#include "naming/cli/tree_prefetch.hpp"
+#include "naming/cli/tree_steps.hpp"
+#include "orb/api/orb_object_ref.hpp"
 
 #include <algorithm>
 #include <optional>

@@ -3,23 +3,23 @@
 // up, runs, cleans up and prints. The scratch context is removed also
 // after SIGINT or SIGTERM; a second signal ends the program at once and
 // says which scratch context stays.
-#include "cli_commands.hpp"
+#include "naming/cli/cli_commands.hpp"
 
-#include "check_interrupt.hpp"
-#include "cli_app.hpp"
-#include "cli_session.hpp"
-#include "cli_target.hpp"
-#include "error_kind.hpp"
-#include "load_report.hpp"
-#include "load_run.hpp"
-#include "naming_workload.hpp"
-#include "nm_context.hpp"
-#include "nm_context_ext.hpp"
-#include "required_object.hpp"
-#include "string_names.hpp"
-#include "wire_facts.hpp"
-#include "api/orb_object_ref.hpp"
-#include "base/orb_globals.hpp"
+#include "naming/check/check_interrupt.hpp"
+#include "naming/cli/cli_app.hpp"
+#include "naming/cli/cli_session.hpp"
+#include "naming/cli/cli_target.hpp"
+#include "naming/workload/error_kind.hpp"
+#include "naming/cli/load_report.hpp"
+#include "naming/load/load_run.hpp"
+#include "naming/workload/naming_workload.hpp"
+#include "naming/proxies/nm_context.hpp"
+#include "naming/proxies/nm_context_ext.hpp"
+#include "naming/locate/required_object.hpp"
+#include "naming/cli/string_names.hpp"
+#include "naming/cli/wire_facts.hpp"
+#include "orb/api/orb_object_ref.hpp"
+#include "orb/base/orb_globals.hpp"
 
 #include <fstream>
 #include <iostream>

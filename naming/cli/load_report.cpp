@@ -1,6 +1,6 @@
-#include "load_report.hpp"
+#include "naming/cli/load_report.hpp"
 
-#include "cli_target.hpp"
+#include "naming/cli/cli_target.hpp"
 
 #include <algorithm>
 #include <cstdio>

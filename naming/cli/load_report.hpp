@@ -4,8 +4,8 @@
 // percentiles read from the merged buckets, never averaged.
 #pragma once
 
-#include "command_output.hpp"
-#include "load_run.hpp"
+#include "naming/cli/command_output.hpp"
+#include "naming/load/load_run.hpp"
 
 #include <cstdint>
 #include <string>

@@ -1,5 +1,5 @@
 // quorvel-cli: every naming operation from the command line.
-#include "cli_app.hpp"
+#include "naming/cli/cli_app.hpp"
 
 #include <iostream>
 

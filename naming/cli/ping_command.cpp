@@ -1,16 +1,16 @@
 // ping: "_non_existent" on an object (the root context by default), with
 // the round trips it took and the GIOP version and char code set spoken.
-#include "cli_commands.hpp"
+#include "naming/cli/cli_commands.hpp"
 
-#include "cli_session.hpp"
-#include "nm_context.hpp"
-#include "api/orb_core.hpp"
-#include "base/orb_interfaces.hpp"
-#include "api/orb_object_ref.hpp"
-#include "invocation/orb_request.hpp"
-#include "base/orb_system_exception.hpp"
-#include "required_object.hpp"
-#include "wire_facts.hpp"
+#include "naming/cli/cli_session.hpp"
+#include "naming/proxies/nm_context.hpp"
+#include "orb/api/orb_core.hpp"
+#include "orb/base/orb_interfaces.hpp"
+#include "orb/api/orb_object_ref.hpp"
+#include "orb/invocation/orb_request.hpp"
+#include "orb/base/orb_system_exception.hpp"
+#include "naming/locate/required_object.hpp"
+#include "naming/cli/wire_facts.hpp"
 
 #include <algorithm>
 #include <chrono>

@@ -1,12 +1,12 @@
 // to-string, to-name, to-url and resolve-str: the string operations of the
 // extended root context.
-#include "cli_commands.hpp"
+#include "naming/cli/cli_commands.hpp"
 
-#include "cli_session.hpp"
-#include "nm_context_ext.hpp"
-#include "nm_name_component_seq.hpp"
-#include "required_object.hpp"
-#include "string_names.hpp"
+#include "naming/cli/cli_session.hpp"
+#include "naming/proxies/nm_context_ext.hpp"
+#include "naming/types/nm_name_component_seq.hpp"
+#include "naming/locate/required_object.hpp"
+#include "naming/cli/string_names.hpp"
 
 CommandOutput toStringCommand(CliSession& session, const std::vector<std::string>& idsAndKinds) {
     const std::shared_ptr<c_NmContextExt> root = session.rootExt();

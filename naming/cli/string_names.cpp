@@ -1,8 +1,8 @@
-#include "string_names.hpp"
+#include "naming/cli/string_names.hpp"
 
-#include "nm_memberless_exceptions.hpp"
-#include "nm_name_component_seq.hpp"
-#include "base/orb_globals.hpp"
+#include "naming/types/nm_memberless_exceptions.hpp"
+#include "naming/types/nm_name_component_seq.hpp"
+#include "orb/base/orb_globals.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "tree_prefetch.hpp"
+#include "naming/cli/tree_prefetch.hpp"
 
-#include "nm_context.hpp"
+#include "naming/proxies/nm_context.hpp"
 
 #include <utility>
 

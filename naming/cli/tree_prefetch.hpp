@@ -10,7 +10,7 @@
 // server for the rest itself.
 #pragma once
 
-#include "tree_steps.hpp"
+#include "naming/cli/tree_steps.hpp"
 
 #include <atomic>
 #include <condition_variable>

@@ -1,9 +1,9 @@
-#include "tree_steps.hpp"
+#include "naming/cli/tree_steps.hpp"
 
-#include "m_nm_context.hpp"
-#include "nm_context.hpp"
-#include "api/orb_object_ref.hpp"
-#include "base/orb_system_exception.hpp"
+#include "naming/proxies/m_nm_context.hpp"
+#include "naming/proxies/nm_context.hpp"
+#include "orb/api/orb_object_ref.hpp"
+#include "orb/base/orb_system_exception.hpp"
 
 ListingStep listStep(c_NmContext& context, int32_t batch, size_t limit) {
     ListingStep step;

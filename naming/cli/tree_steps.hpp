@@ -5,9 +5,9 @@
 // is rethrown where the walk shows it, so it reads the same either way.
 #pragma once
 
-#include "command_output.hpp"
-#include "context_listing.hpp"
-#include "giop/orb_ior.hpp"
+#include "naming/cli/command_output.hpp"
+#include "naming/cli/context_listing.hpp"
+#include "orb/giop/orb_ior.hpp"
 
 #include <cstddef>
 #include <cstdint>

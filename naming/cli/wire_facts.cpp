@@ -1,9 +1,9 @@
-#include "wire_facts.hpp"
+#include "naming/cli/wire_facts.hpp"
 
-#include "cli_session.hpp"
-#include "api/orb_core.hpp"
-#include "api/orb_object_ref.hpp"
-#include "invocation/orb_request.hpp"
+#include "naming/cli/cli_session.hpp"
+#include "orb/api/orb_core.hpp"
+#include "orb/api/orb_object_ref.hpp"
+#include "orb/invocation/orb_request.hpp"
 
 WireFacts wireFacts(CliSession& session, OrbObjectRef& target) {
     WireFacts facts;

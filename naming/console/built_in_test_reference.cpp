@@ -1,6 +1,6 @@
-#include "built_in_test_reference.hpp"
+#include "naming/console/built_in_test_reference.hpp"
 
-#include "cdr/orb_stream.hpp"
+#include "orb/cdr/orb_stream.hpp"
 
 #include <cstdio>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "console_application.hpp"
+#include "naming/console/console_application.hpp"
 
 ConsoleApplication::ConsoleApplication(int& argc, char** argv)
     : FontConfigWarmUp(), QApplication(argc, argv) {

@@ -4,7 +4,7 @@
 // same way.
 #pragma once
 
-#include "font_config_warm_up.hpp"
+#include "naming/console/font_config_warm_up.hpp"
 
 #include <QApplication>
 

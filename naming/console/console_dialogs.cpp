@@ -1,6 +1,6 @@
-#include "console_dialogs.hpp"
+#include "naming/console/console_dialogs.hpp"
 
-#include "error_box.hpp"
+#include "naming/console/error_box.hpp"
 
 #include <QGuiApplication>
 #include <QMessageBox>

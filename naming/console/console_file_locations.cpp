@@ -1,4 +1,4 @@
-#include "console_file_locations.hpp"
+#include "naming/console/console_file_locations.hpp"
 
 #include <cstdlib>
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "error_box.hpp"
+#include "naming/console/error_box.hpp"
 
 #include <QDialogButtonBox>
 #include <QFontMetrics>

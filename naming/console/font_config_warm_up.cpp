@@ -1,4 +1,4 @@
-#include "font_config_warm_up.hpp"
+#include "naming/console/font_config_warm_up.hpp"
 
 #include <fontconfig/fontconfig.h>
 

@@ -1,13 +1,13 @@
 // The window itself: its controls, start-up and closing with the settings
 // file, and the wiring of the buttons.
-#include "frm_quorvel.hpp"
+#include "naming/console/frm_quorvel.hpp"
 
-#include "console_dialogs.hpp"
-#include "frm_quorvel_controls.hpp"
-#include "api/orb_core.hpp"
-#include "base/orb_globals.hpp"
-#include "base/orb_interfaces.hpp"
-#include "settings_records.hpp"
+#include "naming/console/console_dialogs.hpp"
+#include "naming/console/frm_quorvel_controls.hpp"
+#include "orb/api/orb_core.hpp"
+#include "orb/base/orb_globals.hpp"
+#include "orb/base/orb_interfaces.hpp"
+#include "naming/console/settings_records.hpp"
 
 #include <QApplication>
 #include <QCloseEvent>

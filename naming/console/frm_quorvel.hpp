@@ -4,9 +4,9 @@
 // the window's thread; calls are synchronous, bounded by the ORB's deadline.
 #pragma once
 
-#include "console_file_locations.hpp"
-#include "nm_service_locator.hpp"
-#include "api/orb_core.hpp"
+#include "naming/console/console_file_locations.hpp"
+#include "naming/locate/nm_service_locator.hpp"
+#include "orb/api/orb_core.hpp"
 
 #include <QString>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "frm_quorvel_controls.hpp"
+#include "naming/console/frm_quorvel_controls.hpp"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -1,16 +1,16 @@
 // Locating the name service: Apply, the cached root contexts with the
 // fallback through the bootstrap object, and the test object.
-#include "frm_quorvel.hpp"
+#include "naming/console/frm_quorvel.hpp"
 
-#include "built_in_test_reference.hpp"
-#include "busy_cursor.hpp"
-#include "m_nm_context.hpp"
-#include "name_server_addresses.hpp"
-#include "nm_context.hpp"
-#include "nm_service_locator.hpp"
-#include "api/orb_core.hpp"
-#include "base/orb_globals.hpp"
-#include "required_object.hpp"
+#include "naming/console/built_in_test_reference.hpp"
+#include "naming/console/busy_cursor.hpp"
+#include "naming/proxies/m_nm_context.hpp"
+#include "naming/locate/name_server_addresses.hpp"
+#include "naming/proxies/nm_context.hpp"
+#include "naming/locate/nm_service_locator.hpp"
+#include "orb/api/orb_core.hpp"
+#include "orb/base/orb_globals.hpp"
+#include "naming/locate/required_object.hpp"
 
 #include <QGroupBox>
 #include <QLabel>

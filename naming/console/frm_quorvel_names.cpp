@@ -1,12 +1,12 @@
 // The six name fields: a name of up to three components, column 1 first.
 // The name is the run of non-empty rows from row 1; a row is empty when
 // both its id and its kind are empty. Texts go in and out unchanged.
-#include "frm_quorvel.hpp"
+#include "naming/console/frm_quorvel.hpp"
 
-#include "nm_name_component.hpp"
-#include "nm_name_component_seq.hpp"
-#include "base/orb_globals.hpp"
-#include "required_object.hpp"
+#include "naming/types/nm_name_component.hpp"
+#include "naming/types/nm_name_component_seq.hpp"
+#include "orb/base/orb_globals.hpp"
+#include "naming/locate/required_object.hpp"
 
 #include <QLineEdit>
 

@@ -2,15 +2,15 @@
 // destroy on the test object), and the string-name operations on the root
 // context as extended context. The context is obtained before the name is
 // read, so an unreachable server is reported without looking at the name.
-#include "frm_quorvel.hpp"
+#include "naming/console/frm_quorvel.hpp"
 
-#include "busy_cursor.hpp"
-#include "name_server_addresses.hpp"
-#include "nm_context.hpp"
-#include "nm_context_ext.hpp"
-#include "nm_name_component_seq.hpp"
-#include "base/orb_globals.hpp"
-#include "required_object.hpp"
+#include "naming/console/busy_cursor.hpp"
+#include "naming/locate/name_server_addresses.hpp"
+#include "naming/proxies/nm_context.hpp"
+#include "naming/proxies/nm_context_ext.hpp"
+#include "naming/types/nm_name_component_seq.hpp"
+#include "orb/base/orb_globals.hpp"
+#include "naming/locate/required_object.hpp"
 
 void frmQuorvel::cmdResolve_Click() {
     try {

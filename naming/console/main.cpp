@@ -1,11 +1,11 @@
 // Quorvel: a test console for CORBA Naming Services. One window; closing it
 // ends the program.
-#include "console_application.hpp"
-#include "console_file_locations.hpp"
-#include "console_dialogs.hpp"
-#include "frm_quorvel.hpp"
+#include "naming/console/console_application.hpp"
+#include "naming/console/console_file_locations.hpp"
+#include "naming/console/console_dialogs.hpp"
+#include "naming/console/frm_quorvel.hpp"
 
-#include "quorvel_version.hpp"
+#include "naming/version/quorvel_version.hpp"
 
 #include <QFile>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "settings_records.hpp"
+#include "naming/console/settings_records.hpp"
 
 #include <QByteArrayView>
 #include <QIODevice>

@@ -1,4 +1,4 @@
-#include "latency_histogram.hpp"
+#include "naming/load/latency_histogram.hpp"
 
 #include <algorithm>
 #include <bit>

@@ -1,6 +1,6 @@
-#include "load_run.hpp"
+#include "naming/load/load_run.hpp"
 
-#include "load_runner.hpp"
+#include "naming/load/load_runner.hpp"
 
 #include <cmath>
 #include <stdexcept>

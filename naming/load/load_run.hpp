@@ -7,8 +7,8 @@
 // call and the naming of its errors come from the caller.
 #pragma once
 
-#include "latency_histogram.hpp"
-#include "load_clock.hpp"
+#include "naming/load/latency_histogram.hpp"
+#include "naming/load/load_clock.hpp"
 
 #include <chrono>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "load_runner.hpp"
+#include "naming/load/load_runner.hpp"
 
-#include "second_collector.hpp"
+#include "naming/load/second_collector.hpp"
 
 #include <algorithm>
 #include <limits>

@@ -3,9 +3,9 @@
 // open loop's ticket counter, the stop and the first failure).
 #pragma once
 
-#include "load_run.hpp"
-#include "load_timetable.hpp"
-#include "worker_tally.hpp"
+#include "naming/load/load_run.hpp"
+#include "naming/load/load_timetable.hpp"
+#include "naming/load/worker_tally.hpp"
 
 #include <atomic>
 #include <condition_variable>

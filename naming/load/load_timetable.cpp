@@ -1,4 +1,4 @@
-#include "load_timetable.hpp"
+#include "naming/load/load_timetable.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // start + k / rate, its tickets taken by the workers one at a time.
 #pragma once
 
-#include "load_run.hpp"
+#include "naming/load/load_run.hpp"
 
 #include <chrono>
 #include <cstdint>

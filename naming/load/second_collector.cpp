@@ -1,4 +1,4 @@
-#include "second_collector.hpp"
+#include "naming/load/second_collector.hpp"
 
 #include <utility>
 

@@ -3,8 +3,8 @@
 // the whole run's histogram. Lives on the thread that called run().
 #pragma once
 
-#include "load_run.hpp"
-#include "worker_tally.hpp"
+#include "naming/load/load_run.hpp"
+#include "naming/load/worker_tally.hpp"
 
 #include <memory>
 #include <vector>

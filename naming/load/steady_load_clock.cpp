@@ -1,4 +1,4 @@
-#include "load_clock.hpp"
+#include "naming/load/load_clock.hpp"
 
 #include <sys/prctl.h>
 

@@ -1,6 +1,6 @@
-#include "worker_tally.hpp"
+#include "naming/load/worker_tally.hpp"
 
-#include "load_run.hpp"
+#include "naming/load/load_run.hpp"
 
 #include <algorithm>
 #include <utility>

@@ -4,7 +4,7 @@
 // Aligned apart, so that no two workers write to one cache line.
 #pragma once
 
-#include "latency_histogram.hpp"
+#include "naming/load/latency_histogram.hpp"
 
 #include <chrono>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "name_server_addresses.hpp"
+#include "naming/locate/name_server_addresses.hpp"
 
 std::string nameServerAddress(const std::string& version, const std::string& host,
                               const std::string& port) {

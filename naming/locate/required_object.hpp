@@ -2,7 +2,7 @@
 // "Missing an object" (number 1) instead of a call on nothing.
 #pragma once
 
-#include "base/orb_globals.hpp"
+#include "orb/base/orb_globals.hpp"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "m_nm_binding_iterator.hpp"
+#include "naming/proxies/m_nm_binding_iterator.hpp"
 
-#include "nm_binding_iterator.hpp"
-#include "nm_narrowing.hpp"
+#include "naming/proxies/nm_binding_iterator.hpp"
+#include "naming/proxies/nm_narrowing.hpp"
 
 namespace m_NmBindingIterator {
 std::shared_ptr<c_NmBindingIterator> narrow(const std::shared_ptr<cOrbObject>& object) {

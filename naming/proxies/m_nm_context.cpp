@@ -1,7 +1,7 @@
-#include "m_nm_context.hpp"
+#include "naming/proxies/m_nm_context.hpp"
 
-#include "nm_context.hpp"
-#include "nm_narrowing.hpp"
+#include "naming/proxies/nm_context.hpp"
+#include "naming/proxies/nm_narrowing.hpp"
 
 namespace m_NmContext {
 std::shared_ptr<c_NmContext> narrow(const std::shared_ptr<cOrbObject>& object) {

@@ -1,7 +1,7 @@
-#include "m_nm_context_ext.hpp"
+#include "naming/proxies/m_nm_context_ext.hpp"
 
-#include "nm_context_ext.hpp"
-#include "nm_narrowing.hpp"
+#include "naming/proxies/nm_context_ext.hpp"
+#include "naming/proxies/nm_narrowing.hpp"
 
 namespace m_NmContextExt {
 std::shared_ptr<c_NmContextExt> narrow(const std::shared_ptr<cOrbObject>& object) {

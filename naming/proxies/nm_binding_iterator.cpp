@@ -1,9 +1,9 @@
-#include "nm_binding_iterator.hpp"
+#include "naming/proxies/nm_binding_iterator.hpp"
 
-#include "nm_binding.hpp"
-#include "nm_binding_seq.hpp"
-#include "nm_invocation.hpp"
-#include "cdr/orb_stream.hpp"
+#include "naming/types/nm_binding.hpp"
+#include "naming/types/nm_binding_seq.hpp"
+#include "naming/proxies/nm_invocation.hpp"
+#include "orb/cdr/orb_stream.hpp"
 
 namespace {
 // BindingIterator declares no user exceptions.

@@ -2,7 +2,7 @@
 // into a list reply, one at a time or in batches.
 #pragma once
 
-#include "nm_proxy.hpp"
+#include "naming/proxies/nm_proxy.hpp"
 
 #include <cstdint>
 #include <memory>

@@ -1,11 +1,11 @@
-#include "nm_cannot_proceed_ex.hpp"
+#include "naming/proxies/nm_cannot_proceed_ex.hpp"
 
-#include "m_nm_context.hpp"
-#include "nm_context.hpp"
-#include "nm_name_component_seq.hpp"
-#include "nm_repository_ids.hpp"
-#include "nm_rest_of_name.hpp"
-#include "cdr/orb_stream.hpp"
+#include "naming/proxies/m_nm_context.hpp"
+#include "naming/proxies/nm_context.hpp"
+#include "naming/types/nm_name_component_seq.hpp"
+#include "naming/types/nm_repository_ids.hpp"
+#include "naming/types/nm_rest_of_name.hpp"
+#include "orb/cdr/orb_stream.hpp"
 
 namespace {
 constexpr NmExceptionInfo kInfo{NmRepositoryId::kCannotProceed, "c_NmCannotProceedEx",

@@ -3,7 +3,7 @@
 // proxies because its context member is a naming context proxy.
 #pragma once
 
-#include "nm_user_exception.hpp"
+#include "naming/types/nm_user_exception.hpp"
 
 #include <memory>
 

@@ -1,5 +1,5 @@
-#include "nm_context.hpp"
+#include "naming/proxies/nm_context.hpp"
 
-#include "nm_repository_ids.hpp"
+#include "naming/types/nm_repository_ids.hpp"
 
 c_NmContext::c_NmContext() : c_NmProxy(NmRepositoryId::kNamingContext) {}

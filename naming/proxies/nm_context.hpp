@@ -1,8 +1,8 @@
 // Client proxy of CosNaming NamingContext.
 #pragma once
 
-#include "nm_context_members.hpp"
-#include "nm_proxy.hpp"
+#include "naming/proxies/nm_context_members.hpp"
+#include "naming/proxies/nm_proxy.hpp"
 
 class c_NmContext final : public c_NmProxy, public c_NmContextMembers<c_NmContext> {
 public:

@@ -1,10 +1,10 @@
-#include "nm_context_ext.hpp"
+#include "naming/proxies/nm_context_ext.hpp"
 
-#include "nm_declared_exceptions.hpp"
-#include "nm_invocation.hpp"
-#include "nm_name_component_seq.hpp"
-#include "nm_repository_ids.hpp"
-#include "cdr/orb_stream.hpp"
+#include "naming/proxies/nm_declared_exceptions.hpp"
+#include "naming/proxies/nm_invocation.hpp"
+#include "naming/types/nm_name_component_seq.hpp"
+#include "naming/types/nm_repository_ids.hpp"
+#include "orb/cdr/orb_stream.hpp"
 
 namespace {
 using namespace NmDeclared;

@@ -3,8 +3,8 @@
 // c_NmContext; narrow with m_NmContext where a c_NmContext is wanted.
 #pragma once
 
-#include "nm_context_members.hpp"
-#include "nm_proxy.hpp"
+#include "naming/proxies/nm_context_members.hpp"
+#include "naming/proxies/nm_proxy.hpp"
 
 #include <memory>
 #include <string>

@@ -3,7 +3,7 @@
 // share no base class and neither is a subtype of the other.
 #pragma once
 
-#include "nm_context_operations.hpp"
+#include "naming/proxies/nm_context_operations.hpp"
 
 #include <cstdint>
 #include <memory>

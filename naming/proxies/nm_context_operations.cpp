@@ -1,13 +1,13 @@
-#include "nm_context_operations.hpp"
+#include "naming/proxies/nm_context_operations.hpp"
 
-#include "m_nm_binding_iterator.hpp"
-#include "m_nm_context.hpp"
-#include "nm_binding_iterator.hpp"
-#include "nm_binding_seq.hpp"
-#include "nm_context.hpp"
-#include "nm_declared_exceptions.hpp"
-#include "nm_invocation.hpp"
-#include "cdr/orb_stream.hpp"
+#include "naming/proxies/m_nm_binding_iterator.hpp"
+#include "naming/proxies/m_nm_context.hpp"
+#include "naming/proxies/nm_binding_iterator.hpp"
+#include "naming/types/nm_binding_seq.hpp"
+#include "naming/proxies/nm_context.hpp"
+#include "naming/proxies/nm_declared_exceptions.hpp"
+#include "naming/proxies/nm_invocation.hpp"
+#include "orb/cdr/orb_stream.hpp"
 
 namespace NmContextOperations {
 namespace {

@@ -1,9 +1,9 @@
-#include "nm_declared_exceptions.hpp"
+#include "naming/proxies/nm_declared_exceptions.hpp"
 
-#include "nm_cannot_proceed_ex.hpp"
-#include "nm_memberless_exceptions.hpp"
-#include "nm_not_found_ex.hpp"
-#include "nm_repository_ids.hpp"
+#include "naming/proxies/nm_cannot_proceed_ex.hpp"
+#include "naming/types/nm_memberless_exceptions.hpp"
+#include "naming/types/nm_not_found_ex.hpp"
+#include "naming/types/nm_repository_ids.hpp"
 
 namespace {
 template <class Exception>

@@ -1,7 +1,7 @@
 // The naming user exceptions as operation tables list them.
 #pragma once
 
-#include "nm_invocation.hpp"
+#include "naming/proxies/nm_invocation.hpp"
 
 namespace NmDeclared {
 extern const NmDeclaredException kNotFound;

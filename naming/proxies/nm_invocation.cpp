@@ -1,14 +1,14 @@
-#include "nm_invocation.hpp"
+#include "naming/proxies/nm_invocation.hpp"
 
-#include "nm_name_component_seq.hpp"
-#include "base/orb_globals.hpp"
-#include "base/orb_interfaces.hpp"
-#include "api/orb_object_ref.hpp"
-#include "invocation/orb_call.hpp"
-#include "invocation/orb_request.hpp"
-#include "cdr/orb_stream.hpp"
-#include "base/orb_system_exception.hpp"
-#include "base/orb_wire_text.hpp"
+#include "naming/types/nm_name_component_seq.hpp"
+#include "orb/base/orb_globals.hpp"
+#include "orb/base/orb_interfaces.hpp"
+#include "orb/api/orb_object_ref.hpp"
+#include "orb/invocation/orb_call.hpp"
+#include "orb/invocation/orb_request.hpp"
+#include "orb/cdr/orb_stream.hpp"
+#include "orb/base/orb_system_exception.hpp"
+#include "orb/base/orb_wire_text.hpp"
 
 #include <string>
 

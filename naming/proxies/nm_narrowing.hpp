@@ -2,8 +2,8 @@
 // reference. Whether the reference fits is for checkType to decide.
 #pragma once
 
-#include "base/orb_globals.hpp"
-#include "base/orb_interfaces.hpp"
+#include "orb/base/orb_globals.hpp"
+#include "orb/base/orb_interfaces.hpp"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
-#include "nm_proxy.hpp"
+#include "naming/proxies/nm_proxy.hpp"
 
-#include "nm_repository_ids.hpp"
-#include "base/orb_globals.hpp"
-#include "api/orb_object_ref.hpp"
+#include "naming/types/nm_repository_ids.hpp"
+#include "orb/base/orb_globals.hpp"
+#include "orb/api/orb_object_ref.hpp"
 
 namespace {
 

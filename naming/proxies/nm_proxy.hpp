@@ -2,7 +2,7 @@
 // against its repository id when stored, and hands it out unchanged.
 #pragma once
 
-#include "base/orb_interfaces.hpp"
+#include "orb/base/orb_interfaces.hpp"
 
 #include <memory>
 #include <string>

@@ -1,11 +1,11 @@
-#include "nm_binding.hpp"
+#include "naming/types/nm_binding.hpp"
 
-#include "nm_decode_arena.hpp"
-#include "nm_name_component_seq.hpp"
-#include "nm_repository_ids.hpp"
-#include "base/orb_globals.hpp"
-#include "cdr/orb_stream.hpp"
-#include "base/orb_system_exception.hpp"
+#include "naming/types/nm_decode_arena.hpp"
+#include "naming/types/nm_name_component_seq.hpp"
+#include "naming/types/nm_repository_ids.hpp"
+#include "orb/base/orb_globals.hpp"
+#include "orb/cdr/orb_stream.hpp"
+#include "orb/base/orb_system_exception.hpp"
 
 std::string c_NmBinding::getTypeId() const { return NmRepositoryId::kBinding; }
 

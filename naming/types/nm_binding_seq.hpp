@@ -1,9 +1,9 @@
 // A CosNaming BindingList: a sequence of shared bindings.
 #pragma once
 
-#include "nm_binding.hpp"
-#include "nm_sequence.hpp"
-#include "nm_sequence_slots.hpp"
+#include "naming/types/nm_binding.hpp"
+#include "naming/types/nm_sequence.hpp"
+#include "naming/types/nm_sequence_slots.hpp"
 
 struct NmBindingSeqTraits : NmObjectSlots<c_NmBinding> {
     static void readInto(Element& slot, OrbStream& in, NmDecodeArena& arena, size_t left);

@@ -6,9 +6,9 @@
 // keeps its chunk's other objects (and what they own) alive with it.
 #pragma once
 
-#include "nm_binding.hpp"
-#include "nm_name_component.hpp"
-#include "nm_name_component_seq.hpp"
+#include "naming/types/nm_binding.hpp"
+#include "naming/types/nm_name_component.hpp"
+#include "naming/types/nm_name_component_seq.hpp"
 
 #include <algorithm>
 #include <cstddef>

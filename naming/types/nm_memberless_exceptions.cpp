@@ -1,6 +1,6 @@
-#include "nm_memberless_exceptions.hpp"
+#include "naming/types/nm_memberless_exceptions.hpp"
 
-#include "nm_repository_ids.hpp"
+#include "naming/types/nm_repository_ids.hpp"
 
 namespace {
 constexpr NmExceptionInfo kInvalidName{NmRepositoryId::kInvalidName, "c_NmInvalidNameEx",

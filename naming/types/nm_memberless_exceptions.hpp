@@ -1,7 +1,7 @@
 // The naming user exceptions that carry no members.
 #pragma once
 
-#include "nm_user_exception.hpp"
+#include "naming/types/nm_user_exception.hpp"
 
 // InvalidName of the naming context.
 class c_NmInvalidNameEx final : public c_NmUserException {

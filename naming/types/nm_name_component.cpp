@@ -1,8 +1,8 @@
-#include "nm_name_component.hpp"
+#include "naming/types/nm_name_component.hpp"
 
-#include "nm_repository_ids.hpp"
-#include "base/orb_globals.hpp"
-#include "cdr/orb_stream.hpp"
+#include "naming/types/nm_repository_ids.hpp"
+#include "orb/base/orb_globals.hpp"
+#include "orb/cdr/orb_stream.hpp"
 
 std::string c_NmNameComponent::getTypeId() const { return NmRepositoryId::kNameComponent; }
 

@@ -1,7 +1,7 @@
-#include "nm_name_component_seq.hpp"
+#include "naming/types/nm_name_component_seq.hpp"
 
-#include "nm_decode_arena.hpp"
-#include "nm_sequence_impl.hpp"
+#include "naming/types/nm_decode_arena.hpp"
+#include "naming/types/nm_sequence_impl.hpp"
 
 void NmNameComponentSeqTraits::readInto(Element& slot, OrbStream& in, NmDecodeArena& arena,
                                         size_t left) {

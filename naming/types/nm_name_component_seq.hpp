@@ -1,9 +1,9 @@
 // A CosNaming Name: a sequence of shared name components.
 #pragma once
 
-#include "nm_name_component.hpp"
-#include "nm_sequence.hpp"
-#include "nm_sequence_slots.hpp"
+#include "naming/types/nm_name_component.hpp"
+#include "naming/types/nm_sequence.hpp"
+#include "naming/types/nm_sequence_slots.hpp"
 
 struct NmNameComponentSeqTraits : NmObjectSlots<c_NmNameComponent> {
     static void readInto(Element& slot, OrbStream& in, NmDecodeArena& arena, size_t left);

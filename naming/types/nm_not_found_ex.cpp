@@ -1,9 +1,9 @@
-#include "nm_not_found_ex.hpp"
+#include "naming/types/nm_not_found_ex.hpp"
 
-#include "nm_name_component_seq.hpp"
-#include "nm_repository_ids.hpp"
-#include "nm_rest_of_name.hpp"
-#include "cdr/orb_stream.hpp"
+#include "naming/types/nm_name_component_seq.hpp"
+#include "naming/types/nm_repository_ids.hpp"
+#include "naming/types/nm_rest_of_name.hpp"
+#include "orb/cdr/orb_stream.hpp"
 
 namespace {
 constexpr NmExceptionInfo kInfo{NmRepositoryId::kNotFound, "c_NmNotFoundEx", "NotFound.read",

@@ -2,7 +2,7 @@
 // of it that the server did not resolve.
 #pragma once
 
-#include "nm_user_exception.hpp"
+#include "naming/types/nm_user_exception.hpp"
 
 #include <cstdint>
 #include <memory>

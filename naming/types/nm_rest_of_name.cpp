@@ -1,8 +1,8 @@
-#include "nm_rest_of_name.hpp"
+#include "naming/types/nm_rest_of_name.hpp"
 
-#include "nm_decode_arena.hpp"
-#include "nm_name_component_seq.hpp"
-#include "base/orb_system_exception.hpp"
+#include "naming/types/nm_decode_arena.hpp"
+#include "naming/types/nm_name_component_seq.hpp"
+#include "orb/base/orb_system_exception.hpp"
 
 std::shared_ptr<c_NmNameComponentSeq> nmReadRestOfName(OrbStream& in) {
     NmDecodeArena arena;

@@ -2,10 +2,10 @@
 // instantiate it.
 #pragma once
 
-#include "nm_decode_arena.hpp"
-#include "nm_sequence.hpp"
-#include "base/orb_globals.hpp"
-#include "cdr/orb_stream.hpp"
+#include "naming/types/nm_decode_arena.hpp"
+#include "naming/types/nm_sequence.hpp"
+#include "orb/base/orb_globals.hpp"
+#include "orb/cdr/orb_stream.hpp"
 
 #include <memory>
 #include <new>

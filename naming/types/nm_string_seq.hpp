@@ -1,8 +1,8 @@
 // A sequence of strings, held by value.
 #pragma once
 
-#include "nm_sequence.hpp"
-#include "nm_sequence_slots.hpp"
+#include "naming/types/nm_sequence.hpp"
+#include "naming/types/nm_sequence_slots.hpp"
 
 struct NmStringSeqTraits : NmStringSlots {
     static constexpr const char* kLengthLabel = "StringSeq.Length.Let";

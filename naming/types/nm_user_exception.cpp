@@ -1,8 +1,8 @@
-#include "nm_user_exception.hpp"
+#include "naming/types/nm_user_exception.hpp"
 
-#include "base/orb_error.hpp"
-#include "base/orb_globals.hpp"
-#include "cdr/orb_stream.hpp"
+#include "orb/base/orb_error.hpp"
+#include "orb/base/orb_globals.hpp"
+#include "orb/cdr/orb_stream.hpp"
 
 std::string c_NmUserException::TypeId() const { return info_.repositoryId; }
 

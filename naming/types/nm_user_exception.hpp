@@ -3,7 +3,7 @@
 // id, its name, its labels and its members.
 #pragma once
 
-#include "base/orb_interfaces.hpp"
+#include "orb/base/orb_interfaces.hpp"
 
 #include <string>
 

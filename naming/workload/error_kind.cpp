@@ -1,8 +1,8 @@
-#include "error_kind.hpp"
+#include "naming/workload/error_kind.hpp"
 
-#include "base/orb_error.hpp"
-#include "base/orb_interfaces.hpp"
-#include "base/orb_system_exception.hpp"
+#include "orb/base/orb_error.hpp"
+#include "orb/base/orb_interfaces.hpp"
+#include "orb/base/orb_system_exception.hpp"
 
 #include <exception>
 

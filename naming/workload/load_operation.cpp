@@ -1,4 +1,4 @@
-#include "load_operation.hpp"
+#include "naming/workload/load_operation.hpp"
 
 #include <array>
 #include <utility>

@@ -5,8 +5,8 @@
 // takes it away again; nothing else on the server is touched.
 #pragma once
 
-#include "check_names.hpp"
-#include "load_operation.hpp"
+#include "naming/check/check_names.hpp"
+#include "naming/workload/load_operation.hpp"
 
 #include <cstdint>
 #include <functional>

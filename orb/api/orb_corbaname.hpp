@@ -3,7 +3,7 @@
 // ORB's deadline (or under an outer call's, when one is under way).
 #pragma once
 
-#include "api/orb_url.hpp"
+#include "orb/api/orb_url.hpp"
 
 #include <memory>
 

@@ -1,12 +1,12 @@
-#include "api/orb_core.hpp"
+#include "orb/api/orb_core.hpp"
 
-#include "api/orb_corbaname.hpp"
-#include "api/orb_generic_object.hpp"
-#include "base/orb_globals.hpp"
-#include "giop/orb_ior.hpp"
-#include "api/orb_object_ref.hpp"
-#include "base/orb_system_exception.hpp"
-#include "api/orb_url.hpp"
+#include "orb/api/orb_corbaname.hpp"
+#include "orb/api/orb_generic_object.hpp"
+#include "orb/base/orb_globals.hpp"
+#include "orb/giop/orb_ior.hpp"
+#include "orb/api/orb_object_ref.hpp"
+#include "orb/base/orb_system_exception.hpp"
+#include "orb/api/orb_url.hpp"
 
 std::shared_ptr<OrbCore> OrbCore::create(OrbSettings settings) {
     return std::shared_ptr<OrbCore>(new OrbCore(std::move(settings)));

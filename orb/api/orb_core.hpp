@@ -3,8 +3,8 @@
 // One ORB may be called from any number of threads at once.
 #pragma once
 
-#include "invocation/orb_runtime.hpp"
-#include "invocation/orb_settings.hpp"
+#include "orb/invocation/orb_runtime.hpp"
+#include "orb/invocation/orb_settings.hpp"
 
 #include <chrono>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "api/orb_generic_object.hpp"
+#include "orb/api/orb_generic_object.hpp"
 
-#include "api/orb_object_ref.hpp"
+#include "orb/api/orb_object_ref.hpp"
 
 OrbGenericObject::OrbGenericObject(std::shared_ptr<OrbObjectRef> ref) : ref_(std::move(ref)) {}
 

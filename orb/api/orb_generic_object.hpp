@@ -2,7 +2,7 @@
 // from streams: no proxy, just a holder of its reference.
 #pragma once
 
-#include "base/orb_interfaces.hpp"
+#include "orb/base/orb_interfaces.hpp"
 
 #include <memory>
 #include <string>

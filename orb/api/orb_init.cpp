@@ -1,7 +1,7 @@
 // OrbGlobals::initOrb: the ORB's start-up arguments turned into settings.
-#include "api/orb_core.hpp"
-#include "base/orb_globals.hpp"
-#include "base/orb_system_exception.hpp"
+#include "orb/api/orb_core.hpp"
+#include "orb/base/orb_globals.hpp"
+#include "orb/base/orb_system_exception.hpp"
 
 #include <charconv>
 

@@ -1,10 +1,10 @@
-#include "api/orb_object_ref.hpp"
+#include "orb/api/orb_object_ref.hpp"
 
-#include "base/orb_globals.hpp"
-#include "base/orb_interfaces.hpp"
-#include "invocation/orb_call.hpp"
-#include "invocation/orb_request.hpp"
-#include "base/orb_system_exception.hpp"
+#include "orb/base/orb_globals.hpp"
+#include "orb/base/orb_interfaces.hpp"
+#include "orb/invocation/orb_call.hpp"
+#include "orb/invocation/orb_request.hpp"
+#include "orb/base/orb_system_exception.hpp"
 
 #include <algorithm>
 #include <map>

@@ -5,10 +5,10 @@
 // ObjectTarget.
 #pragma once
 
-#include "api/orb_url.hpp"
-#include "giop/orb_ior.hpp"
-#include "invocation/orb_object_target.hpp"
-#include "invocation/orb_runtime.hpp"
+#include "orb/api/orb_url.hpp"
+#include "orb/giop/orb_ior.hpp"
+#include "orb/invocation/orb_object_target.hpp"
+#include "orb/invocation/orb_runtime.hpp"
 
 #include <chrono>
 #include <cstdint>

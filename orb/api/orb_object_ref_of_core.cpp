@@ -1,8 +1,8 @@
 // References made for a core that is known only as the core: the runtime
 // its requests share is taken from it here, so that the reference itself
 // never reaches up to the core.
-#include "api/orb_core.hpp"
-#include "api/orb_object_ref.hpp"
+#include "orb/api/orb_core.hpp"
+#include "orb/api/orb_object_ref.hpp"
 
 std::shared_ptr<OrbObjectRef> OrbObjectRef::fromIor(std::shared_ptr<OrbCore> core, Ior ior) {
     std::shared_ptr<OrbRuntime> runtime = core ? core->runtime() : nullptr;

@@ -1,9 +1,9 @@
 // Object references inside CDR streams: OrbStream::readObject and
 // writeObject, which need the reference types on top of the stream.
-#include "api/orb_generic_object.hpp"
-#include "giop/orb_ior.hpp"
-#include "api/orb_object_ref.hpp"
-#include "cdr/orb_stream.hpp"
+#include "orb/api/orb_generic_object.hpp"
+#include "orb/giop/orb_ior.hpp"
+#include "orb/api/orb_object_ref.hpp"
+#include "orb/cdr/orb_stream.hpp"
 
 std::shared_ptr<cOrbObject> OrbStream::readObject() {
     Ior ior = readIor(*this);

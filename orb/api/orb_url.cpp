@@ -1,8 +1,8 @@
 // corbaloc and corbaname URLs, and the %-escaping of object keys.
-#include "api/orb_url.hpp"
+#include "orb/api/orb_url.hpp"
 
-#include "base/orb_system_exception.hpp"
-#include "base/orb_wire_text.hpp"
+#include "orb/base/orb_system_exception.hpp"
+#include "orb/base/orb_wire_text.hpp"
 
 #include <cstdio>
 #include <optional>

@@ -1,7 +1,7 @@
 // Object URLs: corbaloc and corbaname, and the %-escaping of object keys.
 #pragma once
 
-#include "base/orb_wire_text.hpp"
+#include "orb/base/orb_wire_text.hpp"
 
 #include <cstdint>
 #include <string>

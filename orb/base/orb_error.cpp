@@ -1,8 +1,8 @@
 // OrbError, the user exception wrapper and the joining rule of addInfos.
-#include "base/orb_error.hpp"
+#include "orb/base/orb_error.hpp"
 
-#include "base/orb_interfaces.hpp"
-#include "base/orb_wire_text.hpp"
+#include "orb/base/orb_interfaces.hpp"
+#include "orb/base/orb_wire_text.hpp"
 
 #include <cstdio>
 #include <utility>

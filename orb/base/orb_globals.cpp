@@ -1,9 +1,9 @@
 // The process-wide error operations and the log. initOrb is with the ORB
 // core.
-#include "base/orb_globals.hpp"
+#include "orb/base/orb_globals.hpp"
 
-#include "base/orb_interfaces.hpp"
-#include "base/orb_system_exception.hpp"
+#include "orb/base/orb_interfaces.hpp"
+#include "orb/base/orb_system_exception.hpp"
 
 #include <iostream>
 #include <new>

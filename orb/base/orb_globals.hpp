@@ -2,7 +2,7 @@
 // operations that every error trap calls.
 #pragma once
 
-#include "base/orb_log.hpp"
+#include "orb/base/orb_log.hpp"
 
 #include <cstdint>
 #include <exception>

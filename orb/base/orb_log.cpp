@@ -1,9 +1,9 @@
 // The log file: timestamped lines and hex dumps, appended and flushed at
 // once so that the log is complete even when the program dies.
-#include "base/orb_log.hpp"
+#include "orb/base/orb_log.hpp"
 
-#include "base/orb_system_exception.hpp"
-#include "base/orb_wire_text.hpp"
+#include "orb/base/orb_system_exception.hpp"
+#include "orb/base/orb_wire_text.hpp"
 
 #include <chrono>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // The standard system exceptions: names, repository ids, numbers and the
 // description text that every system exception carries.
-#include "base/orb_system_exception.hpp"
+#include "orb/base/orb_system_exception.hpp"
 
-#include "base/orb_wire_text.hpp"
+#include "orb/base/orb_wire_text.hpp"
 
 #include <array>
 #include <string_view>

@@ -2,7 +2,7 @@
 // number is kSystemExceptionBase | code.
 #pragma once
 
-#include "base/orb_error.hpp"
+#include "orb/base/orb_error.hpp"
 
 #include <chrono>
 #include <cstdint>

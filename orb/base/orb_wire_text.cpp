@@ -1,4 +1,4 @@
-#include "base/orb_wire_text.hpp"
+#include "orb/base/orb_wire_text.hpp"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // Char data between the program's UTF-8 and the wire code set
 // (ISO-8859-1 or UTF-8).
-#include "cdr/orb_codeset.hpp"
+#include "orb/cdr/orb_codeset.hpp"
 
-#include "base/orb_system_exception.hpp"
+#include "orb/base/orb_system_exception.hpp"
 
 #include <cstdint>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // code set negotiated for the wire.
 #pragma once
 
-#include "cdr/orb_stream.hpp"
+#include "orb/cdr/orb_stream.hpp"
 
 #include <cstddef>
 #include <string>

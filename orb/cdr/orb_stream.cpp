@@ -1,10 +1,10 @@
 // CDR streams: primitives, strings, octet sequences, encapsulations and the
 // alignment bookkeeping that lets a written body move to another origin.
 // readObject and writeObject live with the object references.
-#include "cdr/orb_stream.hpp"
+#include "orb/cdr/orb_stream.hpp"
 
-#include "cdr/orb_codeset.hpp"
-#include "base/orb_system_exception.hpp"
+#include "orb/cdr/orb_codeset.hpp"
+#include "orb/base/orb_system_exception.hpp"
 
 #include <algorithm>
 #include <bit>

@@ -1,6 +1,6 @@
-#include "giop/giop_message.hpp"
+#include "orb/giop/giop_message.hpp"
 
-#include "base/orb_system_exception.hpp"
+#include "orb/base/orb_system_exception.hpp"
 
 #include <bit>
 #include <cstring>

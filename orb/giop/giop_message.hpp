@@ -2,8 +2,8 @@
 // and reply headers.
 #pragma once
 
-#include "giop/orb_ior.hpp"
-#include "cdr/orb_stream.hpp"
+#include "orb/giop/orb_ior.hpp"
+#include "orb/cdr/orb_stream.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -1,9 +1,9 @@
 // IORs: the CDR form, the IIOP profile body with its components, and the
 // "IOR:" hex text.
-#include "giop/orb_ior.hpp"
+#include "orb/giop/orb_ior.hpp"
 
-#include "base/orb_system_exception.hpp"
-#include "base/orb_wire_text.hpp"
+#include "orb/base/orb_system_exception.hpp"
+#include "orb/base/orb_wire_text.hpp"
 
 #include <cstdio>
 #include <limits>

@@ -2,7 +2,7 @@
 // the components that the library uses, and the "IOR:" text form.
 #pragma once
 
-#include "cdr/orb_stream.hpp"
+#include "orb/cdr/orb_stream.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -1,9 +1,9 @@
-#include "invocation/giop_invocation.hpp"
+#include "orb/invocation/giop_invocation.hpp"
 
-#include "base/orb_globals.hpp"
-#include "base/orb_system_exception.hpp"
-#include "giop/orb_ior.hpp"
-#include "transport/orb_reply_feed.hpp"
+#include "orb/base/orb_globals.hpp"
+#include "orb/base/orb_system_exception.hpp"
+#include "orb/giop/orb_ior.hpp"
+#include "orb/transport/orb_reply_feed.hpp"
 
 #include <algorithm>
 

@@ -4,13 +4,13 @@
 // comes from the call it runs for, the retry limits from RetryRules.
 #pragma once
 
-#include "cdr/orb_stream.hpp"
-#include "giop/giop_message.hpp"
-#include "invocation/orb_call.hpp"
-#include "invocation/orb_object_target.hpp"
-#include "invocation/orb_retry_rules.hpp"
-#include "invocation/orb_runtime.hpp"
-#include "transport/orb_connection_pool.hpp"
+#include "orb/cdr/orb_stream.hpp"
+#include "orb/giop/giop_message.hpp"
+#include "orb/invocation/orb_call.hpp"
+#include "orb/invocation/orb_object_target.hpp"
+#include "orb/invocation/orb_retry_rules.hpp"
+#include "orb/invocation/orb_runtime.hpp"
+#include "orb/transport/orb_connection_pool.hpp"
 
 #include <exception>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "invocation/orb_call.hpp"
+#include "orb/invocation/orb_call.hpp"
 
 #include <algorithm>
 #include <vector>

@@ -11,7 +11,7 @@
 // object kept alive after its call ended.
 #pragma once
 
-#include "base/orb_system_exception.hpp"
+#include "orb/base/orb_system_exception.hpp"
 
 #include <chrono>
 #include <string>

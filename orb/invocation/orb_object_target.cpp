@@ -1,4 +1,4 @@
-#include "invocation/orb_object_target.hpp"
+#include "orb/invocation/orb_object_target.hpp"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 // through the reference: readers take a snapshot, forwards replace it.
 #pragma once
 
-#include "giop/orb_ior.hpp"
+#include "orb/giop/orb_ior.hpp"
 
 #include <atomic>
 #include <cstdint>

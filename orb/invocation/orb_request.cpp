@@ -1,11 +1,11 @@
-#include "invocation/orb_request.hpp"
+#include "orb/invocation/orb_request.hpp"
 
-#include "base/orb_globals.hpp"
-#include "base/orb_system_exception.hpp"
-#include "base/orb_wire_text.hpp"
-#include "giop/giop_message.hpp"
-#include "invocation/giop_invocation.hpp"
-#include "invocation/orb_call.hpp"
+#include "orb/base/orb_globals.hpp"
+#include "orb/base/orb_system_exception.hpp"
+#include "orb/base/orb_wire_text.hpp"
+#include "orb/giop/giop_message.hpp"
+#include "orb/invocation/giop_invocation.hpp"
+#include "orb/invocation/orb_call.hpp"
 
 OrbRequest::OrbRequest(std::shared_ptr<OrbCore> core, std::shared_ptr<OrbRuntime> runtime,
                        std::shared_ptr<ObjectTarget> target, std::string operation,

@@ -5,9 +5,9 @@
 // object may run on many threads at once.
 #pragma once
 
-#include "cdr/orb_stream.hpp"
-#include "invocation/orb_object_target.hpp"
-#include "invocation/orb_runtime.hpp"
+#include "orb/cdr/orb_stream.hpp"
+#include "orb/invocation/orb_object_target.hpp"
+#include "orb/invocation/orb_runtime.hpp"
 
 #include <cstdint>
 #include <memory>

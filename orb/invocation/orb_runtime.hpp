@@ -3,8 +3,8 @@
 // ORB for either.
 #pragma once
 
-#include "invocation/orb_settings.hpp"
-#include "transport/orb_connection_pool.hpp"
+#include "orb/invocation/orb_settings.hpp"
+#include "orb/transport/orb_connection_pool.hpp"
 
 #include <memory>
 

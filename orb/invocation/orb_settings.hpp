@@ -2,8 +2,8 @@
 // ORB writes and requests read without reaching back up to the ORB.
 #pragma once
 
-#include "cdr/orb_stream.hpp"
-#include "giop/giop_message.hpp"
+#include "orb/cdr/orb_stream.hpp"
+#include "orb/giop/giop_message.hpp"
 
 #include <chrono>
 #include <cstddef>

@@ -2,9 +2,9 @@
 // request id and data, fed any number of octets at a time. Fragment data
 // is appended where it belongs, so reassembly costs one copy of each octet
 // and one entry per change of alignment, never a scan.
-#include "transport/giop_assembler.hpp"
+#include "orb/transport/giop_assembler.hpp"
 
-#include "base/orb_system_exception.hpp"
+#include "orb/base/orb_system_exception.hpp"
 
 #include <algorithm>
 #include <bit>

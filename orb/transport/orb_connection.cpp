@@ -1,7 +1,7 @@
-#include "transport/orb_connection.hpp"
+#include "orb/transport/orb_connection.hpp"
 
-#include "base/orb_system_exception.hpp"
-#include "base/orb_wire_text.hpp"
+#include "orb/base/orb_system_exception.hpp"
+#include "orb/base/orb_wire_text.hpp"
 
 #include <algorithm>
 #include <cerrno>

@@ -3,10 +3,10 @@
 // holds no lock of its own.
 #pragma once
 
-#include "transport/giop_assembler.hpp"
-#include "giop/giop_message.hpp"
-#include "giop/orb_ior.hpp"
-#include "cdr/orb_stream.hpp"
+#include "orb/transport/giop_assembler.hpp"
+#include "orb/giop/giop_message.hpp"
+#include "orb/giop/orb_ior.hpp"
+#include "orb/cdr/orb_stream.hpp"
 
 #include <asio.hpp>
 

@@ -1,6 +1,6 @@
-#include "transport/orb_connection_pool.hpp"
+#include "orb/transport/orb_connection_pool.hpp"
 
-#include "base/orb_system_exception.hpp"
+#include "orb/base/orb_system_exception.hpp"
 
 #include <algorithm>
 #include <utility>

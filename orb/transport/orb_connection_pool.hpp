@@ -5,9 +5,9 @@
 // reached waits for one to come free under its own deadline.
 #pragma once
 
-#include "cdr/orb_stream.hpp"
-#include "giop/orb_ior.hpp"
-#include "transport/orb_connection.hpp"
+#include "orb/cdr/orb_stream.hpp"
+#include "orb/giop/orb_ior.hpp"
+#include "orb/transport/orb_connection.hpp"
 
 #include <chrono>
 #include <condition_variable>

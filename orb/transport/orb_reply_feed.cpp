@@ -1,4 +1,4 @@
-#include "transport/orb_reply_feed.hpp"
+#include "orb/transport/orb_reply_feed.hpp"
 
 ReplyFeed::ReplyFeed(Connection& connection, std::unique_ptr<GiopAssembler> assembler,
                      Connection::Clock::time_point deadline, std::chrono::milliseconds budget)

@@ -5,9 +5,9 @@
 // rest of it would still come.
 #pragma once
 
-#include "cdr/orb_stream.hpp"
-#include "transport/giop_assembler.hpp"
-#include "transport/orb_connection_pool.hpp"
+#include "orb/cdr/orb_stream.hpp"
+#include "orb/transport/giop_assembler.hpp"
+#include "orb/transport/orb_connection_pool.hpp"
 
 #include <chrono>
 #include <memory>

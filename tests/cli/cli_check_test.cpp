@@ -3,9 +3,9 @@
 // (one behaviour wrong) fails the check of that behaviour, with a detail
 // naming what was expected, and exit code 1. In every case the scratch
 // context is gone afterwards and every iterator handed out was destroyed.
-#include "cli_runner.hpp"
-#include "keyed_answers.hpp"
-#include "scripted_name_server.hpp"
+#include "tests/cli/cli_runner.hpp"
+#include "tests/support/keyed_answers.hpp"
+#include "tests/support/scripted_name_server.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -6,11 +6,11 @@
 // than the one that shows it), and contexts wide enough to keep every
 // thread busy; as text, JSON and --quiet, with --ior, --max-depth and
 // iterators. The limit of bindings is in cli_wire_test's hostile peers.
-#include "cli_runner.hpp"
-#include "scripted_giop_server.hpp"
-#include "scripted_name_server.hpp"
+#include "tests/cli/cli_runner.hpp"
+#include "tests/support/scripted_giop_server.hpp"
+#include "tests/support/scripted_name_server.hpp"
 
-#include "giop/orb_ior.hpp"
+#include "orb/giop/orb_ior.hpp"
 
 #include <gtest/gtest.h>
 

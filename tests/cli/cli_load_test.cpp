@@ -2,8 +2,8 @@
 // server, run as a program: errors counted by kind, a server that never
 // answers, exact call counts, pacing at a rate, the scratch context gone
 // after a signal, merging of reports, and the usage errors.
-#include "cli_runner.hpp"
-#include "scripted_name_server.hpp"
+#include "tests/cli/cli_runner.hpp"
+#include "tests/support/scripted_name_server.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "cli_runner.hpp"
+#include "tests/cli/cli_runner.hpp"
 
 #include <cerrno>
 #include <csignal>

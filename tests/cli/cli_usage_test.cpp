@@ -1,5 +1,5 @@
 // The program's help and its answers to bad usage, run as a program.
-#include "cli_runner.hpp"
+#include "tests/cli/cli_runner.hpp"
 
 #include <gtest/gtest.h>
 

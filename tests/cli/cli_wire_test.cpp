@@ -2,11 +2,11 @@
 // through "INIT", the direct error when that fails, a server that never
 // answers, and listings through the binding iterator, which is destroyed
 // whether the listing completes or fails half-way.
-#include "../naming_proxies/proxy_wire_fixture.hpp"
-#include "cli_runner.hpp"
-#include "keyed_answers.hpp"
+#include "tests/naming_proxies/proxy_wire_fixture.hpp"
+#include "tests/cli/cli_runner.hpp"
+#include "tests/support/keyed_answers.hpp"
 
-#include "base/orb_system_exception.hpp"
+#include "orb/base/orb_system_exception.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
 // The addresses of the hosts in `list -r`'s references: numeric hosts and
 // localhost without any lookup, names through the resolver once each and
 // for at most the deadline.
-#include "host_addresses.hpp"
+#include "naming/cli/host_addresses.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // ior decode as a library: every profile and component of a reference
 // built here, and the references that URLs stand for.
-#include "cli_commands.hpp"
-#include "expect_error.hpp"
-#include "giop/orb_ior.hpp"
-#include "cdr/orb_stream.hpp"
+#include "naming/cli/cli_commands.hpp"
+#include "tests/support/expect_error.hpp"
+#include "orb/giop/orb_ior.hpp"
+#include "orb/cdr/orb_stream.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // remove of an empty context destroys it, errors carry the exception's
 // members, --quiet output composes in a shell, and list -r knows the root
 // whichever spelling of the host the target used.
-#include "../naming_interop/naming_interop_support.hpp"
-#include "cli_runner.hpp"
-#include "giop/orb_ior.hpp"
+#include "tests/naming_interop/naming_interop_support.hpp"
+#include "tests/cli/cli_runner.hpp"
+#include "orb/giop/orb_ior.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -2,16 +2,16 @@
 // success and its typed failures with their exit codes, a tree with a loop,
 // the same tree on eight threads, a context of 10,000 bindings, mkdir -p,
 // and ior decode beside catior.
-#include "../naming_interop/naming_interop_support.hpp"
-#include "cli_runner.hpp"
-#include "scripted_giop_server.hpp"
+#include "tests/naming_interop/naming_interop_support.hpp"
+#include "tests/cli/cli_runner.hpp"
+#include "tests/support/scripted_giop_server.hpp"
 
-#include "nm_repository_ids.hpp"
-#include "base/orb_error.hpp"
-#include "base/orb_interfaces.hpp"
-#include "api/orb_object_ref.hpp"
-#include "giop/orb_ior.hpp"
-#include "string_names.hpp"
+#include "naming/types/nm_repository_ids.hpp"
+#include "orb/base/orb_error.hpp"
+#include "orb/base/orb_interfaces.hpp"
+#include "orb/api/orb_object_ref.hpp"
+#include "orb/giop/orb_ior.hpp"
+#include "naming/cli/string_names.hpp"
 
 #include <nlohmann/json.hpp>
 

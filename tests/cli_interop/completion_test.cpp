@@ -3,9 +3,9 @@
 // from omniNames one level at a time, through --ns on the line or
 // QUORVEL_NS; nothing without a target or from a server that does not
 // answer.
-#include "../naming_interop/naming_interop_support.hpp"
-#include "cli_runner.hpp"
-#include "scripted_giop_server.hpp"
+#include "tests/naming_interop/naming_interop_support.hpp"
+#include "tests/cli/cli_runner.hpp"
+#include "tests/support/scripted_giop_server.hpp"
 
 #include <cstdlib>
 #include <filesystem>

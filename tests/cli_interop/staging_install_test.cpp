@@ -1,9 +1,9 @@
 // cmake --install into a staging prefix: every file where a Debian tool
 // keeps it, and the installed programs run from there, quorvel-cli against
 // omniNames.
-#include "../naming_interop/naming_interop_support.hpp"
-#include "cli_runner.hpp"
-#include "quorvel_version.hpp"
+#include "tests/naming_interop/naming_interop_support.hpp"
+#include "tests/cli/cli_runner.hpp"
+#include "naming/version/quorvel_version.hpp"
 
 #include <cstdlib>
 #include <filesystem>

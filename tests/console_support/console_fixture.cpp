@@ -1,4 +1,4 @@
-#include "console_fixture.hpp"
+#include "tests/console_support/console_fixture.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // message boxes so that no test waits on a dialog.
 #pragma once
 
-#include "console_dialogs.hpp"
-#include "frm_quorvel.hpp"
+#include "naming/console/console_dialogs.hpp"
+#include "naming/console/frm_quorvel.hpp"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,12 +1,12 @@
 // The corbaloc addresses built from the connection fields, the built-in
 // test reference octet by octet, and the text of the error box.
-#include "built_in_test_reference.hpp"
-#include "byte_helpers.hpp"
-#include "console_dialogs.hpp"
-#include "name_server_addresses.hpp"
-#include "api/orb_core.hpp"
-#include "base/orb_interfaces.hpp"
-#include "api/orb_object_ref.hpp"
+#include "naming/console/built_in_test_reference.hpp"
+#include "tests/support/byte_helpers.hpp"
+#include "naming/console/console_dialogs.hpp"
+#include "naming/locate/name_server_addresses.hpp"
+#include "orb/api/orb_core.hpp"
+#include "orb/base/orb_interfaces.hpp"
+#include "orb/api/orb_object_ref.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // IIOP profile: its type id would spare the narrowing's "_is_a", but the
 // call that confirms the context cannot reach it, so Apply reports the
 // direct attempt's error and names nothing.
-#include "console_wire_fixture.hpp"
+#include "tests/naming_console/console_wire_fixture.hpp"
 
-#include "base/orb_system_exception.hpp"
+#include "orb/base/orb_system_exception.hpp"
 
 #include <gtest/gtest.h>
 

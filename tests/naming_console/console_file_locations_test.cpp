@@ -2,8 +2,8 @@
 // facts (folder writable or not, installed or not, file there or not, XDG
 // variables set or not), which folders count as installed, the facts read off a real folder, and a window that keeps its
 // settings in the XDG folders from one run to the next.
-#include "console_file_locations.hpp"
-#include "console_fixture.hpp"
+#include "naming/console/console_file_locations.hpp"
+#include "tests/console_support/console_fixture.hpp"
 
 #include <gtest/gtest.h>
 

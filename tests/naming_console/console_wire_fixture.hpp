@@ -4,12 +4,12 @@
 // then. Expected request bodies are CDR written by hand.
 #pragma once
 
-#include "../naming_proxies/proxy_wire_fixture.hpp"
+#include "tests/naming_proxies/proxy_wire_fixture.hpp"
 
-#include "console_fixture.hpp"
-#include "keyed_answers.hpp"
+#include "tests/console_support/console_fixture.hpp"
+#include "tests/support/keyed_answers.hpp"
 
-#include "base/orb_system_exception.hpp"
+#include "orb/base/orb_system_exception.hpp"
 
 #include <QGroupBox>
 

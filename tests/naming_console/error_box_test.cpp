@@ -1,10 +1,10 @@
 // The error box's layout: lines break only at blanks, so repository ids,
 // addresses and source labels stay whole, and the box is wide enough for
 // the errors that users meet, taken here from the window itself.
-#include "console_wire_fixture.hpp"
+#include "tests/naming_console/console_wire_fixture.hpp"
 
-#include "error_box.hpp"
-#include "api/orb_core.hpp"
+#include "naming/console/error_box.hpp"
+#include "orb/api/orb_core.hpp"
 
 #include <gtest/gtest.h>
 

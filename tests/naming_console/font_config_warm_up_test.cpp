@@ -1,6 +1,6 @@
 // The font configuration's warm-up thread is joined however it ends:
 // waited for (once or again) or only destroyed.
-#include "font_config_warm_up.hpp"
+#include "naming/console/font_config_warm_up.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // its first request speaks, what a success shows, what a failure leaves,
 // and the way through the bootstrap object "INIT" when the server knows
 // no key "NameService".
-#include "console_wire_fixture.hpp"
+#include "tests/naming_console/console_wire_fixture.hpp"
 
-#include "base/orb_error.hpp"
-#include "base/orb_globals.hpp"
-#include "base/orb_interfaces.hpp"
-#include "required_object.hpp"
+#include "orb/base/orb_error.hpp"
+#include "orb/base/orb_globals.hpp"
+#include "orb/base/orb_interfaces.hpp"
+#include "naming/locate/required_object.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The six name fields: the name getNCs reads from them and the fields that
 // setNCs fills from a name.
-#include "console_fixture.hpp"
-#include "expect_error.hpp"
-#include "nm_name_component.hpp"
-#include "nm_name_component_seq.hpp"
+#include "tests/console_support/console_fixture.hpp"
+#include "tests/support/expect_error.hpp"
+#include "naming/types/nm_name_component.hpp"
+#include "naming/types/nm_name_component_seq.hpp"
 
 #include <gtest/gtest.h>
 

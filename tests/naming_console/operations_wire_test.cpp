@@ -1,13 +1,13 @@
 // The operation buttons against a scripted server: the request each sends
 // (target, operation, body bytes), where its result goes, how failures are
 // reported, and which contexts are asked for and when.
-#include "console_wire_fixture.hpp"
+#include "tests/naming_console/console_wire_fixture.hpp"
 
-#include "built_in_test_reference.hpp"
-#include "nm_repository_ids.hpp"
-#include "base/orb_error.hpp"
-#include "base/orb_interfaces.hpp"
-#include "required_object.hpp"
+#include "naming/console/built_in_test_reference.hpp"
+#include "naming/types/nm_repository_ids.hpp"
+#include "orb/base/orb_error.hpp"
+#include "orb/base/orb_interfaces.hpp"
+#include "naming/locate/required_object.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The records of the settings file: the form written, and the values read
 // back one after the other until there is none.
-#include "settings_records.hpp"
+#include "naming/console/settings_records.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Texts pass whole through the text fields, and labels and boxes show
 // what they are given as it stands: no markup, entity or image of a
 // server's type id or a typed host reaches the renderer.
-#include "console_wire_fixture.hpp"
+#include "tests/naming_console/console_wire_fixture.hpp"
 
-#include "error_box.hpp"
-#include "giop/orb_ior.hpp"
+#include "naming/console/error_box.hpp"
+#include "orb/giop/orb_ior.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // A program folder where the log file cannot be written: the window still
 // starts, with a warning on standard error instead of a log.
-#include "console_fixture.hpp"
+#include "tests/console_support/console_fixture.hpp"
 
 #include <gtest/gtest.h>
 

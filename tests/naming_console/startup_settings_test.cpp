@@ -1,10 +1,10 @@
 // The window after start-up, the settings file read at start-up and
 // written at closing, and what the buttons do before any Apply.
-#include "built_in_test_reference.hpp"
-#include "console_fixture.hpp"
-#include "file_text.hpp"
-#include "api/orb_core.hpp"
-#include "base/orb_system_exception.hpp"
+#include "naming/console/built_in_test_reference.hpp"
+#include "tests/console_support/console_fixture.hpp"
+#include "tests/support/file_text.hpp"
+#include "orb/api/orb_core.hpp"
+#include "orb/base/orb_system_exception.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // parent, text and geometry; that no caption or text is clipped; and that
 // every control shows the window's font while the message boxes keep the
 // application's.
-#include "console_fixture.hpp"
+#include "tests/console_support/console_fixture.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,22 +2,22 @@
 // under "NameService" without asking "INIT", and every button's outcome
 // shows in the window and in omniNames. Each test binds names of its own,
 // so the tests, which share one omniNames, do not meet.
-#include "console_fixture.hpp"
-#include "expect_error.hpp"
-#include "omninames_server.hpp"
+#include "tests/console_support/console_fixture.hpp"
+#include "tests/support/expect_error.hpp"
+#include "tests/support/omninames_server.hpp"
 
-#include "m_nm_context.hpp"
-#include "nm_context.hpp"
-#include "nm_name_component.hpp"
-#include "nm_name_component_seq.hpp"
-#include "nm_repository_ids.hpp"
-#include "api/orb_core.hpp"
-#include "base/orb_error.hpp"
-#include "base/orb_globals.hpp"
-#include "base/orb_interfaces.hpp"
-#include "giop/orb_ior.hpp"
-#include "api/orb_object_ref.hpp"
-#include "base/orb_system_exception.hpp"
+#include "naming/proxies/m_nm_context.hpp"
+#include "naming/proxies/nm_context.hpp"
+#include "naming/types/nm_name_component.hpp"
+#include "naming/types/nm_name_component_seq.hpp"
+#include "naming/types/nm_repository_ids.hpp"
+#include "orb/api/orb_core.hpp"
+#include "orb/base/orb_error.hpp"
+#include "orb/base/orb_globals.hpp"
+#include "orb/base/orb_interfaces.hpp"
+#include "orb/giop/orb_ior.hpp"
+#include "orb/api/orb_object_ref.hpp"
+#include "orb/base/orb_system_exception.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // One root context proxy of omniNames shared by many threads: each thread
 // resolves a name of its own and must get its own object back.
-#include "naming_interop_support.hpp"
+#include "tests/naming_interop/naming_interop_support.hpp"
 
-#include "api/orb_object_ref.hpp"
+#include "orb/api/orb_object_ref.hpp"
 
 #include <atomic>
 #include <barrier>

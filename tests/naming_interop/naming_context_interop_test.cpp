@@ -2,12 +2,12 @@
 // context life cycle, stringified names and the user exceptions as omniNames
 // raises them. Every test binds under names of its own, so that the tests
 // of the suite, which share one omniNames, do not meet.
-#include "naming_interop_support.hpp"
+#include "tests/naming_interop/naming_interop_support.hpp"
 
-#include "nm_memberless_exceptions.hpp"
-#include "nm_not_found_ex.hpp"
-#include "api/orb_object_ref.hpp"
-#include "base/orb_system_exception.hpp"
+#include "naming/types/nm_memberless_exceptions.hpp"
+#include "naming/types/nm_not_found_ex.hpp"
+#include "orb/api/orb_object_ref.hpp"
+#include "orb/base/orb_system_exception.hpp"
 
 #include <functional>
 

@@ -3,21 +3,21 @@
 // listings, and the typed user exception a call raised.
 #pragma once
 
-#include "expect_error.hpp"
-#include "omninames_server.hpp"
+#include "tests/support/expect_error.hpp"
+#include "tests/support/omninames_server.hpp"
 
-#include "m_nm_context.hpp"
-#include "m_nm_context_ext.hpp"
-#include "nm_binding.hpp"
-#include "nm_binding_iterator.hpp"
-#include "nm_binding_seq.hpp"
-#include "nm_context.hpp"
-#include "nm_context_ext.hpp"
-#include "nm_name_component_seq.hpp"
-#include "api/orb_core.hpp"
-#include "base/orb_error.hpp"
-#include "base/orb_globals.hpp"
-#include "base/orb_interfaces.hpp"
+#include "naming/proxies/m_nm_context.hpp"
+#include "naming/proxies/m_nm_context_ext.hpp"
+#include "naming/types/nm_binding.hpp"
+#include "naming/proxies/nm_binding_iterator.hpp"
+#include "naming/types/nm_binding_seq.hpp"
+#include "naming/proxies/nm_context.hpp"
+#include "naming/proxies/nm_context_ext.hpp"
+#include "naming/types/nm_name_component_seq.hpp"
+#include "orb/api/orb_core.hpp"
+#include "orb/base/orb_error.hpp"
+#include "orb/base/orb_globals.hpp"
+#include "orb/base/orb_interfaces.hpp"
 
 #include <gtest/gtest.h>
 

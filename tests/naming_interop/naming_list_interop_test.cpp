@@ -1,10 +1,10 @@
 // list and the binding iterator against a real omniNames: what does not fit
 // into the list comes through the iterator, and a list of 10,000 bindings
 // (fragmented in GIOP 1.1 and 1.2, one large message in 1.0) decodes whole.
-#include "naming_interop_support.hpp"
+#include "tests/naming_interop/naming_interop_support.hpp"
 
-#include "api/orb_object_ref.hpp"
-#include "base/orb_system_exception.hpp"
+#include "orb/api/orb_object_ref.hpp"
+#include "orb/base/orb_system_exception.hpp"
 
 #include <algorithm>
 #include <chrono>

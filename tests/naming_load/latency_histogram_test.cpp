@@ -1,6 +1,6 @@
 // The latency histogram: percentiles within 1 % over the whole range,
 // clamping, merging, and the buckets a report carries.
-#include "latency_histogram.hpp"
+#include "naming/load/latency_histogram.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // What a run counts: errors by kind and outside the latencies, a series
 // of seconds that adds up to the totals, progress once a second.
-#include "load_run.hpp"
-#include "load_test_calls.hpp"
-#include "virtual_load_clock.hpp"
+#include "naming/load/load_run.hpp"
+#include "tests/naming_load/load_test_calls.hpp"
+#include "tests/naming_load/virtual_load_clock.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // How a run ends: exactly that many measured calls across threads after a
 // warm-up that is made but not counted, and stop() ending it early.
-#include "load_run.hpp"
-#include "load_test_calls.hpp"
-#include "virtual_load_clock.hpp"
+#include "naming/load/load_run.hpp"
+#include "tests/naming_load/load_test_calls.hpp"
+#include "tests/naming_load/virtual_load_clock.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Open loop on the virtual clock: the rate is kept, and latencies are
 // timed from when each call was due, so a server that cannot keep up
 // shows in them instead of slowing the schedule down.
-#include "load_run.hpp"
-#include "load_test_calls.hpp"
-#include "virtual_load_clock.hpp"
+#include "naming/load/load_run.hpp"
+#include "tests/naming_load/load_test_calls.hpp"
+#include "tests/naming_load/virtual_load_clock.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Calls and error kinds the engine's tests hand to it.
 #pragma once
 
-#include "load_run.hpp"
-#include "virtual_load_clock.hpp"
+#include "naming/load/load_run.hpp"
+#include "tests/naming_load/virtual_load_clock.hpp"
 
 #include <chrono>
 #include <stdexcept>

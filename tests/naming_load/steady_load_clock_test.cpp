@@ -1,6 +1,6 @@
 // The steady clock of real runs: a sleep returns at or after its time,
 // at once for a time that has passed.
-#include "load_clock.hpp"
+#include "naming/load/load_clock.hpp"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 // again after every sleep).
 #pragma once
 
-#include "load_clock.hpp"
+#include "naming/load/load_clock.hpp"
 
 #include <algorithm>
 #include <chrono>

@@ -1,15 +1,15 @@
 // The shared locating layer on the wire: the fallback through "INIT" goes
 // on when the bootstrap dialect cannot be set on its reference, and the
 // direct URL alone (no bootstrap URL) has no fallback.
-#include "../naming_proxies/proxy_wire_fixture.hpp"
+#include "tests/naming_proxies/proxy_wire_fixture.hpp"
 
-#include "expect_error.hpp"
-#include "nm_context.hpp"
-#include "nm_service_locator.hpp"
-#include "api/orb_core.hpp"
-#include "base/orb_interfaces.hpp"
-#include "api/orb_object_ref.hpp"
-#include "base/orb_system_exception.hpp"
+#include "tests/support/expect_error.hpp"
+#include "naming/proxies/nm_context.hpp"
+#include "naming/locate/nm_service_locator.hpp"
+#include "orb/api/orb_core.hpp"
+#include "orb/base/orb_interfaces.hpp"
+#include "orb/api/orb_object_ref.hpp"
+#include "orb/base/orb_system_exception.hpp"
 
 #include <gtest/gtest.h>
 

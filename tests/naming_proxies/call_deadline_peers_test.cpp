@@ -2,15 +2,15 @@
 // whose context lives at a port that never answers. Decoding the reply
 // narrows the context; that must cost nothing for the naming types and
 // stay within the outer call's deadline for any other type.
-#include "proxy_wire_fixture.hpp"
+#include "tests/naming_proxies/proxy_wire_fixture.hpp"
 
-#include "expect_error.hpp"
+#include "tests/support/expect_error.hpp"
 
-#include "nm_cannot_proceed_ex.hpp"
-#include "nm_context.hpp"
-#include "nm_repository_ids.hpp"
-#include "base/orb_error.hpp"
-#include "base/orb_system_exception.hpp"
+#include "naming/proxies/nm_cannot_proceed_ex.hpp"
+#include "naming/proxies/nm_context.hpp"
+#include "naming/types/nm_repository_ids.hpp"
+#include "orb/base/orb_error.hpp"
+#include "orb/base/orb_system_exception.hpp"
 
 #include <chrono>
 #include <optional>

@@ -3,16 +3,16 @@
 // ISO-8859-1. The context IOR that the server hands out then offers UTF-8 as
 // its native char code set; requests on it get a connection of their own
 // whose first request negotiates UTF-8, and a name with "Ω" round trips.
-#include "proxy_wire_fixture.hpp"
+#include "tests/naming_proxies/proxy_wire_fixture.hpp"
 
-#include "expect_error.hpp"
+#include "tests/support/expect_error.hpp"
 
-#include "giop/giop_message.hpp"
-#include "m_nm_context.hpp"
-#include "m_nm_context_ext.hpp"
-#include "nm_context.hpp"
-#include "nm_context_ext.hpp"
-#include "base/orb_system_exception.hpp"
+#include "orb/giop/giop_message.hpp"
+#include "naming/proxies/m_nm_context.hpp"
+#include "naming/proxies/m_nm_context_ext.hpp"
+#include "naming/proxies/nm_context.hpp"
+#include "naming/proxies/nm_context_ext.hpp"
+#include "orb/base/orb_system_exception.hpp"
 
 #include <algorithm>
 

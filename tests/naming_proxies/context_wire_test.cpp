@@ -1,20 +1,20 @@
 // The naming context operations of c_NmContext and c_NmContextExt on the
 // wire: the request each one sends, what it reads of the reply, how user
 // exceptions are dispatched, and the labels of every failure.
-#include "proxy_wire_fixture.hpp"
+#include "tests/naming_proxies/proxy_wire_fixture.hpp"
 
-#include "expect_error.hpp"
+#include "tests/support/expect_error.hpp"
 
-#include "nm_binding_iterator.hpp"
-#include "nm_binding_seq.hpp"
-#include "nm_cannot_proceed_ex.hpp"
-#include "nm_context.hpp"
-#include "nm_context_ext.hpp"
-#include "nm_memberless_exceptions.hpp"
-#include "nm_not_found_ex.hpp"
-#include "nm_repository_ids.hpp"
-#include "api/orb_generic_object.hpp"
-#include "base/orb_system_exception.hpp"
+#include "naming/proxies/nm_binding_iterator.hpp"
+#include "naming/types/nm_binding_seq.hpp"
+#include "naming/proxies/nm_cannot_proceed_ex.hpp"
+#include "naming/proxies/nm_context.hpp"
+#include "naming/proxies/nm_context_ext.hpp"
+#include "naming/types/nm_memberless_exceptions.hpp"
+#include "naming/types/nm_not_found_ex.hpp"
+#include "naming/types/nm_repository_ids.hpp"
+#include "orb/api/orb_generic_object.hpp"
+#include "orb/base/orb_system_exception.hpp"
 
 #include <algorithm>
 #include <functional>

@@ -1,17 +1,17 @@
 // Counts from a hostile peer in the naming replies: each count on the wire
 // is unsigned, and one that the rest of the reply cannot hold (2^31 and
 // above included) is MARSHAL naming the count, never an empty sequence.
-#include "proxy_wire_fixture.hpp"
+#include "tests/naming_proxies/proxy_wire_fixture.hpp"
 
-#include "expect_error.hpp"
+#include "tests/support/expect_error.hpp"
 
-#include "nm_binding_iterator.hpp"
-#include "nm_binding_seq.hpp"
-#include "nm_context.hpp"
-#include "nm_repository_ids.hpp"
-#include "nm_string_seq.hpp"
-#include "base/orb_system_exception.hpp"
-#include "sun_initial_references.hpp"
+#include "naming/proxies/nm_binding_iterator.hpp"
+#include "naming/types/nm_binding_seq.hpp"
+#include "naming/proxies/nm_context.hpp"
+#include "naming/types/nm_repository_ids.hpp"
+#include "naming/types/nm_string_seq.hpp"
+#include "orb/base/orb_system_exception.hpp"
+#include "naming/bootstrap/sun_initial_references.hpp"
 
 #include <chrono>
 #include <functional>

@@ -1,19 +1,19 @@
 // The binding iterator and the "INIT" bootstrap proxy on the wire: the
 // requests they send, what they decode, and the labels of their failures.
-#include "proxy_wire_fixture.hpp"
+#include "tests/naming_proxies/proxy_wire_fixture.hpp"
 
-#include "expect_error.hpp"
+#include "tests/support/expect_error.hpp"
 
-#include "m_nm_context.hpp"
-#include "nm_binding.hpp"
-#include "nm_binding_iterator.hpp"
-#include "nm_binding_seq.hpp"
-#include "nm_context.hpp"
-#include "nm_repository_ids.hpp"
-#include "nm_string_seq.hpp"
-#include "api/orb_generic_object.hpp"
-#include "base/orb_system_exception.hpp"
-#include "sun_initial_references.hpp"
+#include "naming/proxies/m_nm_context.hpp"
+#include "naming/types/nm_binding.hpp"
+#include "naming/proxies/nm_binding_iterator.hpp"
+#include "naming/types/nm_binding_seq.hpp"
+#include "naming/proxies/nm_context.hpp"
+#include "naming/types/nm_repository_ids.hpp"
+#include "naming/types/nm_string_seq.hpp"
+#include "orb/api/orb_generic_object.hpp"
+#include "orb/base/orb_system_exception.hpp"
+#include "naming/bootstrap/sun_initial_references.hpp"
 
 #include <functional>
 

@@ -1,20 +1,20 @@
 // The contract of the four proxy classes and their narrowing functions:
 // what a proxy holds, when "_is_a" goes out, and how a rejected reference
 // is reported.
-#include "proxy_wire_fixture.hpp"
+#include "tests/naming_proxies/proxy_wire_fixture.hpp"
 
-#include "expect_error.hpp"
+#include "tests/support/expect_error.hpp"
 
-#include "m_nm_binding_iterator.hpp"
-#include "m_nm_context.hpp"
-#include "m_nm_context_ext.hpp"
-#include "m_sun_initial_references.hpp"
-#include "nm_binding_iterator.hpp"
-#include "nm_context.hpp"
-#include "nm_context_ext.hpp"
-#include "api/orb_generic_object.hpp"
-#include "base/orb_system_exception.hpp"
-#include "sun_initial_references.hpp"
+#include "naming/proxies/m_nm_binding_iterator.hpp"
+#include "naming/proxies/m_nm_context.hpp"
+#include "naming/proxies/m_nm_context_ext.hpp"
+#include "naming/bootstrap/m_sun_initial_references.hpp"
+#include "naming/proxies/nm_binding_iterator.hpp"
+#include "naming/proxies/nm_context.hpp"
+#include "naming/proxies/nm_context_ext.hpp"
+#include "orb/api/orb_generic_object.hpp"
+#include "orb/base/orb_system_exception.hpp"
+#include "naming/bootstrap/sun_initial_references.hpp"
 
 #include <functional>
 

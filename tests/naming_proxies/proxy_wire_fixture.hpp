@@ -3,16 +3,16 @@
 // type check, IORs at the server, and CDR bytes written by hand.
 #pragma once
 
-#include "byte_helpers.hpp"
-#include "scripted_giop_server.hpp"
+#include "tests/support/byte_helpers.hpp"
+#include "tests/support/scripted_giop_server.hpp"
 
-#include "nm_name_component_seq.hpp"
-#include "api/orb_core.hpp"
-#include "base/orb_globals.hpp"
-#include "base/orb_interfaces.hpp"
-#include "giop/orb_ior.hpp"
-#include "api/orb_object_ref.hpp"
-#include "cdr/orb_stream.hpp"
+#include "naming/types/nm_name_component_seq.hpp"
+#include "orb/api/orb_core.hpp"
+#include "orb/base/orb_globals.hpp"
+#include "orb/base/orb_interfaces.hpp"
+#include "orb/giop/orb_ior.hpp"
+#include "orb/api/orb_object_ref.hpp"
+#include "orb/cdr/orb_stream.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,14 +2,14 @@
 // its own object, and whatever part of a reply the caller keeps stays valid
 // after the list, the stream and the other elements are gone (run under the
 // address sanitizer, a dangling element faults here).
-#include "byte_helpers.hpp"
+#include "tests/support/byte_helpers.hpp"
 
-#include "nm_binding.hpp"
-#include "nm_binding_seq.hpp"
-#include "nm_name_component.hpp"
-#include "nm_name_component_seq.hpp"
-#include "nm_not_found_ex.hpp"
-#include "cdr/orb_stream.hpp"
+#include "naming/types/nm_binding.hpp"
+#include "naming/types/nm_binding_seq.hpp"
+#include "naming/types/nm_name_component.hpp"
+#include "naming/types/nm_name_component_seq.hpp"
+#include "naming/types/nm_not_found_ex.hpp"
+#include "orb/cdr/orb_stream.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Checking the OrbError that a member of the naming types raised.
 #pragma once
 
-#include "expect_error.hpp"
+#include "tests/support/expect_error.hpp"
 
-#include "base/orb_error.hpp"
-#include "base/orb_system_exception.hpp"
+#include "orb/base/orb_error.hpp"
+#include "orb/base/orb_system_exception.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // Name components, Names and bindings on the wire: the CDR bytes, the
 // binding's edge cases and the labels an error collects on its way out of a
 // binding list.
-#include "byte_helpers.hpp"
-#include "failure.hpp"
+#include "tests/support/byte_helpers.hpp"
+#include "tests/naming_types/failure.hpp"
 
-#include "nm_binding.hpp"
-#include "nm_binding_seq.hpp"
-#include "nm_name_component.hpp"
-#include "nm_name_component_seq.hpp"
-#include "cdr/orb_stream.hpp"
+#include "naming/types/nm_binding.hpp"
+#include "naming/types/nm_binding_seq.hpp"
+#include "naming/types/nm_name_component.hpp"
+#include "naming/types/nm_name_component_seq.hpp"
+#include "orb/cdr/orb_stream.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 // The rules that Name, string sequence and BindingList share: storage
 // growth, bounds, index checks, array copies and the count on the wire, run
 // over each of the three classes with its own labels.
-#include "byte_helpers.hpp"
-#include "failure.hpp"
+#include "tests/support/byte_helpers.hpp"
+#include "tests/naming_types/failure.hpp"
 
-#include "nm_binding.hpp"
-#include "nm_binding_seq.hpp"
-#include "nm_name_component.hpp"
-#include "nm_name_component_seq.hpp"
-#include "nm_string_seq.hpp"
-#include "cdr/orb_stream.hpp"
+#include "naming/types/nm_binding.hpp"
+#include "naming/types/nm_binding_seq.hpp"
+#include "naming/types/nm_name_component.hpp"
+#include "naming/types/nm_name_component_seq.hpp"
+#include "naming/types/nm_string_seq.hpp"
+#include "orb/cdr/orb_stream.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,17 @@
 // The six naming user exceptions: their texts, the joining of labels and
 // post-descriptions, and their members on the wire.
-#include "byte_helpers.hpp"
-#include "failure.hpp"
+#include "tests/support/byte_helpers.hpp"
+#include "tests/naming_types/failure.hpp"
 
-#include "nm_cannot_proceed_ex.hpp"
-#include "nm_context.hpp"
-#include "nm_memberless_exceptions.hpp"
-#include "nm_name_component.hpp"
-#include "nm_name_component_seq.hpp"
-#include "nm_not_found_ex.hpp"
-#include "giop/orb_ior.hpp"
-#include "api/orb_object_ref.hpp"
-#include "cdr/orb_stream.hpp"
+#include "naming/proxies/nm_cannot_proceed_ex.hpp"
+#include "naming/proxies/nm_context.hpp"
+#include "naming/types/nm_memberless_exceptions.hpp"
+#include "naming/types/nm_name_component.hpp"
+#include "naming/types/nm_name_component_seq.hpp"
+#include "naming/types/nm_not_found_ex.hpp"
+#include "orb/giop/orb_ior.hpp"
+#include "orb/api/orb_object_ref.hpp"
+#include "orb/cdr/orb_stream.hpp"
 
 #include <memory>
 #include <string>

@@ -1,15 +1,15 @@
 // One deadline per user-level call: nested calls take the earlier one, and
 // reading the reply counts as part of the call; a call is a scope on its
 // own thread.
-#include "expect_error.hpp"
-#include "scripted_giop_server.hpp"
+#include "tests/support/expect_error.hpp"
+#include "tests/support/scripted_giop_server.hpp"
 
-#include "invocation/orb_call.hpp"
-#include "api/orb_core.hpp"
-#include "base/orb_interfaces.hpp"
-#include "api/orb_object_ref.hpp"
-#include "invocation/orb_request.hpp"
-#include "base/orb_system_exception.hpp"
+#include "orb/invocation/orb_call.hpp"
+#include "orb/api/orb_core.hpp"
+#include "orb/base/orb_interfaces.hpp"
+#include "orb/api/orb_object_ref.hpp"
+#include "orb/invocation/orb_request.hpp"
+#include "orb/base/orb_system_exception.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // CDR streams on bytes: primitives in both byte orders, alignment from the
 // origin and from segments, relocation, strings, octet sequences,
 // encapsulations and the checks against lengths read from the wire.
-#include "byte_helpers.hpp"
-#include "expect_error.hpp"
+#include "tests/support/byte_helpers.hpp"
+#include "tests/support/expect_error.hpp"
 
-#include "cdr/orb_stream.hpp"
-#include "base/orb_system_exception.hpp"
+#include "orb/cdr/orb_stream.hpp"
+#include "orb/base/orb_system_exception.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Char code sets: ISO-8859-1 and UTF-8 on the wire, conversion failures and
 // the rejection of malformed UTF-8.
-#include "byte_helpers.hpp"
-#include "expect_error.hpp"
+#include "tests/support/byte_helpers.hpp"
+#include "tests/support/expect_error.hpp"
 
-#include "cdr/orb_codeset.hpp"
-#include "cdr/orb_stream.hpp"
-#include "base/orb_system_exception.hpp"
+#include "orb/cdr/orb_codeset.hpp"
+#include "orb/cdr/orb_stream.hpp"
+#include "orb/base/orb_system_exception.hpp"
 
 #include <gtest/gtest.h>
 

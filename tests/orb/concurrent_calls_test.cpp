@@ -1,15 +1,15 @@
 // Many threads calling through one ORB and one reference at once: each call
 // gets its own reply, keeps its own deadline, and a slow peer holds up only
 // the calls made to it.
-#include "expect_error.hpp"
-#include "scripted_giop_server.hpp"
+#include "tests/support/expect_error.hpp"
+#include "tests/support/scripted_giop_server.hpp"
 
-#include "api/orb_core.hpp"
-#include "api/orb_object_ref.hpp"
-#include "base/orb_interfaces.hpp"
-#include "base/orb_system_exception.hpp"
-#include "invocation/orb_call.hpp"
-#include "invocation/orb_request.hpp"
+#include "orb/api/orb_core.hpp"
+#include "orb/api/orb_object_ref.hpp"
+#include "orb/base/orb_interfaces.hpp"
+#include "orb/base/orb_system_exception.hpp"
+#include "orb/invocation/orb_call.hpp"
+#include "orb/invocation/orb_request.hpp"
 
 #include <gtest/gtest.h>
 

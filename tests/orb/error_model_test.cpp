@@ -1,15 +1,15 @@
 // The error model: joining of labels and posts, reraise and the conversion
 // of other C++ exceptions, user exceptions, saved errors, showError, the
 // system exception texts and the log.
-#include "expect_error.hpp"
-#include "file_text.hpp"
+#include "tests/support/expect_error.hpp"
+#include "tests/support/file_text.hpp"
 
-#include "base/orb_error.hpp"
-#include "base/orb_globals.hpp"
-#include "base/orb_interfaces.hpp"
-#include "base/orb_log.hpp"
-#include "cdr/orb_stream.hpp"
-#include "base/orb_system_exception.hpp"
+#include "orb/base/orb_error.hpp"
+#include "orb/base/orb_globals.hpp"
+#include "orb/base/orb_interfaces.hpp"
+#include "orb/base/orb_log.hpp"
+#include "orb/cdr/orb_stream.hpp"
+#include "orb/base/orb_system_exception.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // octets are cut, the octets of the next message left alone, alignment
 // segments only where fragment data aligns differently, and the cap
 // charged for every fragment.
-#include "byte_helpers.hpp"
-#include "expect_error.hpp"
-#include "scripted_giop_server.hpp"
+#include "tests/support/byte_helpers.hpp"
+#include "tests/support/expect_error.hpp"
+#include "tests/support/scripted_giop_server.hpp"
 
-#include "transport/giop_assembler.hpp"
-#include "base/orb_system_exception.hpp"
+#include "orb/transport/giop_assembler.hpp"
+#include "orb/base/orb_system_exception.hpp"
 
 #include <gtest/gtest.h>
 

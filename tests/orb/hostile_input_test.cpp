@@ -1,17 +1,17 @@
 // Damaged input from a peer ends in an error of the library, never in a
 // crash, a hang or a huge allocation: every cut and many random changes of
 // real references and replies.
-#include "byte_helpers.hpp"
-#include "expect_error.hpp"
-#include "scripted_giop_server.hpp"
+#include "tests/support/byte_helpers.hpp"
+#include "tests/support/expect_error.hpp"
+#include "tests/support/scripted_giop_server.hpp"
 
-#include "api/orb_core.hpp"
-#include "base/orb_error.hpp"
-#include "base/orb_interfaces.hpp"
-#include "giop/orb_ior.hpp"
-#include "api/orb_object_ref.hpp"
-#include "invocation/orb_request.hpp"
-#include "base/orb_system_exception.hpp"
+#include "orb/api/orb_core.hpp"
+#include "orb/base/orb_error.hpp"
+#include "orb/base/orb_interfaces.hpp"
+#include "orb/giop/orb_ior.hpp"
+#include "orb/api/orb_object_ref.hpp"
+#include "orb/invocation/orb_request.hpp"
+#include "orb/base/orb_system_exception.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,18 +1,18 @@
 // Hostile peers on the scripted server, one row each: what the peer sends,
 // what the caller must see, and within what time.
-#include "byte_helpers.hpp"
-#include "expect_error.hpp"
-#include "file_text.hpp"
-#include "scripted_giop_server.hpp"
+#include "tests/support/byte_helpers.hpp"
+#include "tests/support/expect_error.hpp"
+#include "tests/support/file_text.hpp"
+#include "tests/support/scripted_giop_server.hpp"
 
-#include "giop/giop_message.hpp"
-#include "api/orb_core.hpp"
-#include "base/orb_globals.hpp"
-#include "base/orb_interfaces.hpp"
-#include "giop/orb_ior.hpp"
-#include "api/orb_object_ref.hpp"
-#include "invocation/orb_request.hpp"
-#include "base/orb_system_exception.hpp"
+#include "orb/giop/giop_message.hpp"
+#include "orb/api/orb_core.hpp"
+#include "orb/base/orb_globals.hpp"
+#include "orb/base/orb_interfaces.hpp"
+#include "orb/giop/orb_ior.hpp"
+#include "orb/api/orb_object_ref.hpp"
+#include "orb/invocation/orb_request.hpp"
+#include "orb/base/orb_system_exception.hpp"
 
 #include <gtest/gtest.h>
 

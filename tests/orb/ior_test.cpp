@@ -1,11 +1,11 @@
 // IORs: the "IOR:" text, the CDR form, IIOP profile bodies and the
 // components that the library reads, checked on real omniNames references
 // and on hand-made bytes.
-#include "byte_helpers.hpp"
-#include "expect_error.hpp"
+#include "tests/support/byte_helpers.hpp"
+#include "tests/support/expect_error.hpp"
 
-#include "giop/orb_ior.hpp"
-#include "base/orb_system_exception.hpp"
+#include "orb/giop/orb_ior.hpp"
+#include "orb/base/orb_system_exception.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // A bracketed IPv6 corbaloc address reaches a server on ::1, and the
 // reference shows the address bracketed again.
-#include "scripted_giop_server.hpp"
+#include "tests/support/scripted_giop_server.hpp"
 
-#include "api/orb_core.hpp"
-#include "base/orb_interfaces.hpp"
-#include "api/orb_object_ref.hpp"
-#include "invocation/orb_request.hpp"
+#include "orb/api/orb_core.hpp"
+#include "orb/base/orb_interfaces.hpp"
+#include "orb/api/orb_object_ref.hpp"
+#include "orb/invocation/orb_request.hpp"
 
 #include <gtest/gtest.h>
 

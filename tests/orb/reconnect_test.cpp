@@ -2,14 +2,14 @@
 // peer has gone is replaced before it is used, and a request that a reused
 // connection lost before any octet of a reply came is sent once more on a
 // new connection.
-#include "expect_error.hpp"
-#include "scripted_giop_server.hpp"
+#include "tests/support/expect_error.hpp"
+#include "tests/support/scripted_giop_server.hpp"
 
-#include "api/orb_core.hpp"
-#include "base/orb_interfaces.hpp"
-#include "api/orb_object_ref.hpp"
-#include "invocation/orb_request.hpp"
-#include "base/orb_system_exception.hpp"
+#include "orb/api/orb_core.hpp"
+#include "orb/base/orb_interfaces.hpp"
+#include "orb/api/orb_object_ref.hpp"
+#include "orb/invocation/orb_request.hpp"
+#include "orb/base/orb_system_exception.hpp"
 
 #include <gtest/gtest.h>
 

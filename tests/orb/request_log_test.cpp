@@ -1,13 +1,13 @@
 // The log: one line per request with endpoint, version, id, operation,
 // reply status and time; hex dumps only when switched on.
-#include "file_text.hpp"
-#include "scripted_giop_server.hpp"
+#include "tests/support/file_text.hpp"
+#include "tests/support/scripted_giop_server.hpp"
 
-#include "api/orb_core.hpp"
-#include "base/orb_globals.hpp"
-#include "base/orb_interfaces.hpp"
-#include "api/orb_object_ref.hpp"
-#include "invocation/orb_request.hpp"
+#include "orb/api/orb_core.hpp"
+#include "orb/base/orb_globals.hpp"
+#include "orb/base/orb_interfaces.hpp"
+#include "orb/api/orb_object_ref.hpp"
+#include "orb/invocation/orb_request.hpp"
 
 #include <gtest/gtest.h>
 

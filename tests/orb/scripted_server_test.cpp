@@ -1,8 +1,8 @@
 // The scripted GIOP server itself, checked against GIOP bytes written by
 // hand and sent over a plain socket: what it records of a request, the
 // exact bytes of its replies, and where it splits a reply into fragments.
-#include "byte_helpers.hpp"
-#include "scripted_giop_server.hpp"
+#include "tests/support/byte_helpers.hpp"
+#include "tests/support/scripted_giop_server.hpp"
 
 #include <asio.hpp>
 #include <gtest/gtest.h>

@@ -3,17 +3,17 @@
 // read the first part, a nested call meanwhile, decoding that stops early,
 // a peer that stalls part-way. After each row a second call on the same
 // ORB must get its own answer.
-#include "byte_helpers.hpp"
-#include "expect_error.hpp"
-#include "scripted_giop_server.hpp"
+#include "tests/support/byte_helpers.hpp"
+#include "tests/support/expect_error.hpp"
+#include "tests/support/scripted_giop_server.hpp"
 
-#include "giop/giop_message.hpp"
-#include "api/orb_core.hpp"
-#include "base/orb_interfaces.hpp"
-#include "api/orb_object_ref.hpp"
-#include "giop/orb_ior.hpp"
-#include "invocation/orb_request.hpp"
-#include "base/orb_system_exception.hpp"
+#include "orb/giop/giop_message.hpp"
+#include "orb/api/orb_core.hpp"
+#include "orb/base/orb_interfaces.hpp"
+#include "orb/api/orb_object_ref.hpp"
+#include "orb/giop/orb_ior.hpp"
+#include "orb/invocation/orb_request.hpp"
+#include "orb/base/orb_system_exception.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // corbaloc and corbaname URLs and the %-escaping of object keys.
-#include "byte_helpers.hpp"
-#include "expect_error.hpp"
+#include "tests/support/byte_helpers.hpp"
+#include "tests/support/expect_error.hpp"
 
-#include "base/orb_system_exception.hpp"
-#include "api/orb_url.hpp"
+#include "orb/base/orb_system_exception.hpp"
+#include "orb/api/orb_url.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Text from a peer as errors and the log show it: control characters,
 // line breaks and octets that are not UTF-8 escaped, long texts cut.
-#include "base/orb_error.hpp"
-#include "base/orb_wire_text.hpp"
+#include "orb/base/orb_error.hpp"
+#include "orb/base/orb_wire_text.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The omniNames fixture itself: the server it starts listens on its port
 // and has announced its root context.
-#include "omninames_server.hpp"
+#include "tests/support/omninames_server.hpp"
 
 #include <asio.hpp>
 #include <gtest/gtest.h>

@@ -1,14 +1,14 @@
 // The ORB against a real omniNames started on a loopback port.
-#include "expect_error.hpp"
-#include "omninames_server.hpp"
+#include "tests/support/expect_error.hpp"
+#include "tests/support/omninames_server.hpp"
 
-#include "api/orb_core.hpp"
-#include "base/orb_error.hpp"
-#include "base/orb_globals.hpp"
-#include "base/orb_interfaces.hpp"
-#include "api/orb_object_ref.hpp"
-#include "invocation/orb_request.hpp"
-#include "base/orb_system_exception.hpp"
+#include "orb/api/orb_core.hpp"
+#include "orb/base/orb_error.hpp"
+#include "orb/base/orb_globals.hpp"
+#include "orb/base/orb_interfaces.hpp"
+#include "orb/api/orb_object_ref.hpp"
+#include "orb/invocation/orb_request.hpp"
+#include "orb/base/orb_system_exception.hpp"
 
 #include <gtest/gtest.h>
 

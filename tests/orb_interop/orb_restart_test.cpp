@@ -1,13 +1,13 @@
 // omniNames restarted between two calls on one ORB: the pooled connection
 // to the old process is found dead and replaced, and the second call
 // succeeds, on the root context and on an IOR that the first call got.
-#include "omninames_server.hpp"
+#include "tests/support/omninames_server.hpp"
 
-#include "api/orb_core.hpp"
-#include "base/orb_globals.hpp"
-#include "base/orb_interfaces.hpp"
-#include "api/orb_object_ref.hpp"
-#include "invocation/orb_request.hpp"
+#include "orb/api/orb_core.hpp"
+#include "orb/base/orb_globals.hpp"
+#include "orb/base/orb_interfaces.hpp"
+#include "orb/api/orb_object_ref.hpp"
+#include "orb/invocation/orb_request.hpp"
 
 #include <gtest/gtest.h>
 

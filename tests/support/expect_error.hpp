@@ -2,7 +2,7 @@
 // the test can check the exception's fields.
 #pragma once
 
-#include "base/orb_system_exception.hpp"
+#include "orb/base/orb_system_exception.hpp"
 
 #include <optional>
 #include <type_traits>

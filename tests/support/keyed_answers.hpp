@@ -3,7 +3,7 @@
 // other request with an empty normal reply until the test scripts it.
 #pragma once
 
-#include "scripted_giop_server.hpp"
+#include "tests/support/scripted_giop_server.hpp"
 
 #include <functional>
 #include <map>

@@ -1,11 +1,11 @@
 // Runs omniNames as a child process. The child gets a kill signal should
 // the test process die first, so that a crashed or timed-out test leaves no
 // name server behind.
-#include "omninames_server.hpp"
+#include "tests/support/omninames_server.hpp"
 
-#include "byte_helpers.hpp"
+#include "tests/support/byte_helpers.hpp"
 
-#include "api/orb_url.hpp"
+#include "orb/api/orb_url.hpp"
 
 #include <asio.hpp>
 

@@ -2,14 +2,14 @@
 // thread per connection. Requests are parsed with the library's own CDR
 // stream; replies are built whole in one stream and split afterwards when
 // the script asks for fragments.
-#include "scripted_giop_server.hpp"
+#include "tests/support/scripted_giop_server.hpp"
 
-#include "byte_helpers.hpp"
+#include "tests/support/byte_helpers.hpp"
 
-#include "giop/giop_message.hpp"
-#include "base/orb_error.hpp"
-#include "giop/orb_ior.hpp"
-#include "api/orb_url.hpp"
+#include "orb/giop/giop_message.hpp"
+#include "orb/base/orb_error.hpp"
+#include "orb/giop/orb_ior.hpp"
+#include "orb/api/orb_url.hpp"
 
 #include <asio.hpp>
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // bytes, fragments, after a delay, or a closed connection, or nothing.
 #pragma once
 
-#include "cdr/orb_stream.hpp"
+#include "orb/cdr/orb_stream.hpp"
 
 #include <chrono>
 #include <condition_variable>

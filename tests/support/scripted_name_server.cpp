@@ -1,7 +1,7 @@
-#include "scripted_name_server.hpp"
+#include "tests/support/scripted_name_server.hpp"
 
-#include "giop/orb_ior.hpp"
-#include "base/orb_system_exception.hpp"
+#include "orb/giop/orb_ior.hpp"
+#include "orb/base/orb_system_exception.hpp"
 
 #include <cctype>
 #include <deque>

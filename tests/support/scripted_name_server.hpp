@@ -5,7 +5,7 @@
 // gets exactly one behaviour wrong.
 #pragma once
 
-#include "scripted_giop_server.hpp"
+#include "tests/support/scripted_giop_server.hpp"
 
 #include <chrono>
 #include <memory>
