@@ -6,7 +6,9 @@
 
 #include <string>
 
-inline void writeBindingList(OrbStream& out, int n) {
+namespace quorvel::bench {
+
+inline void writeBindingList(orb::OrbStream& out, int n) {
     out.writeULong(n);
     for (int i = 0; i < n; ++i) {
         out.writeULong(1);
@@ -15,3 +17,5 @@ inline void writeBindingList(OrbStream& out, int n) {
         out.writeULong(i % 2);
     }
 }
+
+}  // namespace quorvel::bench

@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+using namespace quorvel::test;
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: delayed_name_server DELAY_MS\n");

@@ -24,6 +24,10 @@
 #include <bit>
 #include <cstring>
 
+using namespace quorvel::orb;
+using namespace quorvel::naming;
+using namespace quorvel::test;
+
 namespace {
 
 constexpr size_t kReceiveStep = 64 * 1024;  // as the connection reads

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+using namespace quorvel::orb;
+using namespace quorvel::naming;
+using namespace quorvel::bench;
+
 namespace {
 
 // A reply's BindingList decoded and dropped; kept out of line so that a

@@ -13,6 +13,10 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace quorvel::orb;
+using namespace quorvel::test;
+using namespace quorvel::bench;
+
 namespace {
 
 void BM_DecodeBindingList(benchmark::State& state) {

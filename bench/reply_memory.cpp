@@ -32,6 +32,11 @@
 #include <functional>
 #include <string>
 
+using namespace quorvel::orb;
+using namespace quorvel::naming;
+using namespace quorvel::test;
+using namespace quorvel::bench;
+
 namespace {
 
 constexpr size_t kMiB = 1024 * 1024;

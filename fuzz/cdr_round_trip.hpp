@@ -9,16 +9,18 @@
 #include <string>
 #include <vector>
 
+namespace quorvel::fuzz {
+
 namespace fuzz {
 
 // Decoding a hostile stream may fail only with these.
-inline constexpr std::initializer_list<SystemExceptionKind> kDecodeErrors = {
-    SystemExceptionKind::MARSHAL, SystemExceptionKind::DATA_CONVERSION};
+inline constexpr std::initializer_list<orb::SystemExceptionKind> kDecodeErrors = {
+    orb::SystemExceptionKind::MARSHAL, orb::SystemExceptionKind::DATA_CONVERSION};
 
 // make() gives a fresh value, read(value, in) decodes into it and
 // write(value, out) encodes it. Returns whether in held a value.
 template <class Make, class Read, class Write>
-bool decodeAndRewrite(OrbStream& in, const std::string& what, Make make, Read read,
+bool decodeAndRewrite(orb::OrbStream& in, const std::string& what, Make make, Read read,
                       Write write) {
     auto value = make();
     const size_t start = in.position();
@@ -26,15 +28,15 @@ bool decodeAndRewrite(OrbStream& in, const std::string& what, Make make, Read re
     const size_t consumed = in.position() - start;
 
     auto written = [&](auto& v) {
-        OrbStream out = writerLike(in);
+        orb::OrbStream out = writerLike(in);
         succeeds({}, [&] { write(v, out); });
         return out;
     };
-    const OrbStream first = written(value);
+    const orb::OrbStream first = written(value);
     check(first.bytes().size() - 1 == consumed,
           what + ": written again it takes " + std::to_string(first.bytes().size() - 1) +
               " octets, read it took " + std::to_string(consumed));
-    OrbStream back = readerOf(first);
+    orb::OrbStream back = readerOf(first);
     auto copy = make();
     succeeds({}, [&] { read(copy, back); });
     check(back.remaining() == 0, what + ": reading it back leaves octets");
@@ -43,3 +45,5 @@ bool decodeAndRewrite(OrbStream& in, const std::string& what, Make make, Read re
 }
 
 }  // namespace fuzz
+
+}  // namespace quorvel::fuzz

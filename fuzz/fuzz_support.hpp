@@ -17,11 +17,13 @@
 #include <string>
 #include <vector>
 
+namespace quorvel::fuzz {
+
 namespace fuzz {
 
 // One ORB for the whole run. Nothing the targets call on it connects.
-inline const std::shared_ptr<OrbCore>& orb() {
-    static const std::shared_ptr<OrbCore> core = OrbCore::create();
+inline const std::shared_ptr<orb::OrbCore>& orb() {
+    static const std::shared_ptr<orb::OrbCore> core = orb::OrbCore::create();
     return core;
 }
 
@@ -51,13 +53,13 @@ inline bool showable(const std::string& text) {
 // With wireText, step handles text from a peer, and the description of the
 // exception must be showable.
 template <class Step>
-bool succeeds(std::initializer_list<SystemExceptionKind> allowed, Step&& step,
+bool succeeds(std::initializer_list<orb::SystemExceptionKind> allowed, Step&& step,
               bool wireText = false) {
     try {
         step();
         return true;
-    } catch (const OrbSystemException& e) {
-        for (SystemExceptionKind kind : allowed) {
+    } catch (const orb::OrbSystemException& e) {
+        for (orb::SystemExceptionKind kind : allowed) {
             if (e.kind() != kind) continue;
             if (wireText && !showable(e.what())) {
                 fail(std::string("a control character from the peer in: ") + e.what());
@@ -65,7 +67,7 @@ bool succeeds(std::initializer_list<SystemExceptionKind> allowed, Step&& step,
             return false;
         }
         fail(std::string("unexpected system exception: ") + e.what());
-    } catch (const OrbError& e) {
+    } catch (const orb::OrbError& e) {
         fail(std::string("unexpected error ") + std::to_string(e.number()) + ": " + e.what());
     } catch (const std::exception& e) {
         fail(std::string("foreign exception: ") + e.what());
@@ -78,31 +80,33 @@ bool succeeds(std::initializer_list<SystemExceptionKind> allowed, Step&& step,
 // encapsulation.
 struct CdrInput {
     uint8_t choice = 0;
-    OrbStream stream;
+    orb::OrbStream stream;
 };
 
 inline CdrInput cdrInput(const uint8_t* data, size_t size) {
     const uint8_t control = size > 0 ? data[0] : 0;
-    OrbStream in(std::vector<uint8_t>(data, data + size), (control & 0x01) != 0,
+    orb::OrbStream in(std::vector<uint8_t>(data, data + size), (control & 0x01) != 0,
                  size > 0 ? 1 : 0, orb());
-    in.setCharCodeSet((control & 0x02) != 0 ? CharCodeSet::Utf8 : CharCodeSet::Latin1);
+    in.setCharCodeSet((control & 0x02) != 0 ? orb::CharCodeSet::Utf8 : orb::CharCodeSet::Latin1);
     return CdrInput{static_cast<uint8_t>(control >> 2), std::move(in)};
 }
 
 // A writing stream in the byte order and code set of in, for writing a
 // decoded value again: an encapsulation, so that its data stands where a
 // CdrInput's does.
-inline OrbStream writerLike(const OrbStream& in) {
-    OrbStream out = OrbStream::encapsulation(orb(), in.littleEndian());
+inline orb::OrbStream writerLike(const orb::OrbStream& in) {
+    orb::OrbStream out = orb::OrbStream::encapsulation(orb(), in.littleEndian());
     out.setCharCodeSet(in.charCodeSet());
     return out;
 }
 
 // A reading stream over what out wrote, behind its byte-order octet.
-inline OrbStream readerOf(const OrbStream& out) {
-    OrbStream in(out.bytes(), out.littleEndian(), 1, orb());
+inline orb::OrbStream readerOf(const orb::OrbStream& out) {
+    orb::OrbStream in(out.bytes(), out.littleEndian(), 1, orb());
     in.setCharCodeSet(out.charCodeSet());
     return in;
 }
 
 }  // namespace fuzz
+
+}  // namespace quorvel::fuzz

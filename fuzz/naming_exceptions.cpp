@@ -8,32 +8,36 @@
 #include "orb/giop/orb_ior.hpp"
 #include "orb/base/orb_system_exception.hpp"
 
+namespace quorvel::fuzz {
+
 namespace fuzz {
 
 namespace {
 
-bool narrowsOffline(const OrbStream& members) {
-    OrbStream peek = members;
+bool narrowsOffline(const orb::OrbStream& members) {
+    orb::OrbStream peek = members;
     try {
-        const Ior context = readIor(peek);
-        return context.isNil() || context.typeId == c_NmContext().getId();
-    } catch (const OrbSystemException&) {
+        const orb::Ior context = orb::readIor(peek);
+        return context.isNil() || context.typeId == naming::c_NmContext().getId();
+    } catch (const orb::OrbSystemException&) {
         return true;  // reading fails before anything is narrowed
     }
 }
 
 }  // namespace
 
-std::shared_ptr<cOrbException> namingException(const std::string& id, const OrbStream& members) {
-    if (id == NmRepositoryId::kNotFound) return std::make_shared<c_NmNotFoundEx>();
-    if (id == NmRepositoryId::kInvalidName) return std::make_shared<c_NmInvalidNameEx>();
-    if (id == NmRepositoryId::kAlreadyBound) return std::make_shared<c_NmAlreadyBoundEx>();
-    if (id == NmRepositoryId::kNotEmpty) return std::make_shared<c_NmNotEmptyEx>();
-    if (id == NmRepositoryId::kInvalidAddress) return std::make_shared<c_NmInvalidAddressEx>();
-    if (id == NmRepositoryId::kCannotProceed && narrowsOffline(members)) {
-        return std::make_shared<c_NmCannotProceedEx>();
+std::shared_ptr<orb::cOrbException> namingException(const std::string& id, const orb::OrbStream& members) {
+    if (id == naming::NmRepositoryId::kNotFound) return std::make_shared<naming::c_NmNotFoundEx>();
+    if (id == naming::NmRepositoryId::kInvalidName) return std::make_shared<naming::c_NmInvalidNameEx>();
+    if (id == naming::NmRepositoryId::kAlreadyBound) return std::make_shared<naming::c_NmAlreadyBoundEx>();
+    if (id == naming::NmRepositoryId::kNotEmpty) return std::make_shared<naming::c_NmNotEmptyEx>();
+    if (id == naming::NmRepositoryId::kInvalidAddress) return std::make_shared<naming::c_NmInvalidAddressEx>();
+    if (id == naming::NmRepositoryId::kCannotProceed && narrowsOffline(members)) {
+        return std::make_shared<naming::c_NmCannotProceedEx>();
     }
     return nullptr;
 }
 
 }  // namespace fuzz
+
+}  // namespace quorvel::fuzz

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+namespace quorvel::fuzz {
+
 namespace fuzz {
 
 // The exception whose members stand in members, behind the repository id
@@ -15,6 +17,8 @@ namespace fuzz {
 // touch the network: CannotProceed narrows its context reference, which
 // asks the object unless the reference is nil or names exactly the
 // NamingContext type.
-std::shared_ptr<cOrbException> namingException(const std::string& id, const OrbStream& members);
+std::shared_ptr<orb::cOrbException> namingException(const std::string& id, const orb::OrbStream& members);
 
 }  // namespace fuzz
+
+}  // namespace quorvel::fuzz

@@ -16,6 +16,10 @@
 #include <memory>
 #include <string>
 
+using namespace quorvel::orb;
+using namespace quorvel::naming;
+using namespace quorvel::fuzz;
+
 namespace {
 
 // A sequence read with bound as its largest length (0: unbounded).

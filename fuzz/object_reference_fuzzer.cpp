@@ -12,6 +12,9 @@
 #include <cstdint>
 #include <memory>
 
+using namespace quorvel::orb;
+using namespace quorvel::fuzz;
+
 namespace {
 
 void ior(OrbStream& in) {

@@ -5,24 +5,26 @@
 
 #include <algorithm>
 
+namespace quorvel::fuzz {
+
 namespace fuzz {
 
 namespace {
 
 // A CloseConnection or MessageError in place of a fragment, as the
 // connection reports it.
-void failIfInterrupted(const GiopAssembler& assembler) {
+void failIfInterrupted(const orb::GiopAssembler& assembler) {
     if (assembler.interruption() == nullptr) return;
-    throwSystemException(SystemExceptionKind::COMM_FAILURE, OrbMinor::kConnectionLost,
-                         CompletionStatus::Maybe, "the peer gave up part-way through its reply");
+    throwSystemException(orb::SystemExceptionKind::COMM_FAILURE, orb::OrbMinor::kConnectionLost,
+                         orb::CompletionStatus::Maybe, "the peer gave up part-way through its reply");
 }
 
 }  // namespace
 
 size_t OctetFeed::offer() const {
     if (pos_ == size_) {
-        throwSystemException(SystemExceptionKind::COMM_FAILURE, OrbMinor::kConnectionLost,
-                             CompletionStatus::Maybe, "the peer closed the connection");
+        throwSystemException(orb::SystemExceptionKind::COMM_FAILURE, orb::OrbMinor::kConnectionLost,
+                             orb::CompletionStatus::Maybe, "the peer closed the connection");
     }
     return chunk_ == 0 ? size_ - pos_ : std::min(chunk_, size_ - pos_);
 }
@@ -33,8 +35,8 @@ void OctetFeed::fed(size_t offered, size_t taken, bool done) {
     pos_ += taken;
 }
 
-ReceivedMessage OctetFeed::receive() {
-    GiopAssembler assembler(maxMessageSize_, "the fuzzed peer");
+orb::ReceivedMessage OctetFeed::receive() {
+    orb::GiopAssembler assembler(maxMessageSize_, "the fuzzed peer");
     while (!assembler.done()) {
         const size_t offered = offer();
         fed(offered, assembler.feed(data_ + pos_, offered), assembler.done());
@@ -42,15 +44,15 @@ ReceivedMessage OctetFeed::receive() {
     return assembler.take();
 }
 
-class OctetFeed::Source : public OrbStreamSource {
+class OctetFeed::Source : public orb::OrbStreamSource {
 public:
-    Source(OctetFeed& feed, std::unique_ptr<GiopAssembler> assembler)
+    Source(OctetFeed& feed, std::unique_ptr<orb::GiopAssembler> assembler)
         : feed_(feed), assembler_(std::move(assembler)) {}
 
-    bool pull(OrbStream& stream) override {
+    bool pull(orb::OrbStream& stream) override {
         const size_t offered = feed_.offer();
         const size_t taken =
-            assembler_->feedMore(bytesOf(stream), droppedOf(stream), feed_.data_ + feed_.pos_,
+            assembler_->feedMore(test::bytesOf(stream), droppedOf(stream), feed_.data_ + feed_.pos_,
                                  offered);
         feed_.fed(offered, taken, assembler_->done());
         for (const auto& [start, base] : assembler_->takeSegments()) {
@@ -63,19 +65,19 @@ public:
 
 private:
     OctetFeed& feed_;
-    std::unique_ptr<GiopAssembler> assembler_;
+    std::unique_ptr<orb::GiopAssembler> assembler_;
 };
 
-OrbStream OctetFeed::receiveStreaming(giop::MessageHeader& header) {
-    auto assembler = std::make_unique<GiopAssembler>(maxMessageSize_, "the fuzzed peer");
+orb::OrbStream OctetFeed::receiveStreaming(orb::giop::MessageHeader& header) {
+    auto assembler = std::make_unique<orb::GiopAssembler>(maxMessageSize_, "the fuzzed peer");
     while (!assembler->headReady()) {
         const size_t offered = offer();
         fed(offered, assembler->feed(data_ + pos_, offered), assembler->headReady());
     }
     failIfInterrupted(*assembler);
-    ReceivedMessage head = assembler->takeHead();
+    orb::ReceivedMessage head = assembler->takeHead();
     header = head.header;
-    OrbStream stream = std::move(head).stream();
+    orb::OrbStream stream = std::move(head).stream();
     if (assembler->receiving()) {
         stream.setSource(std::make_unique<Source>(*this, std::move(assembler)));
     }
@@ -83,3 +85,5 @@ OrbStream OctetFeed::receiveStreaming(giop::MessageHeader& header) {
 }
 
 }  // namespace fuzz
+
+}  // namespace quorvel::fuzz

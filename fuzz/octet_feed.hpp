@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace quorvel::fuzz {
+
 namespace fuzz {
 
 class OctetFeed {
@@ -20,11 +22,11 @@ public:
 
     // The next message, fragments joined. The octets ending first is the
     // peer closing the connection: COMM_FAILURE.
-    ReceivedMessage receive();
+    orb::ReceivedMessage receive();
     // The next message as the ORB's connection hands it out: the first
     // message of a fragmented reply at once, the rest pulled by the stream
     // as it reads. header is the first message's.
-    OrbStream receiveStreaming(giop::MessageHeader& header);
+    orb::OrbStream receiveStreaming(orb::giop::MessageHeader& header);
 
 private:
     class Source;
@@ -40,3 +42,5 @@ private:
 };
 
 }  // namespace fuzz
+
+}  // namespace quorvel::fuzz

@@ -7,11 +7,13 @@
 #include <optional>
 #include <string>
 
+namespace quorvel::fuzz {
+
 namespace fuzz {
 
 namespace {
 
-bool sameProfile(const IiopProfile& a, const IiopProfile& b) {
+bool sameProfile(const orb::IiopProfile& a, const orb::IiopProfile& b) {
     if (a.major != b.major || a.minor != b.minor || !(a.endpoint == b.endpoint) ||
         a.objectKey != b.objectKey || a.components.size() != b.components.size()) {
         return false;
@@ -25,15 +27,15 @@ bool sameProfile(const IiopProfile& a, const IiopProfile& b) {
     return true;
 }
 
-bool sameAddress(const CorbalocAddress& a, const CorbalocAddress& b) {
+bool sameAddress(const orb::CorbalocAddress& a, const orb::CorbalocAddress& b) {
     return a.major == b.major && a.minor == b.minor && a.host == b.host && a.port == b.port;
 }
 
-std::string addressList(const std::vector<CorbalocAddress>& addresses) {
+std::string addressList(const std::vector<orb::CorbalocAddress>& addresses) {
     std::string text;
-    for (const CorbalocAddress& address : addresses) {
+    for (const orb::CorbalocAddress& address : addresses) {
         if (!text.empty()) text += ',';
-        text += formatCorbalocAddress(address);
+        text += orb::formatCorbalocAddress(address);
     }
     return text;
 }
@@ -41,19 +43,19 @@ std::string addressList(const std::vector<CorbalocAddress>& addresses) {
 // corbalocAddress() and corbalocKey() of a reference, joined into a URL
 // that must name address and key. The reference may have no address that
 // corbaloc can carry; then it must say so with an error.
-void checkShownCorbaloc(OrbObjectRef& ref, const CorbalocAddress& address,
+void checkShownCorbaloc(orb::OrbObjectRef& ref, const orb::CorbalocAddress& address,
                         const std::vector<uint8_t>& key) {
     std::string shownAddress;
     std::string shownKey;
     const bool shown =
-        succeeds({SystemExceptionKind::INV_OBJREF, SystemExceptionKind::BAD_PARAM}, [&] {
+        succeeds({orb::SystemExceptionKind::INV_OBJREF, orb::SystemExceptionKind::BAD_PARAM}, [&] {
             shownAddress = ref.corbalocAddress();
             shownKey = ref.corbalocKey();
         });
     if (!shown) return;
     const std::string url = "corbaloc:" + shownAddress + "/" + shownKey;
-    CorbalocUrl parsed;
-    if (!succeeds({SystemExceptionKind::BAD_PARAM}, [&] { parsed = parseCorbaloc(url); })) {
+    orb::CorbalocUrl parsed;
+    if (!succeeds({orb::SystemExceptionKind::BAD_PARAM}, [&] { parsed = orb::parseCorbaloc(url); })) {
         fail("corbalocAddress and corbalocKey give \"" + url + "\", which does not parse");
     }
     check(parsed.addresses.size() == 1 && sameAddress(parsed.addresses.front(), address) &&
@@ -64,20 +66,20 @@ void checkShownCorbaloc(OrbObjectRef& ref, const CorbalocAddress& address,
 // The "IOR:" text is an ISO-8859-1 encapsulation: a type id read from a
 // UTF-8 stream may hold characters that it cannot carry, and then making
 // the text must fail with DATA_CONVERSION.
-bool textCanCarry(const Ior& ior) {
+bool textCanCarry(const orb::Ior& ior) {
     try {
-        encodeChars(ior.typeId, CharCodeSet::Latin1);
+        orb::encodeChars(ior.typeId, orb::CharCodeSet::Latin1);
         return true;
-    } catch (const OrbSystemException& e) {
-        if (e.kind() != SystemExceptionKind::DATA_CONVERSION) throw;
+    } catch (const orb::OrbSystemException& e) {
+        if (e.kind() != orb::SystemExceptionKind::DATA_CONVERSION) throw;
         return false;
     }
 }
 
 // The "IOR:" text of ior, checked: absent when the text cannot carry it.
-std::optional<std::string> iorText(const Ior& ior) {
-    if (textCanCarry(ior)) return iorToString(ior);
-    if (succeeds({SystemExceptionKind::DATA_CONVERSION}, [&] { iorToString(ior); })) {
+std::optional<std::string> iorText(const orb::Ior& ior) {
+    if (textCanCarry(ior)) return orb::iorToString(ior);
+    if (succeeds({orb::SystemExceptionKind::DATA_CONVERSION}, [&] { orb::iorToString(ior); })) {
         fail("an IOR whose type id ISO-8859-1 cannot carry became text");
     }
     return std::nullopt;
@@ -85,7 +87,7 @@ std::optional<std::string> iorText(const Ior& ior) {
 
 }  // namespace
 
-bool sameIor(const Ior& a, const Ior& b) {
+bool sameIor(const orb::Ior& a, const orb::Ior& b) {
     if (a.typeId != b.typeId || a.profiles.size() != b.profiles.size()) return false;
     for (size_t i = 0; i < a.profiles.size(); ++i) {
         if (a.profiles[i].tag != b.profiles[i].tag || a.profiles[i].data != b.profiles[i].data) {
@@ -95,7 +97,7 @@ bool sameIor(const Ior& a, const Ior& b) {
     return true;
 }
 
-bool sameCorbaloc(const CorbalocUrl& a, const CorbalocUrl& b) {
+bool sameCorbaloc(const orb::CorbalocUrl& a, const orb::CorbalocUrl& b) {
     if (a.key != b.key || a.addresses.size() != b.addresses.size()) return false;
     for (size_t i = 0; i < a.addresses.size(); ++i) {
         if (!sameAddress(a.addresses[i], b.addresses[i])) return false;
@@ -103,8 +105,8 @@ bool sameCorbaloc(const CorbalocUrl& a, const CorbalocUrl& b) {
     return true;
 }
 
-void checkIor(const Ior& ior, CharCodeSet readWith) {
-    std::optional<IiopProfile> profile;
+void checkIor(const orb::Ior& ior, orb::CharCodeSet readWith) {
+    std::optional<orb::IiopProfile> profile;
     succeeds({}, [&] {
         profile = ior.iiopProfile();
         check(profile.has_value() == ior.iiopProfileIndex().has_value(),
@@ -112,27 +114,27 @@ void checkIor(const Ior& ior, CharCodeSet readWith) {
         if (!profile) return;
         profile->charCodeSets();
         profile->alternateEndpoints();
-        const IiopProfile again = decodeIiopProfile(encodeIiopProfile(*profile));
+        const orb::IiopProfile again = orb::decodeIiopProfile(orb::encodeIiopProfile(*profile));
         check(sameProfile(*profile, again), "an IIOP profile changed through encode and decode");
     });
 
     succeeds({}, [&] {
-        OrbStream out = OrbStream::encapsulation(orb());
+        orb::OrbStream out = orb::OrbStream::encapsulation(orb());
         out.setCharCodeSet(readWith);
-        writeIor(out, ior);
-        OrbStream in = readerOf(out);
-        check(sameIor(readIor(in), ior), "an IOR changed through writeIor and readIor");
+        orb::writeIor(out, ior);
+        orb::OrbStream in = readerOf(out);
+        check(sameIor(orb::readIor(in), ior), "an IOR changed through writeIor and readIor");
         check(in.remaining() == 0, "readIor left octets of what writeIor wrote");
         const std::optional<std::string> text = iorText(ior);
         if (text) {
-            check(sameIor(iorFromString(*text), ior), "an IOR changed through its \"IOR:\" text");
+            check(sameIor(orb::iorFromString(*text), ior), "an IOR changed through its \"IOR:\" text");
         }
     });
 }
 
-void checkIorObject(const std::shared_ptr<cOrbObject>& object, const Ior& ior) {
+void checkIorObject(const std::shared_ptr<orb::cOrbObject>& object, const orb::Ior& ior) {
     check(object != nullptr, "a reference that is not nil gave no object");
-    const std::shared_ptr<OrbObjectRef> ref = object->getObjRef();
+    const std::shared_ptr<orb::OrbObjectRef> ref = object->getObjRef();
     check(ref != nullptr, "an object from a reference holds no reference");
     check(object->getId() == ior.typeId && ref->typeId() == ior.typeId,
           "the object's type id is not the reference's");
@@ -141,13 +143,13 @@ void checkIorObject(const std::shared_ptr<cOrbObject>& object, const Ior& ior) {
         const std::optional<std::string> text = iorText(ior);
         if (text) {
             check(ref->toString() == *text, "toString gives another text");
-        } else if (succeeds({SystemExceptionKind::DATA_CONVERSION}, [&] { ref->toString(); })) {
+        } else if (succeeds({orb::SystemExceptionKind::DATA_CONVERSION}, [&] { ref->toString(); })) {
             fail("toString made text of an IOR that the text cannot carry");
         }
     });
-    const std::optional<IiopProfile> profile = ior.iiopProfile();
+    const std::optional<orb::IiopProfile> profile = ior.iiopProfile();
     if (!profile) return;
-    CorbalocAddress address;
+    orb::CorbalocAddress address;
     address.major = profile->major;
     address.minor = profile->minor;
     address.host = profile->endpoint.host;
@@ -155,35 +157,35 @@ void checkIorObject(const std::shared_ptr<cOrbObject>& object, const Ior& ior) {
     checkShownCorbaloc(*ref, address, profile->objectKey);
 }
 
-void checkCorbalocObject(const std::shared_ptr<cOrbObject>& object, const CorbalocUrl& url) {
+void checkCorbalocObject(const std::shared_ptr<orb::cOrbObject>& object, const orb::CorbalocUrl& url) {
     check(object != nullptr, "a corbaloc URL gave no object");
-    const std::shared_ptr<OrbObjectRef> ref = object->getObjRef();
+    const std::shared_ptr<orb::OrbObjectRef> ref = object->getObjRef();
     check(ref != nullptr, "an object from a corbaloc URL holds no reference");
     check(ref->typeId().empty(), "a corbaloc reference has a type id");
-    Ior ior;
+    orb::Ior ior;
     succeeds({}, [&] { ior = ref->toIor(); });
     check(ior.profiles.size() == url.addresses.size(),
           "a corbaloc reference's IOR has another number of profiles than addresses");
-    checkIor(ior, CharCodeSet::Latin1);
+    checkIor(ior, orb::CharCodeSet::Latin1);
     checkShownCorbaloc(*ref, url.addresses.front(), url.key);
 }
 
-void checkCorbalocRoundTrip(const CorbalocUrl& url) {
+void checkCorbalocRoundTrip(const orb::CorbalocUrl& url) {
     const std::string text = "corbaloc:" + addressList(url.addresses) + "/" +
-                             escapeUrlOctets(url.key);
-    CorbalocUrl again;
-    if (!succeeds({SystemExceptionKind::BAD_PARAM}, [&] { again = parseCorbaloc(text); })) {
+                             orb::escapeUrlOctets(url.key);
+    orb::CorbalocUrl again;
+    if (!succeeds({orb::SystemExceptionKind::BAD_PARAM}, [&] { again = orb::parseCorbaloc(text); })) {
         fail("the corbaloc URL made of parsed parts, \"" + text + "\", does not parse");
     }
     check(sameCorbaloc(url, again), "\"" + text + "\" parses to other parts");
 }
 
-void checkCorbanameRoundTrip(const CorbanameUrl& url) {
+void checkCorbanameRoundTrip(const orb::CorbanameUrl& url) {
     const std::vector<uint8_t> name(url.stringName.begin(), url.stringName.end());
     const std::string text = "corbaname:" + addressList(url.context.addresses) + "/" +
-                             escapeUrlOctets(url.context.key) + "#" + escapeUrlOctets(name);
-    CorbanameUrl again;
-    if (!succeeds({SystemExceptionKind::BAD_PARAM}, [&] { again = parseCorbaname(text); })) {
+                             orb::escapeUrlOctets(url.context.key) + "#" + orb::escapeUrlOctets(name);
+    orb::CorbanameUrl again;
+    if (!succeeds({orb::SystemExceptionKind::BAD_PARAM}, [&] { again = orb::parseCorbaname(text); })) {
         fail("the corbaname URL made of parsed parts, \"" + text + "\", does not parse");
     }
     check(sameCorbaloc(url.context, again.context) && again.stringName == url.stringName,
@@ -191,3 +193,5 @@ void checkCorbanameRoundTrip(const CorbanameUrl& url) {
 }
 
 }  // namespace fuzz
+
+}  // namespace quorvel::fuzz

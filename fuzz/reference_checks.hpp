@@ -9,22 +9,26 @@
 
 #include <memory>
 
+namespace quorvel::fuzz {
+
 namespace fuzz {
 
-bool sameIor(const Ior& a, const Ior& b);
-bool sameCorbaloc(const CorbalocUrl& a, const CorbalocUrl& b);
+bool sameIor(const orb::Ior& a, const orb::Ior& b);
+bool sameCorbaloc(const orb::CorbalocUrl& a, const orb::CorbalocUrl& b);
 
 // The IIOP profile and its components, and the CDR and text round trips.
 // readWith is the char code set of the stream it came from.
-void checkIor(const Ior& ior, CharCodeSet readWith);
+void checkIor(const orb::Ior& ior, orb::CharCodeSet readWith);
 
 // object came from ior (through readObject or an "IOR:" text).
-void checkIorObject(const std::shared_ptr<cOrbObject>& object, const Ior& ior);
+void checkIorObject(const std::shared_ptr<orb::cOrbObject>& object, const orb::Ior& ior);
 // object came from a corbaloc URL that parsed as url.
-void checkCorbalocObject(const std::shared_ptr<cOrbObject>& object, const CorbalocUrl& url);
+void checkCorbalocObject(const std::shared_ptr<orb::cOrbObject>& object, const orb::CorbalocUrl& url);
 
 // The URL made of the parsed parts parses again to the same parts.
-void checkCorbalocRoundTrip(const CorbalocUrl& url);
-void checkCorbanameRoundTrip(const CorbanameUrl& url);
+void checkCorbalocRoundTrip(const orb::CorbalocUrl& url);
+void checkCorbanameRoundTrip(const orb::CorbanameUrl& url);
 
 }  // namespace fuzz
+
+}  // namespace quorvel::fuzz

@@ -28,6 +28,10 @@
 #include <memory>
 #include <string>
 
+using namespace quorvel::orb;
+using namespace quorvel::naming;
+using namespace quorvel::fuzz;
+
 namespace {
 
 // As many exchanges as a call may take: the first request and its

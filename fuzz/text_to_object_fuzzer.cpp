@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <string>
 
+using namespace quorvel::orb;
+using namespace quorvel::fuzz;
+
 namespace {
 
 void textToObject(const std::string& text) {

@@ -16,6 +16,11 @@
 #include <cstdio>
 #include <memory>
 
+using namespace quorvel::orb;
+using namespace quorvel::naming;
+using namespace quorvel::naming::console;
+using namespace quorvel::bench;
+
 namespace {
 
 // Prints what a message box would have shown, so that nothing waits on it.

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace quorvel::bench;
+
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QWidget window;

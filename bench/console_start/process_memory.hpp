@@ -6,6 +6,8 @@
 #include <sstream>
 #include <string>
 
+namespace quorvel::bench {
+
 struct ProcessMemory {
     long rssKiB = 0;
     long hwmKiB = 0;
@@ -25,3 +27,5 @@ inline ProcessMemory readProcessMemory(const std::string& pid = "self") {
     }
     return memory;
 }
+
+}  // namespace quorvel::bench

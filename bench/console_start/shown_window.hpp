@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <QWindow>
 
+namespace quorvel::bench {
+
 inline bool showAndAwaitExposed(QWidget& widget, int timeoutMs = 10000) {
     widget.show();
     QElapsedTimer elapsed;
@@ -21,3 +23,5 @@ inline bool showAndAwaitExposed(QWidget& widget, int timeoutMs = 10000) {
     }
     return false;
 }
+
+}  // namespace quorvel::bench

@@ -28,6 +28,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace quorvel::bench;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

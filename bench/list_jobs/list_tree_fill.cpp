@@ -16,6 +16,10 @@
 #include <string>
 #include <vector>
 
+using namespace quorvel::orb;
+using namespace quorvel::naming;
+using namespace quorvel::naming::cli;
+
 int main(int argc, char** argv) {
     if (argc < 2 || argc > 5) {
         std::cerr << "usage: list_tree_fill HOST:PORT [CONTEXTS [BINDINGS [FANOUT]]]\n";

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <stdexcept>
 
+namespace quorvel::bench {
+
 namespace {
 
 // How often the relay looks whether it is to stop.
@@ -119,3 +121,5 @@ std::vector<uint8_t> CaptureRelay::lastRequest() const {
     if (last.empty()) throw std::runtime_error("capture relay: the client sent no request");
     return last;
 }
+
+}  // namespace quorvel::bench

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+namespace quorvel::bench {
+
 class CaptureRelay {
 public:
     // Listens on 127.0.0.1 at a free port; the connection it accepts is
@@ -34,3 +36,5 @@ private:
     std::string failure_;
     std::thread thread_;
 };
+
+}  // namespace quorvel::bench

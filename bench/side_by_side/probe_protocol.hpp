@@ -28,6 +28,8 @@
 #include <cstdio>
 #include <string>
 
+namespace quorvel::bench {
+
 // Calls each thread makes before all start together: connections open and
 // the allocator primed.
 inline constexpr int kWarmCallsPerThread = 20;
@@ -47,3 +49,5 @@ inline int printThreadLines(const ThreadRunResult& run) {
                 static_cast<long long>(run.errors), error.c_str());
     return 0;
 }
+
+}  // namespace quorvel::bench

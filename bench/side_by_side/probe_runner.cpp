@@ -9,6 +9,9 @@
 
 extern char** environ;
 
+namespace quorvel::bench {
+
+
 namespace {
 
 // coreutils' timeout: 124 when it ended the program with TERM, 137 when it
@@ -67,3 +70,5 @@ std::string runProbe(const std::vector<std::string>& args, int outputFd, int tim
     }
     return output;
 }
+
+}  // namespace quorvel::bench

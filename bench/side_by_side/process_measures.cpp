@@ -11,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace quorvel::bench {
+
 uint64_t nowNs() {
     return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                      std::chrono::steady_clock::now().time_since_epoch())
@@ -98,3 +100,5 @@ std::optional<long> procStatusKiB(const std::string& field) {
     }
     return std::nullopt;
 }
+
+}  // namespace quorvel::bench

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+namespace quorvel::bench {
+
 // Monotonic time in nanoseconds.
 uint64_t nowNs();
 
@@ -39,3 +41,5 @@ private:
 
 // A field of /proc/self/status in KiB ("VmRSS", "VmHWM"); none when missing.
 std::optional<long> procStatusKiB(const std::string& field);
+
+}  // namespace quorvel::bench

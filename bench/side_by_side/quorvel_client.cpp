@@ -13,49 +13,53 @@
 
 #include <stdexcept>
 
+namespace quorvel::bench {
+
 QuorvelClient::QuorvelClient(int32_t largestMessageMiB)
-    : orb_(OrbGlobals::instance().initOrb("", "", "0", 258, "", "", "", kQuorvelDeadlineMs)) {
+    : orb_(orb::OrbGlobals::instance().initOrb("", "", "0", 258, "", "", "", kQuorvelDeadlineMs)) {
     if (largestMessageMiB > 0) orb_->setOption(-largestMessageMiB);
 }
 
-std::shared_ptr<c_NmContext> QuorvelClient::context(const std::string& url) {
-    auto context = m_NmContext::narrow(orb_->stringToObject(url));
+std::shared_ptr<naming::c_NmContext> QuorvelClient::context(const std::string& url) {
+    auto context = naming::m_NmContext::narrow(orb_->stringToObject(url));
     if (!context) throw std::runtime_error("Quorvel: no naming context at " + url);
     return context;
 }
 
-std::shared_ptr<c_NmNameComponentSeq> quorvelName(const std::string& id, const std::string& kind) {
-    auto name = std::make_shared<c_NmNameComponentSeq>();
+std::shared_ptr<naming::c_NmNameComponentSeq> quorvelName(const std::string& id, const std::string& kind) {
+    auto name = std::make_shared<naming::c_NmNameComponentSeq>();
     name->Length(1);
-    auto component = std::make_shared<c_NmNameComponent>();
+    auto component = std::make_shared<naming::c_NmNameComponent>();
     component->id = id;
     component->kind = kind;
     name->Item(0, component);
     return name;
 }
 
-bool quorvelResolve(c_NmContext& context, const std::shared_ptr<c_NmNameComponentSeq>& name) {
+bool quorvelResolve(naming::c_NmContext& context, const std::shared_ptr<naming::c_NmNameComponentSeq>& name) {
     return context.resolve(name) != nullptr;
 }
 
-std::string quorvelResolveKey(c_NmContext& context,
-                              const std::shared_ptr<c_NmNameComponentSeq>& name) {
+std::string quorvelResolveKey(naming::c_NmContext& context,
+                              const std::shared_ptr<naming::c_NmNameComponentSeq>& name) {
     const auto object = context.resolve(name);
     const auto ref = object ? object->getObjRef() : nullptr;
     return ref ? ref->corbalocKey() : std::string();
 }
 
-int32_t quorvelList(c_NmContext& context, int32_t howMany) {
-    std::shared_ptr<c_NmBindingSeq> bl;
-    std::shared_ptr<c_NmBindingIterator> bi;
+int32_t quorvelList(naming::c_NmContext& context, int32_t howMany) {
+    std::shared_ptr<naming::c_NmBindingSeq> bl;
+    std::shared_ptr<naming::c_NmBindingIterator> bi;
     context.list(howMany, bl, bi);
     if (bi) bi->destroy();
     return bl ? bl->Length() : 0;
 }
 
-std::string quorvelCorbalocAt(c_NmContext& context, const std::string& hostAndPort,
+std::string quorvelCorbalocAt(naming::c_NmContext& context, const std::string& hostAndPort,
                               const std::string& version) {
     const auto ref = context.getObjRef();
     const std::string at = version == "1.0" ? "" : version + "@";
     return "corbaloc::" + at + hostAndPort + "/" + ref->corbalocKey();
 }
+
+}  // namespace quorvel::bench

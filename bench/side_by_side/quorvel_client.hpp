@@ -5,10 +5,16 @@
 #include <memory>
 #include <string>
 
-class OrbCore;
+namespace quorvel::naming {
 class c_NmContext;
 class c_NmNameComponentSeq;
+}  // namespace quorvel::naming
+namespace quorvel::orb {
+class OrbCore;
 class cOrbObject;
+}  // namespace quorvel::orb
+
+namespace quorvel::bench {
 
 // As quorvel-cli: the deadline it sets on its ORB by default.
 inline constexpr int32_t kQuorvelDeadlineMs = 20000;
@@ -20,24 +26,26 @@ public:
     explicit QuorvelClient(int32_t largestMessageMiB = 0);
 
     // The naming context at a corbaloc URL or IOR, narrowed.
-    std::shared_ptr<c_NmContext> context(const std::string& url);
-    OrbCore& orb() { return *orb_; }
+    std::shared_ptr<naming::c_NmContext> context(const std::string& url);
+    orb::OrbCore& orb() { return *orb_; }
 
 private:
-    std::shared_ptr<OrbCore> orb_;
+    std::shared_ptr<orb::OrbCore> orb_;
 };
 
 // A one-component name.
-std::shared_ptr<c_NmNameComponentSeq> quorvelName(const std::string& id, const std::string& kind);
+std::shared_ptr<naming::c_NmNameComponentSeq> quorvelName(const std::string& id, const std::string& kind);
 // resolve; true when an object came back.
-bool quorvelResolve(c_NmContext& context, const std::shared_ptr<c_NmNameComponentSeq>& name);
+bool quorvelResolve(naming::c_NmContext& context, const std::shared_ptr<naming::c_NmNameComponentSeq>& name);
 // resolve; the object key of what came back, empty for nothing: two
 // references are the same object when their keys are.
-std::string quorvelResolveKey(c_NmContext& context,
-                              const std::shared_ptr<c_NmNameComponentSeq>& name);
+std::string quorvelResolveKey(naming::c_NmContext& context,
+                              const std::shared_ptr<naming::c_NmNameComponentSeq>& name);
 // list(howMany): the bindings that came in the one call. An iterator, when
 // the server gives one, is destroyed.
-int32_t quorvelList(c_NmContext& context, int32_t howMany);
+int32_t quorvelList(naming::c_NmContext& context, int32_t howMany);
 // "corbaloc::1.<minor>@host:port/key" of a context, at the host and port given.
-std::string quorvelCorbalocAt(c_NmContext& context, const std::string& hostAndPort,
+std::string quorvelCorbalocAt(naming::c_NmContext& context, const std::string& hostAndPort,
                               const std::string& version);
+
+}  // namespace quorvel::bench

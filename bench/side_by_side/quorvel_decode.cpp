@@ -12,22 +12,26 @@
 #include <memory>
 #include <stdexcept>
 
+namespace quorvel::bench {
+
 int32_t quorvelDecodeListReply(std::span<const uint8_t> wire, size_t largestMessage) {
-    GiopAssembler assembler(largestMessage, "captured reply");
+    orb::GiopAssembler assembler(largestMessage, "captured reply");
     size_t at = 0;
     while (!assembler.done() && at < wire.size()) {
         at += assembler.feed(wire.data() + at, wire.size() - at);
     }
     if (!assembler.done()) throw std::runtime_error("Quorvel decode: the reply is incomplete");
-    ReceivedMessage message = assembler.take();
+    orb::ReceivedMessage message = assembler.take();
     const uint8_t minor = message.header.minor;
-    OrbStream in = std::move(message).stream();
-    const giop::ReplyHeader header = giop::readReplyHeader(in, minor);
-    if (header.status != giop::kNoException) {
+    orb::OrbStream in = std::move(message).stream();
+    const orb::giop::ReplyHeader header = orb::giop::readReplyHeader(in, minor);
+    if (header.status != orb::giop::kNoException) {
         throw std::runtime_error("Quorvel decode: the reply is not NO_EXCEPTION");
     }
-    auto bl = std::make_shared<c_NmBindingSeq>();
+    auto bl = std::make_shared<naming::c_NmBindingSeq>();
     bl->readMe(in, 0);
-    auto bi = m_NmBindingIterator::narrow(in.readObject());
+    auto bi = naming::m_NmBindingIterator::narrow(in.readObject());
     return bl->Length();
 }
+
+}  // namespace quorvel::bench

@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+using namespace quorvel::orb;
+using namespace quorvel::naming;
+using namespace quorvel::bench;
+
 namespace {
 
 // threads mode: argv[2] URL, [3] prefix, [4] threads, [5] slice in ms,

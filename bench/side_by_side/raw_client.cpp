@@ -12,6 +12,8 @@
 #include <cstring>
 #include <stdexcept>
 
+namespace quorvel::bench {
+
 namespace {
 
 constexpr size_t kFirstBuffer = 64 * 1024;
@@ -115,3 +117,5 @@ std::span<const uint8_t> RawClient::call(std::span<const uint8_t> request) {
     }
     return {buffer_.data(), used_};
 }
+
+}  // namespace quorvel::bench

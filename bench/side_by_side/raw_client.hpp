@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace quorvel::bench {
+
 class RawClient {
 public:
     // Connects to host:port (a numeric address), TCP_NODELAY as the ORBs
@@ -40,3 +42,5 @@ inline constexpr size_t kGiopHeaderSize = 12;
 
 // The complete GIOP messages at the start of a stream of octets.
 std::vector<std::vector<uint8_t>> splitGiopMessages(std::span<const uint8_t> stream);
+
+}  // namespace quorvel::bench

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using namespace quorvel::bench;
+
 int main(int argc, char** argv) {
     try {
         const std::string mode = argc > 1 ? argv[1] : "";

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+namespace quorvel::bench {
+
 double median(std::vector<double> values) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
@@ -87,3 +89,5 @@ void ResultsTable::print(std::ostream& out) const {
     }
     for (const std::string& note : notes_) out << note << "\n";
 }
+
+}  // namespace quorvel::bench

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace quorvel::bench {
+
 double median(std::vector<double> values);
 // Median of a[i] / b[i] over the repetitions both have; none when none.
 std::optional<double> medianRatio(const std::vector<double>& a, const std::vector<double>& b);
@@ -34,3 +36,5 @@ private:
     std::vector<FigureRow> rows_;
     std::vector<std::string> notes_;
 };
+
+}  // namespace quorvel::bench

@@ -37,6 +37,9 @@
 #include <string>
 #include <vector>
 
+using namespace quorvel::naming;
+using namespace quorvel::bench;
+
 namespace {
 
 constexpr const char* kHost = "127.0.0.1";

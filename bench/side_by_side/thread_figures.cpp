@@ -10,6 +10,8 @@
 #include <sstream>
 #include <stdexcept>
 
+namespace quorvel::bench {
+
 namespace {
 
 constexpr size_t kQuorvelDefault = 0;
@@ -237,3 +239,5 @@ void ThreadFigures::printBoundSweep(std::ostream& out) const {
         out << "|\n";
     }
 }
+
+}  // namespace quorvel::bench

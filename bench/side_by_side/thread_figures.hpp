@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace quorvel::bench {
+
 inline constexpr int kThreadCounts[] = {1, 4, 16, 64};
 inline constexpr int kMostThreads = 64;
 inline constexpr int kConnectionBounds[] = {4, 8, 16, 64};
@@ -60,3 +62,5 @@ private:
     Cell cells_[kVariants][std::size(kThreadCounts)];
     bool outOfTime_ = false;
 };
+
+}  // namespace quorvel::bench

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+namespace quorvel::bench {
+
 namespace {
 
 struct PerThread {
@@ -82,3 +84,5 @@ ThreadRunResult runThreads(int threads, int warmCalls, int sliceMs,
     result.wallNs = lastEnd - startNs;
     return result;
 }
+
+}  // namespace quorvel::bench

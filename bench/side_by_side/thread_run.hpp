@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+namespace quorvel::bench {
+
 struct ThreadRunResult {
     int64_t calls = 0;          // calls that ended with the thread's own object
     uint64_t wallNs = 0;        // from the start of all threads to the end of the last call
@@ -21,3 +23,5 @@ struct ThreadRunResult {
 // error with the first one's text kept.
 ThreadRunResult runThreads(int threads, int warmCalls, int sliceMs,
                            const std::function<bool(int thread)>& call);
+
+}  // namespace quorvel::bench

@@ -38,6 +38,10 @@
 #include <string>
 #include <vector>
 
+using namespace quorvel::orb;
+using namespace quorvel::naming;
+using namespace quorvel::test;
+
 namespace {
 
 using Octets = std::vector<uint8_t>;

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+namespace quorvel::naming {
+
 class c_StringSeq;
 
 class c_SunInitialReferences final : public c_NmProxy {
@@ -14,7 +16,9 @@ public:
     c_SunInitialReferences();
 
     // "get": the object registered under id, as read, not narrowed.
-    std::shared_ptr<cOrbObject> getFunc(const std::string& id);
+    std::shared_ptr<orb::cOrbObject> getFunc(const std::string& id);
     // "list": a new sequence of the names, in the order of the reply.
     std::shared_ptr<c_StringSeq> list();
 };
+
+}  // namespace quorvel::naming

@@ -8,7 +8,9 @@
 #include "orb/api/orb_object_ref.hpp"
 #include "orb/api/orb_url.hpp"
 
-bool isException(const std::shared_ptr<cOrbException>& raised, const char* repositoryId) {
+namespace quorvel::naming::check {
+
+bool isException(const std::shared_ptr<orb::cOrbException>& raised, const char* repositoryId) {
     return raised && raised->TypeId() == repositoryId;
 }
 
@@ -21,7 +23,7 @@ std::string notFoundReason(int32_t why) {
     }
 }
 
-std::string replyText(const std::shared_ptr<cOrbException>& raised) {
+std::string replyText(const std::shared_ptr<orb::cOrbException>& raised) {
     if (!raised) return "a normal reply";
     // "IDL:omg.org/CosNaming/NamingContext/NotFound:1.0" -> "NotFound"
     std::string id = raised->TypeId();
@@ -37,7 +39,7 @@ std::string replyText(const std::shared_ptr<cOrbException>& raised) {
     return text;
 }
 
-std::string replyText(const std::optional<OrbSystemException>& raised) {
+std::string replyText(const std::optional<orb::OrbSystemException>& raised) {
     if (!raised) return "a normal reply";
     const std::string id = raised->repositoryId();
     const size_t slash = id.rfind('/');
@@ -46,26 +48,26 @@ std::string replyText(const std::optional<OrbSystemException>& raised) {
         slash != std::string::npos && colon != std::string::npos && colon > slash
             ? id.substr(slash + 1, colon - slash - 1)
             : id;
-    return name + " (minor " + orbHexText(raised->minor()) + ")";
+    return name + " (minor " + orb::orbHexText(raised->minor()) + ")";
 }
 
 std::string currentErrorText() {
     try {
-        OrbGlobals::instance().reraise("", "");
-    } catch (const OrbUserException& e) {
+        orb::OrbGlobals::instance().reraise("", "");
+    } catch (const orb::OrbUserException& e) {
         return replyText(e.exception());
-    } catch (const OrbError& e) {
-        return "Error " + orbHexText(static_cast<uint32_t>(e.number())) + " " + e.source() +
+    } catch (const orb::OrbError& e) {
+        return "Error " + orb::orbHexText(static_cast<uint32_t>(e.number())) + " " + e.source() +
                (e.source().empty() ? "" : ": ") + e.description();
     }
 }
 
-ReferenceIdentity identityOf(const std::shared_ptr<cOrbObject>& object) {
-    const std::shared_ptr<OrbObjectRef> ref = object ? object->getObjRef() : nullptr;
+ReferenceIdentity identityOf(const std::shared_ptr<orb::cOrbObject>& object) {
+    const std::shared_ptr<orb::OrbObjectRef> ref = object ? object->getObjRef() : nullptr;
     if (!ref) return {};
-    const Ior ior = ref->toIor();
+    const orb::Ior ior = ref->toIor();
     ReferenceIdentity identity{false, ior.typeId, {}};
-    if (const auto profile = ior.iiopProfile()) identity.key = escapeUrlOctets(profile->objectKey);
+    if (const auto profile = ior.iiopProfile()) identity.key = orb::escapeUrlOctets(profile->objectKey);
     return identity;
 }
 
@@ -73,3 +75,5 @@ std::string shown(const ReferenceIdentity& identity) {
     if (identity.nil) return "nil";
     return (identity.typeId.empty() ? "<no type id>" : identity.typeId) + " key " + identity.key;
 }
+
+}  // namespace quorvel::naming::check

@@ -10,17 +10,23 @@
 #include <optional>
 #include <string>
 
+namespace quorvel::naming {
+class c_NmContext;
+}  // namespace quorvel::naming
+namespace quorvel::orb {
 class cOrbException;
 class cOrbObject;
-class c_NmContext;
+}  // namespace quorvel::orb
+
+namespace quorvel::naming::check {
 
 // The user exception f raised; nullptr when it returned. Anything else it
 // raises goes on.
 template <class F>
-std::shared_ptr<cOrbException> userExceptionOf(F&& f) {
+std::shared_ptr<orb::cOrbException> userExceptionOf(F&& f) {
     try {
         f();
-    } catch (const OrbUserException& e) {
+    } catch (const orb::OrbUserException& e) {
         return e.exception();
     }
     return nullptr;
@@ -29,22 +35,22 @@ std::shared_ptr<cOrbException> userExceptionOf(F&& f) {
 // The system exception f raised; none when it returned. Anything else it
 // raises goes on.
 template <class F>
-std::optional<OrbSystemException> systemExceptionOf(F&& f) {
+std::optional<orb::OrbSystemException> systemExceptionOf(F&& f) {
     try {
         f();
-    } catch (const OrbSystemException& e) {
+    } catch (const orb::OrbSystemException& e) {
         return e;
     }
     return std::nullopt;
 }
 
-bool isException(const std::shared_ptr<cOrbException>& raised, const char* repositoryId);
+bool isException(const std::shared_ptr<orb::cOrbException>& raised, const char* repositoryId);
 
 // "a normal reply", or the exception: its short name, and for NotFound its
 // reason and rest_of_name ("NotFound why=missing_node rest_of_name=b/c").
-std::string replyText(const std::shared_ptr<cOrbException>& raised);
+std::string replyText(const std::shared_ptr<orb::cOrbException>& raised);
 // "a normal reply", or the system exception's kind and minor code.
-std::string replyText(const std::optional<OrbSystemException>& raised);
+std::string replyText(const std::optional<orb::OrbSystemException>& raised);
 // The error being handled, in one line. Call it in a catch block.
 std::string currentErrorText();
 
@@ -58,6 +64,8 @@ struct ReferenceIdentity {
     std::string key;  // octets, URL-escaped where not printable
     bool operator==(const ReferenceIdentity&) const = default;
 };
-ReferenceIdentity identityOf(const std::shared_ptr<cOrbObject>& object);
+ReferenceIdentity identityOf(const std::shared_ptr<orb::cOrbObject>& object);
 // "nil", or "<type id> key <key>".
 std::string shown(const ReferenceIdentity& identity);
+
+}  // namespace quorvel::naming::check

@@ -3,6 +3,8 @@
 
 #include "naming/check/check_report.hpp"
 
+namespace quorvel::naming::check {
+
 class CheckScope;
 
 // Binding, resolving, unbinding, names (checks_bindings.cpp).
@@ -40,3 +42,5 @@ CheckOutcome checkExtToString(CheckScope& s);
 CheckOutcome checkExtToName(CheckScope& s);
 CheckOutcome checkExtToUrl(CheckScope& s);
 CheckOutcome checkExtResolveStr(CheckScope& s);
+
+}  // namespace quorvel::naming::check

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <unistd.h>
 
+namespace quorvel::naming::check {
+
 namespace {
 
 volatile std::sig_atomic_t noted = 0;
@@ -66,3 +68,5 @@ void stopIfInterrupted() {
 std::string signalName(int number) {
     return number == SIGINT ? "SIGINT" : number == SIGTERM ? "SIGTERM" : std::to_string(number);
 }
+
+}  // namespace quorvel::naming::check

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace quorvel::naming::check {
+
 class InterruptGuard {
 public:
     // Installs the handlers and clears the note; the destructor puts the
@@ -35,3 +37,5 @@ void stopIfInterrupted();
 
 // "SIGINT", "SIGTERM", else the number: how a report names the signal noted.
 std::string signalName(int number);
+
+}  // namespace quorvel::naming::check

@@ -11,6 +11,8 @@
 
 #include <exception>
 
+namespace quorvel::naming::check {
+
 namespace {
 
 // How many differences a mismatch names before "...".
@@ -22,7 +24,7 @@ void destroyAfterFailure(c_NmBindingIterator& iterator) {
     try {
         iterator.destroy();
     } catch (const std::exception& e) {
-        OrbGlobals::instance().log().line(std::string("iterator not destroyed after a failure: ") +
+        orb::OrbGlobals::instance().log().line(std::string("iterator not destroyed after a failure: ") +
                                           e.what());
     }
 }
@@ -95,7 +97,7 @@ ListingWalk walkListing(c_NmContext& context, int32_t batch, size_t expected, bo
     // An iterator that has ended may be gone already: a server may let an
     // exhausted iterator go of its own accord.
     const auto gone = systemExceptionOf([&] { iterator->destroy(); });
-    if (gone && !(walk.problem.empty() && gone->kind() == SystemExceptionKind::OBJECT_NOT_EXIST)) {
+    if (gone && !(walk.problem.empty() && gone->kind() == orb::SystemExceptionKind::OBJECT_NOT_EXIST)) {
         throw *gone;
     }
     return walk;
@@ -134,3 +136,5 @@ std::string listingMismatch(const std::vector<SeenBinding>& listed,
     if (differences.size() > kShownDifferences) text += ", ...";
     return text;
 }
+
+}  // namespace quorvel::naming::check

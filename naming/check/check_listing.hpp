@@ -12,10 +12,14 @@
 #include <string>
 #include <vector>
 
+namespace quorvel::naming {
 class c_NmBinding;
 class c_NmBindingIterator;
 class c_NmBindingSeq;
 class c_NmContext;
+}  // namespace quorvel::naming
+
+namespace quorvel::naming::check {
 
 struct SeenBinding {
     Component component;
@@ -53,3 +57,5 @@ SeenBinding seenBinding(const c_NmBinding& binding);
 // is logged, so that the walk's own error is the one that goes on.
 void destroyAfterFailure(c_NmBindingIterator& iterator);
 void appendBindings(std::vector<SeenBinding>& into, const c_NmBindingSeq* list);
+
+}  // namespace quorvel::naming::check

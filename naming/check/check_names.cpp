@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cstring>
 
+namespace quorvel::naming::check {
+
 Name nameOf(const Components& components) {
     auto name = std::make_shared<c_NmNameComponentSeq>();
     name->Length(static_cast<int32_t>(components.size()));
@@ -88,3 +90,5 @@ bool unescapeUrl(const std::string& text, std::string& octets) {
     }
     return true;
 }
+
+}  // namespace quorvel::naming::check

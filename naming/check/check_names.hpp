@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+namespace quorvel::naming {
 class c_NmNameComponentSeq;
+}  // namespace quorvel::naming
+
+namespace quorvel::naming::check {
 
 struct Component {
     std::string id;
@@ -39,3 +43,5 @@ std::string shown(const c_NmNameComponentSeq* name);
 bool isUrlSafe(unsigned char c);
 // Undoes %XX escapes; false for a "%" without two hex digits behind it.
 bool unescapeUrl(const std::string& text, std::string& octets);
+
+}  // namespace quorvel::naming::check

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace quorvel::naming::check {
+
 const char* verdictText(Verdict verdict) {
     switch (verdict) {
         case Verdict::Pass: return "PASS";
@@ -39,3 +41,5 @@ size_t CheckReport::count(Verdict verdict) const {
         std::count_if(results.begin(), results.end(),
                       [&](const CheckResult& r) { return r.verdict == verdict; }));
 }
+
+}  // namespace quorvel::naming::check

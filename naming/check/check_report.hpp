@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace quorvel::naming::check {
+
 enum class Verdict { Pass, Fail, Info, Skip };
 
 // "PASS", "FAIL", "INFO", "SKIP".
@@ -44,3 +46,5 @@ struct CheckReport {
 
     size_t count(Verdict verdict) const;
 };
+
+}  // namespace quorvel::naming::check

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cmath>
 
+namespace quorvel::naming::check {
+
 namespace {
 
 // The clean-up reads each context up to the scale check's bindings and
@@ -98,3 +100,5 @@ CheckReport runChecks(const std::shared_ptr<c_NmContext>& root, const CheckSetti
     report.interruptedBy = InterruptGuard::caught();
     return report;
 }
+
+}  // namespace quorvel::naming::check

@@ -13,7 +13,11 @@
 #include <string>
 #include <vector>
 
+namespace quorvel::naming {
 class c_NmContext;
+}  // namespace quorvel::naming
+
+namespace quorvel::naming::check {
 
 // Bindings of the scale check unless told otherwise, and the most.
 inline constexpr int32_t kDefaultCheckScale = 1000;
@@ -32,3 +36,5 @@ using CheckProgress = std::function<void(size_t number, size_t of, const std::st
 // make the scratch context is reported in the report, not raised.
 CheckReport runChecks(const std::shared_ptr<c_NmContext>& root, const CheckSettings& settings,
                       const CheckProgress& progress);
+
+}  // namespace quorvel::naming::check

@@ -10,6 +10,8 @@
 #include "naming/check/scratch_context.hpp"
 #include "naming/check/unreachable_object.hpp"
 
+namespace quorvel::naming::check {
+
 CheckScope::CheckScope(std::shared_ptr<c_NmContext> work, ScratchContext& scratch, int32_t scale,
                        std::string objectPrefix)
     : work_(std::move(work)),
@@ -17,7 +19,7 @@ CheckScope::CheckScope(std::shared_ptr<c_NmContext> work, ScratchContext& scratc
       scale_(scale),
       objectPrefix_(std::move(objectPrefix)) {}
 
-std::shared_ptr<cOrbObject> CheckScope::object() {
+std::shared_ptr<orb::cOrbObject> CheckScope::object() {
     return unreachableObject(*work_->getObjRef()->core(), kCheckObjectTypeId,
                              objectPrefix_ + "/" + std::to_string(++objects_));
 }
@@ -50,3 +52,5 @@ void CheckScope::step(std::string sent, std::string expected) {
     sent_ = std::move(sent);
     expected_ = std::move(expected);
 }
+
+}  // namespace quorvel::naming::check

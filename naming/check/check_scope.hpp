@@ -9,9 +9,16 @@
 #include <memory>
 #include <string>
 
-class cOrbObject;
+namespace quorvel::naming {
 class c_NmContext;
 class c_NmContextExt;
+}  // namespace quorvel::naming
+namespace quorvel::orb {
+class cOrbObject;
+}  // namespace quorvel::orb
+
+namespace quorvel::naming::check {
+
 class ScratchContext;
 
 class CheckScope {
@@ -28,7 +35,7 @@ public:
 
     // A new reference of the check's own type, with an object key no
     // other reference of the run has; never called, only bound.
-    std::shared_ptr<cOrbObject> object();
+    std::shared_ptr<orb::cOrbObject> object();
     // new_context and bind_new_context of the work context. The contexts
     // they give are the run's own: the scratch clean-up destroys them
     // wherever the check leaves them, and no other.
@@ -55,3 +62,5 @@ private:
 
 // The type id of the references checks make.
 inline constexpr const char* kCheckObjectTypeId = "IDL:quorvel.org/CheckObject:1.0";
+
+}  // namespace quorvel::naming::check

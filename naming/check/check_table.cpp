@@ -5,6 +5,8 @@
 #include <array>
 #include <string>
 
+namespace quorvel::naming::check {
+
 namespace {
 
 const std::array kChecks = {
@@ -61,3 +63,5 @@ const Check* findCheck(const std::string& id) {
     }
     return nullptr;
 }
+
+}  // namespace quorvel::naming::check

@@ -7,6 +7,8 @@
 
 #include <span>
 
+namespace quorvel::naming::check {
+
 class CheckScope;
 
 struct Check {
@@ -18,3 +20,5 @@ struct Check {
 std::span<const Check> checkTable();
 // The check of this id; nullptr when there is none.
 const Check* findCheck(const std::string& id);
+
+}  // namespace quorvel::naming::check

@@ -11,6 +11,8 @@
 
 #include <cstdio>
 
+namespace quorvel::naming::check {
+
 namespace {
 
 // The NotFound a check expects, as a detail shows it.
@@ -19,7 +21,7 @@ std::string notFoundText(const char* why, const Components& rest) {
 }
 
 // True when raised is NotFound with this reason and rest_of_name.
-bool isNotFound(const std::shared_ptr<cOrbException>& raised, int32_t why, const Components& rest) {
+bool isNotFound(const std::shared_ptr<orb::cOrbException>& raised, int32_t why, const Components& rest) {
     const auto* notFound = dynamic_cast<const c_NmNotFoundEx*>(raised.get());
     return notFound && isException(raised, NmRepositoryId::kNotFound) && notFound->why == why &&
            componentsOf(notFound->rest_of_name.get()) == rest;
@@ -58,7 +60,7 @@ std::string shown(const BindingState& state) {
 
 // What a rebind of the other type did: "" and a description of a sound
 // outcome (refused with the binding kept, or replaced), or broken set.
-std::string rebindOutcome(const std::shared_ptr<cOrbException>& raised, const BindingState& after,
+std::string rebindOutcome(const std::shared_ptr<orb::cOrbException>& raised, const BindingState& after,
                           int32_t oldType, const ReferenceIdentity& oldRef, int32_t newType,
                           const ReferenceIdentity& newRef, bool& broken) {
     const bool kept = after.listed == 1 && after.type == oldType && after.resolved == oldRef;
@@ -344,3 +346,5 @@ CheckOutcome checkNameLong(CheckScope& s) {
     }
     return passed();
 }
+
+}  // namespace quorvel::naming::check

@@ -9,6 +9,8 @@
 #include "naming/proxies/nm_context.hpp"
 #include "naming/types/nm_repository_ids.hpp"
 
+namespace quorvel::naming::check {
+
 namespace {
 
 // An object bound as o in context resolves through the work context under
@@ -117,9 +119,11 @@ CheckOutcome checkContextDestroy(CheckScope& s) {
         context->list(1, list, iterator);
         if (iterator) iterator->destroy();
     });
-    if (!raised || raised->kind() != SystemExceptionKind::OBJECT_NOT_EXIST) {
+    if (!raised || raised->kind() != orb::SystemExceptionKind::OBJECT_NOT_EXIST) {
         return failed("destroy of an empty context, then list(1) on it", replyText(raised),
                       "OBJECT_NOT_EXIST");
     }
     return passed();
 }
+
+}  // namespace quorvel::naming::check

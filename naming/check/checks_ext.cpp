@@ -11,6 +11,8 @@
 
 #include <cstdio>
 
+namespace quorvel::naming::check {
+
 namespace {
 
 // Every character that to_string must escape, in ids and kinds.
@@ -152,3 +154,5 @@ CheckOutcome checkExtResolveStr(CheckScope& s) {
     }
     return passed();
 }
+
+}  // namespace quorvel::naming::check

@@ -14,6 +14,8 @@
 #include <exception>
 #include <map>
 
+namespace quorvel::naming::check {
+
 namespace {
 
 // Bindings of list.how-many: more than the largest batch, so that every
@@ -199,7 +201,7 @@ CheckOutcome checkIteratorNextNZero(CheckScope& s) {
                               std::to_string(given) + " bindings)",
                           "BAD_PARAM");
         }
-        if (raised->kind() != SystemExceptionKind::BAD_PARAM) {
+        if (raised->kind() != orb::SystemExceptionKind::BAD_PARAM) {
             return failed("next_n(0) on an iterator of list(1)", replyText(raised), "BAD_PARAM");
         }
         return passed();
@@ -219,7 +221,7 @@ CheckOutcome checkIteratorDestroy(CheckScope& s) {
         std::shared_ptr<c_NmBinding> binding;
         iterator->nextOne(binding);
     });
-    if (!raised || raised->kind() != SystemExceptionKind::OBJECT_NOT_EXIST) {
+    if (!raised || raised->kind() != orb::SystemExceptionKind::OBJECT_NOT_EXIST) {
         return failed("destroy of an iterator, then next_one on it", replyText(raised),
                       "OBJECT_NOT_EXIST");
     }
@@ -230,3 +232,5 @@ CheckOutcome checkScaleList(CheckScope& s) {
     const std::map<std::string, int32_t> expected = bindObjects(s, "s", s.scale());
     return walkAll(s, expected, kScaleBatch);
 }
+
+}  // namespace quorvel::naming::check

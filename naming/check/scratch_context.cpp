@@ -13,6 +13,8 @@
 #include <set>
 #include <unistd.h>
 
+namespace quorvel::naming::check {
+
 namespace {
 
 // Deeper than any tree the checks build (name.long goes 32 down).
@@ -38,7 +40,7 @@ public:
         const auto gone = systemExceptionOf(
             [&] { walk = walkListing(*context, kRemovalBatch, mostBindings_, false); });
         if (gone) {
-            if (gone->kind() != SystemExceptionKind::OBJECT_NOT_EXIST) note("list", *gone);
+            if (gone->kind() != orb::SystemExceptionKind::OBJECT_NOT_EXIST) note("list", *gone);
             return;
         }
         if (!walk.problem.empty()) note("list", walk.problem);
@@ -64,7 +66,7 @@ public:
         empty(context, depth);
         if (!fresh) return true;
         const auto gone = systemExceptionOf([&] { context->destroy(); });
-        if (gone && gone->kind() != SystemExceptionKind::OBJECT_NOT_EXIST) {
+        if (gone && gone->kind() != orb::SystemExceptionKind::OBJECT_NOT_EXIST) {
             note("destroy", *gone);
             return false;
         }
@@ -83,12 +85,12 @@ public:
     const std::string& firstFailure() const { return first_; }
 
 private:
-    void note(const std::string& what, const OrbSystemException& error) {
-        note(what, replyText(std::optional<OrbSystemException>(error)));
+    void note(const std::string& what, const orb::OrbSystemException& error) {
+        note(what, replyText(std::optional<orb::OrbSystemException>(error)));
     }
     void note(const std::string& what, const std::string& error) {
         const std::string line = what + ": " + error;
-        OrbGlobals::instance().log().line("check: scratch context: " + line);
+        orb::OrbGlobals::instance().log().line("check: scratch context: " + line);
         if (first_.empty()) first_ = line;
     }
 
@@ -118,7 +120,7 @@ ScratchContext::ScratchContext(const std::shared_ptr<c_NmContext>& root, std::st
     : root_(root), name_(std::move(name)), mostBindings_(mostBindings) {
     context_ = root_->bindNewContext(nameOf({name_}));
     if (!context_) {
-        OrbGlobals::instance().raiseError(1, "bind_new_context returned no context", "");
+        orb::OrbGlobals::instance().raiseError(1, "bind_new_context returned no context", "");
     }
 }
 
@@ -141,3 +143,5 @@ std::string ScratchContext::remove() {
     if (destroyed) remover.attempt("unbind " + name_, [&] { root_->unbind(nameOf({name_})); });
     return remover.firstFailure();
 }
+
+}  // namespace quorvel::naming::check

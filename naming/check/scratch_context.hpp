@@ -10,7 +10,11 @@
 #include <string>
 #include <vector>
 
+namespace quorvel::naming {
 class c_NmContext;
+}  // namespace quorvel::naming
+
+namespace quorvel::naming::check {
 
 // "quorvel-" and the run's kind ("check", "load"), then the process id,
 // the UTC time and four random hex digits
@@ -44,3 +48,5 @@ private:
     std::shared_ptr<c_NmContext> context_;
     std::vector<std::shared_ptr<c_NmContext>> owned_;
 };
+
+}  // namespace quorvel::naming::check

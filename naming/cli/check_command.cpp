@@ -18,49 +18,51 @@
 #include <iostream>
 #include <unistd.h>
 
+namespace quorvel::naming::cli {
+
 namespace {
 
 // The root's type id: the reference's own, or, for a corbaloc URL, which
 // carries none, the most derived naming type the root says it is.
-std::string rootTypeId(CliSession& session, OrbObjectRef& root) {
+std::string rootTypeId(CliSession& session, orb::OrbObjectRef& root) {
     const std::string own = root.typeId();
     if (!own.empty()) return own;
     try {
         session.rootExt();
         return NmRepositoryId::kNamingContextExt;
-    } catch (const OrbSystemException& e) {
+    } catch (const orb::OrbSystemException& e) {
         // BAD_PARAM: the root said it is no NamingContextExt.
-        if (e.kind() != SystemExceptionKind::BAD_PARAM) throw;
+        if (e.kind() != orb::SystemExceptionKind::BAD_PARAM) throw;
         return NmRepositoryId::kNamingContext;
     }
 }
 
 // "check n of m: id" on standard error while the checks run, when it is a
 // terminal; nothing otherwise.
-CheckProgress terminalProgress() {
+check::CheckProgress terminalProgress() {
     if (::isatty(STDERR_FILENO) == 0) return {};
     return [](size_t number, size_t of, const std::string& id) {
         std::cerr << "\r\x1b[Kcheck " << number << " of " << of << ": " << id << std::flush;
     };
 }
 
-std::string summary(const CheckReport& report) {
-    return std::to_string(report.count(Verdict::Pass)) + " passed, " +
-           std::to_string(report.count(Verdict::Fail)) + " failed, " +
-           std::to_string(report.count(Verdict::Info)) + " info, " +
-           std::to_string(report.count(Verdict::Skip)) + " skipped";
+std::string summary(const check::CheckReport& report) {
+    return std::to_string(report.count(check::Verdict::Pass)) + " passed, " +
+           std::to_string(report.count(check::Verdict::Fail)) + " failed, " +
+           std::to_string(report.count(check::Verdict::Info)) + " info, " +
+           std::to_string(report.count(check::Verdict::Skip)) + " skipped";
 }
 
 }  // namespace
 
-CommandOutput checkCommand(CliSession& session, const CheckSettings& settings) {
+CommandOutput checkCommand(CliSession& session, const check::CheckSettings& settings) {
     const std::shared_ptr<c_NmContext> root = session.root();
-    OrbObjectRef& rootRef = requiredObject(requiredObject(root).getObjRef());
+    orb::OrbObjectRef& rootRef = requiredObject(requiredObject(root).getObjRef());
     const WireFacts facts = wireFacts(session, rootRef);
     const std::string typeId = rootTypeId(session, rootRef);
 
-    const CheckProgress progress = terminalProgress();
-    const CheckReport report = runChecks(root, settings, progress);
+    const check::CheckProgress progress = terminalProgress();
+    const check::CheckReport report = check::runChecks(root, settings, progress);
     if (progress) std::cerr << "\r\x1b[K" << std::flush;
 
     CommandOutput out;
@@ -80,17 +82,17 @@ CommandOutput checkCommand(CliSession& session, const CheckSettings& settings) {
     appendLine(out.text, "server " + facts.host + ":" + std::to_string(facts.port) + ", GIOP " +
                              facts.giop + ", " + facts.charCodeSet + ", " + typeId);
     size_t width = 0;
-    for (const CheckResult& result : report.results) width = std::max(width, result.id.size());
+    for (const check::CheckResult& result : report.results) width = std::max(width, result.id.size());
     nlohmann::json checks = nlohmann::json::array();
-    for (const CheckResult& result : report.results) {
-        std::string line = std::string(verdictText(result.verdict)) + "  " + result.id;
+    for (const check::CheckResult& result : report.results) {
+        std::string line = std::string(check::verdictText(result.verdict)) + "  " + result.id;
         line.resize(6 + width + 2, ' ');
         line += result.title;
         if (!result.detail.empty()) line += ": " + result.detail;
         appendLine(out.text, line);
         checks.push_back({{"id", result.id},
                           {"title", result.title},
-                          {"verdict", verdictText(result.verdict)},
+                          {"verdict", check::verdictText(result.verdict)},
                           {"detail", result.detail},
                           {"ms", result.ms}});
     }
@@ -98,14 +100,14 @@ CommandOutput checkCommand(CliSession& session, const CheckSettings& settings) {
     out.quiet.emplace();  // -q: the counts alone
     appendLine(*out.quiet, summary(report));
     out.data["checks"] = std::move(checks);
-    out.data["passed"] = report.count(Verdict::Pass);
-    out.data["failed"] = report.count(Verdict::Fail);
-    out.data["info"] = report.count(Verdict::Info);
-    out.data["skipped"] = report.count(Verdict::Skip);
+    out.data["passed"] = report.count(check::Verdict::Pass);
+    out.data["failed"] = report.count(check::Verdict::Fail);
+    out.data["info"] = report.count(check::Verdict::Info);
+    out.data["skipped"] = report.count(check::Verdict::Skip);
     out.data["kept"] = report.kept;
     if (report.kept) appendLine(out.text, "kept the scratch context " + report.scratchName);
 
-    if (report.count(Verdict::Fail) > 0) out.exitCode = CliExit::kUserException;
+    if (report.count(check::Verdict::Fail) > 0) out.exitCode = CliExit::kUserException;
     if (!report.cleanupFailure.empty()) {
         out.exitCode = CliExit::kSystem;
         out.failure = "the scratch context " + report.scratchName +
@@ -116,14 +118,16 @@ CommandOutput checkCommand(CliSession& session, const CheckSettings& settings) {
         // As a shell reports a program ended by the signal, unless the
         // scratch context stayed behind: that is the failure to report.
         if (report.cleanupFailure.empty()) out.exitCode = 128 + report.interruptedBy;
-        out.failure = "interrupted by " + signalName(report.interruptedBy) + " after " +
+        out.failure = "interrupted by " + check::signalName(report.interruptedBy) + " after " +
                       std::to_string(report.results.size()) + " checks; " +
                       (report.kept                     ? "kept"
                        : report.cleanupFailure.empty() ? "removed"
                                                        : "could not remove") +
                       " the scratch context " + report.scratchName;
-        out.data["interrupted"] = signalName(report.interruptedBy);
+        out.data["interrupted"] = check::signalName(report.interruptedBy);
     }
     out.data["exit_code"] = out.exitCode;
     return out;
 }
+
+}  // namespace quorvel::naming::cli

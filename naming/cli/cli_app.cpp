@@ -21,10 +21,12 @@
 #include <utility>
 #include <vector>
 
+namespace quorvel::naming::cli {
+
 namespace {
 
 int exitCodeFor(int32_t number) {
-    return number == OrbErrorNumber::kUserException ? CliExit::kUserException : CliExit::kSystem;
+    return number == orb::OrbErrorNumber::kUserException ? CliExit::kUserException : CliExit::kSystem;
 }
 
 struct Arguments {
@@ -36,7 +38,7 @@ struct Arguments {
     bool parents = false;
     ListOptions list;
     int32_t count = 5;
-    CheckSettings check;
+    check::CheckSettings check;
     LoadSettings load;
 };
 
@@ -48,14 +50,14 @@ using Command = std::function<CommandOutput(CliSession&)>;
 int runTrapped(const std::string& label, const CliOptions& options,
                const std::function<CommandOutput()>& command, std::ostream& out,
                std::ostream& err) {
-    OrbGlobals& globals = OrbGlobals::instance();
+    orb::OrbGlobals& globals = orb::OrbGlobals::instance();
     int code = CliExit::kOk;
     ExceptionMembers members;  // of a naming user exception
     globals.setErrorPresenter([&](int32_t number, const std::string& source,
                                   const std::string& description) {
         code = exitCodeFor(number);
         std::string line;
-        const std::string hex = orbHexText(static_cast<uint32_t>(number));
+        const std::string hex = orb::orbHexText(static_cast<uint32_t>(number));
         appendLine(line, "Error " + hex + " " + source + ": " + description + members.text);
         err << line << std::flush;
         if (options.json) {
@@ -84,7 +86,7 @@ int runTrapped(const std::string& label, const CliOptions& options,
     } catch (const CliUsageError& e) {
         err << "Error: " << e.what() << std::endl;
         code = CliExit::kUsage;
-    } catch (const OrbUserException& error) {
+    } catch (const orb::OrbUserException& error) {
         members = exceptionMembers(error);
         globals.showError(label);
     } catch (...) {
@@ -238,10 +240,10 @@ int runQuorvelCli(int argc, const char* const* argv, std::ostream& out, std::ost
     check->add_option("--only", a.check.only, "Run only these checks (ID,ID,...)")
         ->delimiter(',')
         ->check([](const std::string& id) {
-            return findCheck(id) ? std::string() : "no check has the id " + id;
+            return check::findCheck(id) ? std::string() : "no check has the id " + id;
         });
     check->add_option("--scale", a.check.scale, "Bindings of the check scale.list")
-        ->check(CLI::Range(1, kMaxCheckScale))
+        ->check(CLI::Range(1, check::kMaxCheckScale))
         ->capture_default_str();
     check->add_flag("--keep", a.check.keep, "Leave the scratch context in place");
     auto* load = command("load",
@@ -253,7 +255,7 @@ int runQuorvelCli(int argc, const char* const* argv, std::ostream& out, std::ost
                      "resolve (NAME, or the run's own --bindings objects), resolve-str, list "
                      "(a context of --bindings bindings), bind-unbind (names of each thread's "
                      "own) or mixed (90 % resolve, 10 % bind and unbind)")
-        ->check(CLI::IsMember(operationTexts()))
+        ->check(CLI::IsMember(workload::operationTexts()))
         ->capture_default_str();
     load->add_option("--threads", a.load.threads, "Threads calling at once")
         ->check(CLI::Range(1, 1024))
@@ -328,3 +330,5 @@ int runQuorvelCli(int argc, const char* const* argv, std::ostream& out, std::ost
     }
     return CliExit::kUsage;
 }
+
+}  // namespace quorvel::naming::cli

@@ -4,6 +4,8 @@
 
 #include <iosfwd>
 
+namespace quorvel::naming::cli {
+
 namespace CliExit {
 inline constexpr int kOk = 0;
 inline constexpr int kUserException = 1;  // NotFound, AlreadyBound, NotEmpty, ...
@@ -12,3 +14,5 @@ inline constexpr int kSystem = 3;  // system exceptions, transport failures
 }  // namespace CliExit
 
 int runQuorvelCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+
+}  // namespace quorvel::naming::cli

@@ -9,8 +9,13 @@
 #include <string>
 #include <vector>
 
-class CliSession;
+namespace quorvel::naming::check {
 struct CheckSettings;
+}  // namespace quorvel::naming::check
+
+namespace quorvel::naming::cli {
+
+class CliSession;
 
 // Context operations; names are stringified names.
 CommandOutput resolveCommand(CliSession& session, const std::string& name);
@@ -47,7 +52,7 @@ CommandOutput iorDecodeCommand(const std::string& reference);
 CommandOutput pingCommand(CliSession& session, const std::string& reference, int32_t count);
 
 // The checks of naming/check in a scratch context of their own.
-CommandOutput checkCommand(CliSession& session, const CheckSettings& settings);
+CommandOutput checkCommand(CliSession& session, const check::CheckSettings& settings);
 // load: one operation under load, closed loop or at a rate, measured.
 struct LoadSettings {
     std::string operation = "resolve";
@@ -68,3 +73,5 @@ CommandOutput loadMergeCommand(const LoadSettings& settings);
 // For the shell's completion: the names one level below a partly typed
 // name, from the root, contexts ending in "/".
 CommandOutput completeNameCommand(CliSession& session, const std::string& partial);
+
+}  // namespace quorvel::naming::cli

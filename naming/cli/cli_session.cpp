@@ -9,11 +9,13 @@
 #include "naming/locate/required_object.hpp"
 #include "naming/cli/string_names.hpp"
 
+namespace quorvel::naming::cli {
+
 CliSession::CliSession(const CliOptions& options)
     : options_(options),
       locator_([this](const std::string& text) { return orb_->stringToObject(text); }) {
     const NameServerTarget target = nameServerTarget(chosenTarget(options_.ns), options_.giop);
-    OrbGlobals& globals = OrbGlobals::instance();
+    orb::OrbGlobals& globals = orb::OrbGlobals::instance();
     // The log is started here, once, so that a path that cannot be opened
     // is warned about once; initOrb gets no path of its own.
     if (!options_.logFile.empty()) globals.startLog(options_.logFile, "Starting quorvel-cli");
@@ -22,7 +24,7 @@ CliSession::CliSession(const CliOptions& options)
     locator_.aim(target.nameServiceUrl, target.initUrl);
 }
 
-std::shared_ptr<cOrbObject> CliSession::toObject(const std::string& text) {
+std::shared_ptr<orb::cOrbObject> CliSession::toObject(const std::string& text) {
     return orb_->stringToObject(text);
 }
 
@@ -41,3 +43,5 @@ std::shared_ptr<c_NmContext> CliSession::contextAt(const std::string& name) {
     if (name.empty()) return top;
     return m_NmContext::narrow(requiredObject(top).resolve(toNameSeq(name)));
 }
+
+}  // namespace quorvel::naming::cli

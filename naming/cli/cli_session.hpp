@@ -8,10 +8,16 @@
 #include <memory>
 #include <string>
 
-class OrbCore;
-class cOrbObject;
+namespace quorvel::naming {
 class c_NmContext;
 class c_NmContextExt;
+}  // namespace quorvel::naming
+namespace quorvel::orb {
+class OrbCore;
+class cOrbObject;
+}  // namespace quorvel::orb
+
+namespace quorvel::naming::cli {
 
 struct CliOptions {
     std::string ns;  // empty: QUORVEL_NS, else localhost:2809
@@ -30,11 +36,11 @@ public:
     explicit CliSession(const CliOptions& options);
 
     const CliOptions& options() const { return options_; }
-    OrbCore& orb() { return *orb_; }
-    const std::shared_ptr<OrbCore>& orbPtr() const { return orb_; }
+    orb::OrbCore& orb() { return *orb_; }
+    const std::shared_ptr<orb::OrbCore>& orbPtr() const { return orb_; }
 
     // Any object text (IOR, corbaloc, corbaname) to an object.
-    std::shared_ptr<cOrbObject> toObject(const std::string& text);
+    std::shared_ptr<orb::cOrbObject> toObject(const std::string& text);
     // The root context: the direct URL, then "INIT" where the target has one.
     std::shared_ptr<c_NmContext> root();
     // The root as extended context, through the URL of the context found.
@@ -44,7 +50,9 @@ public:
 
 private:
     CliOptions options_;
-    std::shared_ptr<OrbCore> orb_;
+    std::shared_ptr<orb::OrbCore> orb_;
     NmServiceLocator locator_;
     bool named_ = false;  // the locator's URL names the context found
 };
+
+}  // namespace quorvel::naming::cli

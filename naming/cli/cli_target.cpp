@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <utility>
 
+namespace quorvel::naming::cli {
+
 namespace {
 
 constexpr const char* kDefaultTarget = "localhost:2809";
@@ -53,10 +55,10 @@ std::pair<std::string, std::string> hostAndPort(const std::string& target) {
 }  // namespace
 
 NameServerTarget nameServerTarget(const std::string& target, const std::string& giop) {
-    if (startsWithIgnoringCase(target, "IOR:") || startsWithIgnoringCase(target, "corbaname:")) {
+    if (orb::startsWithIgnoringCase(target, "IOR:") || orb::startsWithIgnoringCase(target, "corbaname:")) {
         return {target, ""};
     }
-    if (startsWithIgnoringCase(target, "corbaloc:")) {
+    if (orb::startsWithIgnoringCase(target, "corbaloc:")) {
         // The addresses hold no "/": the first one starts the key.
         const size_t slash = target.find('/');
         if (slash != std::string::npos && target.substr(slash + 1) == "NameService") {
@@ -77,3 +79,5 @@ std::string chosenTarget(const std::string& option) {
     }
     return kDefaultTarget;
 }
+
+}  // namespace quorvel::naming::cli

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace quorvel::naming::cli {
+
 // A target that cannot be one: bad usage, not a failed call.
 class CliUsageError : public std::runtime_error {
 public:
@@ -24,3 +26,5 @@ NameServerTarget nameServerTarget(const std::string& target, const std::string& 
 
 // The text to use: the option when given, else QUORVEL_NS, else the default.
 std::string chosenTarget(const std::string& option);
+
+}  // namespace quorvel::naming::cli

@@ -4,13 +4,15 @@
 #include "orb/api/orb_object_ref.hpp"
 #include "orb/base/orb_wire_text.hpp"
 
+namespace quorvel::naming::cli {
+
 void appendLine(std::string& text, const std::string& line) {
-    appendEscapedControlText(text, line);
+    orb::appendEscapedControlText(text, line);
     text += '\n';
 }
 
-ObjectText describeObject(const std::shared_ptr<cOrbObject>& object) {
-    const std::shared_ptr<OrbObjectRef> ref = object ? object->getObjRef() : nullptr;
+ObjectText describeObject(const std::shared_ptr<orb::cOrbObject>& object) {
+    const std::shared_ptr<orb::OrbObjectRef> ref = object ? object->getObjRef() : nullptr;
     if (!ref) return {};
     // The reference's own type id, as its IOR shows it; a corbaloc URL has
     // none, and then the proxy's is shown.
@@ -33,3 +35,5 @@ void addObject(CommandOutput& out, const ObjectText& object) {
     out.quiet.emplace();
     appendLine(*out.quiet, object.ior);
 }
+
+}  // namespace quorvel::naming::cli

@@ -8,7 +8,11 @@
 #include <optional>
 #include <string>
 
+namespace quorvel::orb {
 class cOrbObject;
+}  // namespace quorvel::orb
+
+namespace quorvel::naming::cli {
 
 struct CommandOutput {
     nlohmann::json data = nlohmann::json::object();
@@ -34,5 +38,7 @@ struct ObjectText {
     std::string ior;
     bool nil = true;
 };
-ObjectText describeObject(const std::shared_ptr<cOrbObject>& object);
+ObjectText describeObject(const std::shared_ptr<orb::cOrbObject>& object);
 void addObject(CommandOutput& out, const ObjectText& object);
+
+}  // namespace quorvel::naming::cli

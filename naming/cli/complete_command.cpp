@@ -10,6 +10,8 @@
 #include "naming/locate/required_object.hpp"
 #include "naming/cli/string_names.hpp"
 
+namespace quorvel::naming::cli {
+
 namespace {
 
 // No completion waits for more than this many bindings of one context,
@@ -51,3 +53,5 @@ CommandOutput completeNameCommand(CliSession& session, const std::string& partia
     }
     return out;
 }
+
+}  // namespace quorvel::naming::cli

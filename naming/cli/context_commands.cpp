@@ -12,6 +12,8 @@
 #include "naming/locate/required_object.hpp"
 #include "naming/cli/string_names.hpp"
 
+namespace quorvel::naming::cli {
+
 namespace {
 
 CommandOutput done(const std::string& verb, const std::string& name) {
@@ -35,7 +37,7 @@ Split split(const std::string& name) {
     return {std::move(components), last};
 }
 
-bool isAlreadyBound(const OrbUserException& error) {
+bool isAlreadyBound(const orb::OrbUserException& error) {
     return error.exception() && error.exception()->TypeId() == NmRepositoryId::kAlreadyBound;
 }
 
@@ -53,7 +55,7 @@ CommandOutput bindCommand(CliSession& session, const std::string& operation,
                           const std::string& name, const std::string& objectText) {
     const std::shared_ptr<c_NmContext> root = session.root();
     const auto n = toNameSeq(name);
-    const std::shared_ptr<cOrbObject> object = session.toObject(objectText);
+    const std::shared_ptr<orb::cOrbObject> object = session.toObject(objectText);
     c_NmContext& context = requiredObject(root);
     if (operation == "bind") {
         context.bind(n, object);
@@ -93,7 +95,7 @@ CommandOutput bindNewContextCommand(CliSession& session, const std::string& name
             try {
                 context.bindNewContext(toNameSeq(prefix));
                 created.push_back(formatStringName(prefix));
-            } catch (const OrbUserException& error) {
+            } catch (const orb::OrbUserException& error) {
                 if (!isAlreadyBound(error)) throw;
             }
         }
@@ -144,3 +146,5 @@ CommandOutput removeCommand(CliSession& session, const std::string& name) {
     out.data["was"] = isContext ? "context" : "object";
     return out;
 }
+
+}  // namespace quorvel::naming::cli

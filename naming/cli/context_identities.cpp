@@ -2,13 +2,15 @@
 
 #include "orb/api/orb_url.hpp"
 
-ContextIdentities::Identities ContextIdentities::identify(const Ior& reference) {
+namespace quorvel::naming::cli {
+
+ContextIdentities::Identities ContextIdentities::identify(const orb::Ior& reference) {
     const auto profile = reference.iiopProfile();
-    if (!profile) return {iorToString(reference)};
+    if (!profile) return {orb::iorToString(reference)};
     std::string rest = ":";
     rest += std::to_string(profile->endpoint.port);
     rest += '/';
-    rest += escapeUrlOctets(profile->objectKey);
+    rest += orb::escapeUrlOctets(profile->objectKey);
     Identities identities;
     for (const std::string& address : addresses_.of(profile->endpoint.host)) {
         std::string identity = address;
@@ -28,3 +30,5 @@ std::optional<std::string> ContextIdentities::shownAt(const Identities& identiti
 void ContextIdentities::remember(const Identities& identities, const std::string& path) {
     for (const std::string& identity : identities) shown_.emplace(identity, path);
 }
+
+}  // namespace quorvel::naming::cli

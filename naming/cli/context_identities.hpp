@@ -13,6 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace quorvel::naming::cli {
+
 class ContextIdentities {
 public:
     // lookupDeadline bounds the lookup of each host name.
@@ -25,7 +27,7 @@ public:
     // was before the context was called, which a permanent forward may
     // change.
     using Identities = std::vector<std::string>;
-    Identities identify(const Ior& reference);
+    Identities identify(const orb::Ior& reference);
 
     // The path where the context of these identities was first shown, if
     // it was.
@@ -36,3 +38,5 @@ private:
     HostAddresses addresses_;
     std::unordered_map<std::string, std::string> shown_;  // identity -> path first shown
 };
+
+}  // namespace quorvel::naming::cli

@@ -10,6 +10,8 @@
 
 #include <exception>
 
+namespace quorvel::naming::cli {
+
 namespace {
 
 constexpr int32_t kBatchForSearch = 1000;
@@ -29,9 +31,9 @@ void destroyAfterFailure(c_NmBindingIterator& iterator) {
     try {
         iterator.destroy();
     } catch (const std::exception& e) {
-        OrbGlobals::instance().log().line(std::string("list: iterator not destroyed: ") + e.what());
+        orb::OrbGlobals::instance().log().line(std::string("list: iterator not destroyed: ") + e.what());
     } catch (...) {
-        OrbGlobals::instance().log().line("list: iterator not destroyed");
+        orb::OrbGlobals::instance().log().line("list: iterator not destroyed");
     }
 }
 
@@ -39,10 +41,10 @@ void destroyAfterFailure(c_NmBindingIterator& iterator) {
 
 void raiseTooManyBindings(const std::string& source, size_t limit) {
     try {
-        throwSystemException(SystemExceptionKind::IMP_LIMIT, 0, CompletionStatus::No,
+        throwSystemException(orb::SystemExceptionKind::IMP_LIMIT, 0, orb::CompletionStatus::No,
                              "more than " + std::to_string(limit) + " bindings in one listing");
     } catch (...) {
-        OrbGlobals::instance().reraise(source, "");
+        orb::OrbGlobals::instance().reraise(source, "");
     }
 }
 
@@ -81,7 +83,7 @@ std::vector<ListedBinding> listBindings(c_NmContext& context, int32_t batch, siz
         iterator->destroy();
         return bindings;
     } catch (...) {
-        OrbGlobals::instance().reraise("listBindings", "");
+        orb::OrbGlobals::instance().reraise("listBindings", "");
     }
 }
 
@@ -95,3 +97,5 @@ std::optional<ListedBinding> findBinding(c_NmContext& context, const NameText& c
     }
     return std::nullopt;
 }
+
+}  // namespace quorvel::naming::cli

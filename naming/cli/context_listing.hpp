@@ -11,7 +11,11 @@
 #include <string>
 #include <vector>
 
+namespace quorvel::naming {
 class c_NmContext;
+}  // namespace quorvel::naming
+
+namespace quorvel::naming::cli {
 
 struct ListedBinding {
     NameText component;
@@ -40,3 +44,5 @@ std::vector<ListedBinding> listBindings(c_NmContext& context, int32_t batch, siz
 
 // The binding of one component, read as a listing.
 std::optional<ListedBinding> findBinding(c_NmContext& context, const NameText& component);
+
+}  // namespace quorvel::naming::cli

@@ -8,6 +8,8 @@
 #include "orb/api/orb_object_ref.hpp"
 #include "naming/cli/string_names.hpp"
 
+namespace quorvel::naming::cli {
+
 namespace {
 
 // "IDL:omg.org/CosNaming/NamingContext/NotFound:1.0" -> "NotFound".
@@ -34,9 +36,9 @@ std::string restOfName(const std::shared_ptr<c_NmNameComponentSeq>& name) {
 
 }  // namespace
 
-ExceptionMembers exceptionMembers(const OrbUserException& error) {
+ExceptionMembers exceptionMembers(const orb::OrbUserException& error) {
     ExceptionMembers members;
-    const std::shared_ptr<cOrbException>& exception = error.exception();
+    const std::shared_ptr<orb::cOrbException>& exception = error.exception();
     if (!exception) return members;
     members.json["name"] = shortName(exception->TypeId());
     if (const auto* notFound = dynamic_cast<const c_NmNotFoundEx*>(exception.get())) {
@@ -47,10 +49,12 @@ ExceptionMembers exceptionMembers(const OrbUserException& error) {
         members.text = " (" + whyText(notFound->why) + ", rest of name \"" + rest + "\")";
     } else if (const auto* cannot = dynamic_cast<const c_NmCannotProceedEx*>(exception.get())) {
         const std::string rest = restOfName(cannot->rest_of_name);
-        const std::shared_ptr<OrbObjectRef> cxt = cannot->cxt ? cannot->cxt->getObjRef() : nullptr;
+        const std::shared_ptr<orb::OrbObjectRef> cxt = cannot->cxt ? cannot->cxt->getObjRef() : nullptr;
         members.json["rest_of_name"] = rest;
         members.json["cxt"] = cxt ? nlohmann::json(cxt->toString()) : nlohmann::json();
         members.text = " (rest of name \"" + rest + "\")";
     }
     return members;
 }
+
+}  // namespace quorvel::naming::cli

@@ -8,7 +8,11 @@
 
 #include <string>
 
+namespace quorvel::orb {
 class OrbUserException;
+}  // namespace quorvel::orb
+
+namespace quorvel::naming::cli {
 
 struct ExceptionMembers {
     // " (missing node, rest of name \"a/b\")", or empty for an exception
@@ -18,4 +22,6 @@ struct ExceptionMembers {
     nlohmann::json json;
 };
 
-ExceptionMembers exceptionMembers(const OrbUserException& error);
+ExceptionMembers exceptionMembers(const orb::OrbUserException& error);
+
+}  // namespace quorvel::naming::cli

@@ -10,6 +10,8 @@
 #include <netdb.h>
 #include <sys/socket.h>
 
+namespace quorvel::naming::cli {
+
 namespace {
 
 // Every loopback address is this machine: Debian's /etc/hosts gives the
@@ -100,3 +102,5 @@ std::vector<std::string> HostAddresses::systemResolver(const std::string& name) 
     ::freeaddrinfo(found);
     return addresses;
 }
+
+}  // namespace quorvel::naming::cli

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace quorvel::naming::cli {
+
 class HostAddresses {
 public:
     // The numeric addresses of a name, empty when it does not resolve.
@@ -33,3 +35,5 @@ private:
     Resolver resolver_;
     std::map<std::string, std::vector<std::string>> known_;
 };
+
+}  // namespace quorvel::naming::cli

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <utility>
 
+namespace quorvel::naming::cli {
+
 namespace {
 
 constexpr uint32_t kTagOrbType = 0;
@@ -70,16 +72,16 @@ std::string orbTypeName(uint32_t id) {
     return name ? name : hex32(id);
 }
 
-OrbStream encapsulationOf(const std::vector<uint8_t>& data) {
+orb::OrbStream encapsulationOf(const std::vector<uint8_t>& data) {
     if (data.empty()) {
-        throwSystemException(SystemExceptionKind::MARSHAL, OrbMinor::kTruncated,
-                             CompletionStatus::No, "an empty encapsulation");
+        throwSystemException(orb::SystemExceptionKind::MARSHAL, orb::OrbMinor::kTruncated,
+                             orb::CompletionStatus::No, "an empty encapsulation");
     }
     const bool little = (data[0] & 1) != 0;
-    return OrbStream(data, little, 1);
+    return orb::OrbStream(data, little, 1);
 }
 
-std::vector<uint32_t> readCodeSetList(OrbStream& in) {
+std::vector<uint32_t> readCodeSetList(orb::OrbStream& in) {
     const int32_t count = in.readULong();
     in.checkCount(count, 4);
     std::vector<uint32_t> ids;
@@ -100,17 +102,17 @@ std::string joined(const nlohmann::json& names) {
 }
 
 // One component as data and as one or more text lines.
-void decodeComponent(const TaggedComponent& component, nlohmann::json& entry, std::string& text) {
+void decodeComponent(const orb::TaggedComponent& component, nlohmann::json& entry, std::string& text) {
     entry["tag"] = component.tag;
     if (component.tag == kTagOrbType) {
-        OrbStream in = encapsulationOf(component.data);
+        orb::OrbStream in = encapsulationOf(component.data);
         const uint32_t id = in.readUInt32();
         entry["name"] = "TAG_ORB_TYPE";
         entry["orb_type"] = orbTypeName(id);
         entry["orb_type_id"] = hex32(id);
         appendLine(text, "   TAG_ORB_TYPE " + orbTypeName(id) + " (" + hex32(id) + ")");
-    } else if (component.tag == kTagCodeSets) {
-        OrbStream in = encapsulationOf(component.data);
+    } else if (component.tag == orb::kTagCodeSets) {
+        orb::OrbStream in = encapsulationOf(component.data);
         const uint32_t charNative = in.readUInt32();
         const std::vector<uint32_t> charConversion = readCodeSetList(in);
         const uint32_t wcharNative = in.readUInt32();
@@ -122,8 +124,8 @@ void decodeComponent(const TaggedComponent& component, nlohmann::json& entry, st
                              ", conversion " + joined(entry["char"]["conversion"]) +
                              "; wchar native " + codeSetName(wcharNative) + ", conversion " +
                              joined(entry["wchar"]["conversion"]));
-    } else if (component.tag == kTagAlternateIiopAddress) {
-        OrbStream in = encapsulationOf(component.data);
+    } else if (component.tag == orb::kTagAlternateIiopAddress) {
+        orb::OrbStream in = encapsulationOf(component.data);
         const std::string host = in.readString();
         const uint16_t port = in.readUShort();
         entry["name"] = "TAG_ALTERNATE_IIOP_ADDRESS";
@@ -139,23 +141,23 @@ void decodeComponent(const TaggedComponent& component, nlohmann::json& entry, st
 
 const char* componentName(uint32_t tag) {
     if (tag == kTagOrbType) return "TAG_ORB_TYPE";
-    if (tag == kTagCodeSets) return "TAG_CODE_SETS";
-    if (tag == kTagAlternateIiopAddress) return "TAG_ALTERNATE_IIOP_ADDRESS";
+    if (tag == orb::kTagCodeSets) return "TAG_CODE_SETS";
+    if (tag == orb::kTagAlternateIiopAddress) return "TAG_ALTERNATE_IIOP_ADDRESS";
     return nullptr;
 }
 
 // The description of the error being handled. Call it in a catch block.
 std::string pendingDescription() {
     try {
-        OrbGlobals::instance().reraise("ior decode", "");
-    } catch (const OrbError& e) {
+        orb::OrbGlobals::instance().reraise("ior decode", "");
+    } catch (const orb::OrbError& e) {
         return e.description();
     }
 }
 
 // A component that does not decode is shown as malformed, with why; the
 // other components and profiles are shown all the same.
-nlohmann::json componentEntry(const TaggedComponent& component, std::string& text) {
+nlohmann::json componentEntry(const orb::TaggedComponent& component, std::string& text) {
     nlohmann::json entry;
     std::string lines;
     try {
@@ -176,29 +178,29 @@ nlohmann::json componentEntry(const TaggedComponent& component, std::string& tex
     }
 }
 
-nlohmann::json decodeProfile(const TaggedProfile& profile, size_t number, std::string& text) {
+nlohmann::json decodeProfile(const orb::TaggedProfile& profile, size_t number, std::string& text) {
     nlohmann::json entry;
     entry["tag"] = profile.tag;
     const std::string heading = std::to_string(number) + ". ";
-    if (profile.tag != kTagInternetIop) {
+    if (profile.tag != orb::kTagInternetIop) {
         entry["length"] = profile.data.size();
         appendLine(text, heading + "tag " + hex32(profile.tag) + " (" +
                              std::to_string(profile.data.size()) + " octets)");
         return entry;
     }
-    const IiopProfile iiop = decodeIiopProfile(profile);
+    const orb::IiopProfile iiop = orb::decodeIiopProfile(profile);
     const std::string version = std::to_string(iiop.major) + "." + std::to_string(iiop.minor);
     entry["iiop_version"] = version;
     entry["host"] = iiop.endpoint.host;
     entry["port"] = iiop.endpoint.port;
-    entry["object_key"] = escapeUrlOctets(iiop.objectKey);
+    entry["object_key"] = orb::escapeUrlOctets(iiop.objectKey);
     entry["object_key_hex"] = hexOctets(iiop.objectKey);
     appendLine(text, heading + "IIOP " + version + " " + iiop.endpoint.host + " " +
                          std::to_string(iiop.endpoint.port));
-    appendLine(text, "   key " + escapeUrlOctets(iiop.objectKey));
+    appendLine(text, "   key " + orb::escapeUrlOctets(iiop.objectKey));
     appendLine(text, "   key hex " + hexOctets(iiop.objectKey));
     nlohmann::json components = nlohmann::json::array();
-    for (const TaggedComponent& component : iiop.components) {
+    for (const orb::TaggedComponent& component : iiop.components) {
         components.push_back(componentEntry(component, text));
     }
     entry["components"] = std::move(components);
@@ -208,19 +210,19 @@ nlohmann::json decodeProfile(const TaggedProfile& profile, size_t number, std::s
 }  // namespace
 
 CommandOutput iorDecodeCommand(const std::string& reference) {
-    Ior ior;
+    orb::Ior ior;
     CommandOutput out;
-    if (startsWithIgnoringCase(reference, "IOR:")) {
-        ior = iorFromString(reference);
-    } else if (startsWithIgnoringCase(reference, "corbaloc:")) {
-        ior = OrbObjectRef::fromCorbaloc(nullptr, parseCorbaloc(reference))->toIor();
-    } else if (startsWithIgnoringCase(reference, "corbaname:")) {
-        const CorbanameUrl url = parseCorbaname(reference);
-        ior = OrbObjectRef::fromCorbaloc(nullptr, url.context)->toIor();
+    if (orb::startsWithIgnoringCase(reference, "IOR:")) {
+        ior = orb::iorFromString(reference);
+    } else if (orb::startsWithIgnoringCase(reference, "corbaloc:")) {
+        ior = orb::OrbObjectRef::fromCorbaloc(nullptr, orb::parseCorbaloc(reference))->toIor();
+    } else if (orb::startsWithIgnoringCase(reference, "corbaname:")) {
+        const orb::CorbanameUrl url = orb::parseCorbaname(reference);
+        ior = orb::OrbObjectRef::fromCorbaloc(nullptr, url.context)->toIor();
         out.data["string_name"] = url.stringName;
     } else {
-        throwSystemException(SystemExceptionKind::BAD_PARAM, OrbMinor::kBadUrl,
-                             CompletionStatus::No,
+        throwSystemException(orb::SystemExceptionKind::BAD_PARAM, orb::OrbMinor::kBadUrl,
+                             orb::CompletionStatus::No,
                              "not an IOR, corbaloc or corbaname text: \"" + reference + "\"");
     }
     out.data["type_id"] = ior.typeId;
@@ -235,13 +237,13 @@ CommandOutput iorDecodeCommand(const std::string& reference) {
     }
     out.data["profiles"] = std::move(profiles);
     if (const auto iiop = ior.iiopProfile()) {
-        CorbalocAddress address;
+        orb::CorbalocAddress address;
         address.major = iiop->major;
         address.minor = iiop->minor;
         address.host = iiop->endpoint.host;
         address.port = iiop->endpoint.port;
         const std::string url =
-            "corbaloc:" + formatCorbalocAddress(address) + "/" + escapeUrlOctets(iiop->objectKey);
+            "corbaloc:" + orb::formatCorbalocAddress(address) + "/" + orb::escapeUrlOctets(iiop->objectKey);
         out.data["corbaloc"] = url;
         appendLine(out.text, "corbaloc " + url);
         out.quiet.emplace();
@@ -253,3 +255,5 @@ CommandOutput iorDecodeCommand(const std::string& reference) {
     }
     return out;
 }
+
+}  // namespace quorvel::naming::cli

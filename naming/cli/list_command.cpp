@@ -24,6 +24,8 @@
 #include <algorithm>
 #include <optional>
 
+namespace quorvel::naming::cli {
+
 namespace {
 
 // Deeper trees are cut here even without --max-depth.
@@ -52,7 +54,7 @@ struct TreeNode {
 };
 
 std::string errorLine(const NodeError& error) {
-    return "Error " + orbHexText(static_cast<uint32_t>(error.number)) + " " + error.source + ": " +
+    return "Error " + orb::orbHexText(static_cast<uint32_t>(error.number)) + " " + error.source + ": " +
            error.description + error.members.text;
 }
 
@@ -60,10 +62,10 @@ std::string errorLine(const NodeError& error) {
 // a catch block.
 NodeError pendingError(const std::string& label) {
     try {
-        OrbGlobals::instance().reraise(label, "");
-    } catch (const OrbUserException& e) {
+        orb::OrbGlobals::instance().reraise(label, "");
+    } catch (const orb::OrbUserException& e) {
         return {e.number(), e.source(), e.description(), exceptionMembers(e)};
-    } catch (const OrbError& e) {
+    } catch (const orb::OrbError& e) {
         return {e.number(), e.source(), e.description(), {}};
     }
 }
@@ -79,10 +81,10 @@ public:
     std::vector<TreeNode> walk(const std::shared_ptr<c_NmContext>& context,
                                const std::string& shownAs) {
         ReferenceKey key;
-        if (const std::shared_ptr<OrbObjectRef> ref = context ? context->getObjRef() : nullptr) {
-            const Ior reference = ref->toIor();
+        if (const std::shared_ptr<orb::OrbObjectRef> ref = context ? context->getObjRef() : nullptr) {
+            const orb::Ior reference = ref->toIor();
             seen_.remember(seen_.identify(reference), shownAs);
-            key = ReferenceKey(iorToString(reference));
+            key = ReferenceKey(orb::iorToString(reference));
             if (options_.recursive && options_.jobs > 1) {
                 prefetch_.emplace(PrefetchPlan{options_.jobs, options_.batch, options_.iors,
                                                depthLimit_, budget_});
@@ -132,7 +134,7 @@ private:
                 visit(context, ahead.get(), i, node, depth);
             } catch (...) {
                 node.error = pendingError("list");
-                OrbGlobals::instance().log().line("list: " + node.path + ": " +
+                orb::OrbGlobals::instance().log().line("list: " + node.path + ": " +
                                                   errorLine(*node.error));
                 ++failed_;
             }
@@ -188,7 +190,7 @@ nlohmann::json toJson(const TreeNode& node, const ListOptions& options) {
         entry["ior"] = node.object->nil ? nlohmann::json() : nlohmann::json(node.object->ior);
     }
     if (node.error) {
-        entry["error"] = {{"number", orbHexText(static_cast<uint32_t>(node.error->number))},
+        entry["error"] = {{"number", orb::orbHexText(static_cast<uint32_t>(node.error->number))},
                           {"source", node.error->source},
                           {"description", node.error->description}};
         if (!node.error->members.json.is_null()) {
@@ -325,3 +327,5 @@ CommandOutput listCommand(CliSession& session, const ListOptions& options) {
     }
     return out;
 }
+
+}  // namespace quorvel::naming::cli

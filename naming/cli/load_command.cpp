@@ -25,6 +25,8 @@
 #include <iostream>
 #include <unistd.h>
 
+namespace quorvel::naming::cli {
+
 namespace {
 
 using std::chrono::duration_cast;
@@ -36,8 +38,8 @@ nanoseconds seconds(double value) {
     return duration_cast<nanoseconds>(std::chrono::duration<double>(value));
 }
 
-LoadPlan planOf(const LoadSettings& settings) {
-    LoadPlan plan;
+load::LoadPlan planOf(const LoadSettings& settings) {
+    load::LoadPlan plan;
     plan.threads = settings.threads;
     plan.rate = settings.rate;
     plan.warmup = seconds(settings.warmupSeconds);
@@ -51,9 +53,9 @@ LoadPlan planOf(const LoadSettings& settings) {
 
 // One line a second on standard error while measuring, when it is a
 // terminal; nothing otherwise.
-ProgressSink terminalProgress() {
+load::ProgressSink terminalProgress() {
     if (::isatty(STDERR_FILENO) == 0) return {};
-    return [](const LoadProgress& p) {
+    return [](const load::LoadProgress& p) {
         const long seconds = static_cast<long>(p.elapsed.count() / 1'000'000'000);
         std::cerr << "\r\x1b[K" << seconds << " s  " << rateText(p.callsPerSecond) << "  p99 "
                   << durationText(p.p99) << "  " << p.errors << (p.errors == 1 ? " error" : " errors")
@@ -69,8 +71,8 @@ void failBeyondMaxErrors(CommandOutput& out, uint64_t errors, uint64_t allowed) 
                   " failed, more than --max-errors " + std::to_string(allowed);
 }
 
-LoadOperation operationOf(const std::string& text) {
-    const std::optional<LoadOperation> operation = operationFromText(text);
+workload::LoadOperation operationOf(const std::string& text) {
+    const std::optional<workload::LoadOperation> operation = workload::operationFromText(text);
     if (!operation) throw CliUsageError("--op: no operation is called " + text);
     return *operation;
 }
@@ -78,12 +80,12 @@ LoadOperation operationOf(const std::string& text) {
 }  // namespace
 
 CommandOutput loadCommand(CliSession& session, const LoadSettings& settings) {
-    WorkloadSettings work;
+    workload::WorkloadSettings work;
     work.operation = operationOf(settings.operation);
     work.threads = settings.threads;
     work.bindings = settings.bindings;
     if (!settings.name.empty()) {
-        if (work.operation == LoadOperation::BindUnbind) {
+        if (work.operation == workload::LoadOperation::BindUnbind) {
             throw CliUsageError("--name: bind-unbind binds names of its own");
         }
         work.name = toNameSeq(settings.name);
@@ -93,13 +95,13 @@ CommandOutput loadCommand(CliSession& session, const LoadSettings& settings) {
     const std::shared_ptr<c_NmContext> root = session.root();
     const WireFacts facts = wireFacts(session, requiredObject(requiredObject(root).getObjRef()));
     std::shared_ptr<c_NmContextExt> rootExt;
-    if (work.operation == LoadOperation::ResolveStr) rootExt = session.rootExt();
+    if (work.operation == workload::LoadOperation::ResolveStr) rootExt = session.rootExt();
 
-    const InterruptGuard guard;
-    const auto stopAsked = [] { return InterruptGuard::caught() != 0; };
-    NamingWorkload workload(root, rootExt, work);
+    const check::InterruptGuard guard;
+    const auto stopAsked = [] { return check::InterruptGuard::caught() != 0; };
+    workload::NamingWorkload workload(root, rootExt, work);
     if (!workload.scratchName().empty()) {
-        InterruptGuard::noteLeftBehind("quorvel-cli load: stopped at once; the scratch context " +
+        check::InterruptGuard::noteLeftBehind("quorvel-cli load: stopped at once; the scratch context " +
                                        workload.scratchName() + " stays bound under the root");
     }
     LoadReport report;
@@ -111,11 +113,11 @@ CommandOutput loadCommand(CliSession& session, const LoadSettings& settings) {
     report.scratchName = workload.scratchName();
     try {
         if (workload.setUp(stopAsked)) {
-            LoadEngine engine(
+            load::LoadEngine engine(
                 planOf(settings), [&](size_t thread, uint64_t n) { workload.call(thread, n); },
-                pendingErrorKind, steadyLoadClock());
+                workload::pendingErrorKind, load::steadyLoadClock());
             engine.setStop(stopAsked);
-            const ProgressSink progress = terminalProgress();
+            const load::ProgressSink progress = terminalProgress();
             engine.setProgress(progress);
             report.result = engine.run();
             if (progress) std::cerr << "\r\x1b[K" << std::flush;
@@ -123,7 +125,7 @@ CommandOutput loadCommand(CliSession& session, const LoadSettings& settings) {
     } catch (...) {
         // The failure of the set-up or the run is the one reported; what
         // the set-up made goes all the same.
-        OrbGlobals& globals = OrbGlobals::instance();
+        orb::OrbGlobals& globals = orb::OrbGlobals::instance();
         globals.saveError();
         const std::string failure = workload.remove();
         if (!failure.empty()) {
@@ -143,17 +145,17 @@ CommandOutput loadCommand(CliSession& session, const LoadSettings& settings) {
                       " could not be removed: " + cleanupFailure;
         out.data["cleanup_failure"] = cleanupFailure;
     }
-    if (const int signal = InterruptGuard::caught(); signal != 0) {
+    if (const int signal = check::InterruptGuard::caught(); signal != 0) {
         // As a shell reports a program ended by the signal, unless the
         // scratch context stayed behind: that is the failure to report.
         if (cleanupFailure.empty()) out.exitCode = 128 + signal;
         out.failure =
-            "interrupted by " + signalName(signal) +
+            "interrupted by " + check::signalName(signal) +
             (workload.scratchName().empty()
                  ? std::string()
                  : std::string("; ") + (cleanupFailure.empty() ? "removed" : "could not remove") +
                        " the scratch context " + workload.scratchName());
-        out.data["interrupted"] = signalName(signal);
+        out.data["interrupted"] = check::signalName(signal);
     }
     out.data["exit_code"] = out.exitCode;
     return out;
@@ -174,3 +176,5 @@ CommandOutput loadMergeCommand(const LoadSettings& settings) {
     out.data["exit_code"] = out.exitCode;
     return out;
 }
+
+}  // namespace quorvel::naming::cli

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
+namespace quorvel::naming::cli {
+
 namespace {
 
 using std::chrono::nanoseconds;
@@ -40,24 +42,24 @@ std::string serverText(const LoadServer& server) {
     return server.host + ":" + std::to_string(server.port) + ", GIOP " + server.giop;
 }
 
-nlohmann::json histogramJson(const LatencyHistogram& histogram) {
+nlohmann::json histogramJson(const load::LatencyHistogram& histogram) {
     nlohmann::json buckets = nlohmann::json::array();
     for (const auto& [index, count] : histogram.buckets()) buckets.push_back({index, count});
     return {{"unit", "ns"},
-            {"sub_buckets", LatencyHistogram::kSubBuckets},
-            {"lowest_ns", LatencyHistogram::kLowest.count()},
-            {"highest_ns", LatencyHistogram::kHighest.count()},
+            {"sub_buckets", load::LatencyHistogram::kSubBuckets},
+            {"lowest_ns", load::LatencyHistogram::kLowest.count()},
+            {"highest_ns", load::LatencyHistogram::kHighest.count()},
             {"count", histogram.count()},
             {"min_ns", histogram.min().count()},
             {"max_ns", histogram.max().count()},
             {"buckets", std::move(buckets)}};
 }
 
-LatencyHistogram histogramFromJson(const nlohmann::json& json, const std::string& what) {
+load::LatencyHistogram histogramFromJson(const nlohmann::json& json, const std::string& what) {
     if (json.value("unit", "") != "ns" ||
-        json.value("sub_buckets", 0u) != LatencyHistogram::kSubBuckets ||
-        json.value("lowest_ns", int64_t{0}) != LatencyHistogram::kLowest.count() ||
-        json.value("highest_ns", int64_t{0}) != LatencyHistogram::kHighest.count()) {
+        json.value("sub_buckets", 0u) != load::LatencyHistogram::kSubBuckets ||
+        json.value("lowest_ns", int64_t{0}) != load::LatencyHistogram::kLowest.count() ||
+        json.value("highest_ns", int64_t{0}) != load::LatencyHistogram::kHighest.count()) {
         throw CliUsageError(what + ": its histogram has another layout than this program's");
     }
     std::vector<std::pair<uint32_t, uint64_t>> buckets;
@@ -65,14 +67,14 @@ LatencyHistogram histogramFromJson(const nlohmann::json& json, const std::string
         buckets.emplace_back(bucket.at(0).get<uint32_t>(), bucket.at(1).get<uint64_t>());
     }
     try {
-        return LatencyHistogram::fromBuckets(buckets, nanoseconds(json.at("min_ns").get<int64_t>()),
+        return load::LatencyHistogram::fromBuckets(buckets, nanoseconds(json.at("min_ns").get<int64_t>()),
                                              nanoseconds(json.at("max_ns").get<int64_t>()));
     } catch (const std::invalid_argument& e) {
         throw CliUsageError(what + ": " + e.what());
     }
 }
 
-void appendLatency(const LatencyHistogram& latency, std::string& text) {
+void appendLatency(const load::LatencyHistogram& latency, std::string& text) {
     std::string line = "latency min " + durationText(latency.min());
     for (const Percentile& p : kPercentiles) {
         line += ", " + std::string(p.name) + " " + durationText(latency.percentile(p.share));
@@ -96,7 +98,7 @@ std::string rateText(double callsPerSecond) {
 }
 
 CommandOutput loadReportOutput(const LoadReport& report) {
-    const LoadResult& r = report.result;
+    const load::LoadResult& r = report.result;
     CommandOutput out;
     nlohmann::json& data = out.data;
 
@@ -133,7 +135,7 @@ CommandOutput loadReportOutput(const LoadReport& report) {
     data["histogram"] = histogramJson(r.latency);
     nlohmann::json series = nlohmann::json::array();
     for (size_t i = 0; i < r.series.size(); ++i) {
-        const LoadSecond& second = r.series[i];
+        const load::LoadSecond& second = r.series[i];
         nlohmann::json entry = {
             {"second", i + 1}, {"calls", second.calls}, {"errors", second.errors}};
         // Percentiles of one second cannot be merged; merged series only add.
@@ -207,7 +209,7 @@ LoadReport loadReportFromJson(const nlohmann::json& document, const std::string&
         report.rate = rate.is_null() ? 0 : rate.get<double>();
         report.warmupSeconds = document.at("warmup_s").get<double>();
         report.callsPerSecond = document.at("calls_per_s").get<double>();
-        LoadResult& r = report.result;
+        load::LoadResult& r = report.result;
         r.elapsed =
             nanoseconds(static_cast<int64_t>(document.at("duration_s").get<double>() * 1e9 + 0.5));
         r.calls = document.at("calls").get<uint64_t>();
@@ -223,7 +225,7 @@ LoadReport loadReportFromJson(const nlohmann::json& document, const std::string&
         }
         r.latency = histogramFromJson(document.at("histogram"), what);
         for (const nlohmann::json& second : document.at("series")) {
-            LoadSecond s;
+            load::LoadSecond s;
             s.calls = second.at("calls").get<uint64_t>();
             s.errors = second.at("errors").get<uint64_t>();
             r.series.push_back(s);
@@ -250,8 +252,8 @@ LoadReport mergeLoadReports(const std::vector<LoadReport>& reports) {
         merged.warmupSeconds = std::max(merged.warmupSeconds, report.warmupSeconds);
         merged.callsPerSecond += report.callsPerSecond;
         merged.runs += report.runs;
-        LoadResult& m = merged.result;
-        const LoadResult& r = report.result;
+        load::LoadResult& m = merged.result;
+        const load::LoadResult& r = report.result;
         m.calls += r.calls;
         m.errors += r.errors;
         for (const auto& [kind, count] : r.errorsByKind) m.errorsByKind[kind] += count;
@@ -270,3 +272,5 @@ LoadReport mergeLoadReports(const std::vector<LoadReport>& reports) {
     }
     return merged;
 }
+
+}  // namespace quorvel::naming::cli

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace quorvel::naming::cli {
+
 struct LoadServer {
     std::string host;
     uint16_t port = 0;
@@ -24,7 +26,7 @@ struct LoadReport {
     double rate = 0;     // calls per second asked for in all; 0: closed loop
     double warmupSeconds = 0;
     double callsPerSecond = 0;  // of one run; the sum of the runs' when merged
-    LoadResult result;
+    load::LoadResult result;
     size_t runs = 1;          // how many runs were merged into it
     std::string scratchName;  // "" when the run needed none
 };
@@ -44,3 +46,5 @@ LoadReport mergeLoadReports(const std::vector<LoadReport>& reports);
 std::string durationText(std::chrono::nanoseconds duration);
 // "113,990 calls/s"; "2.50 calls/s" below ten.
 std::string rateText(double callsPerSecond);
+
+}  // namespace quorvel::naming::cli

@@ -3,4 +3,4 @@
 
 #include <iostream>
 
-int main(int argc, char** argv) { return runQuorvelCli(argc, argv, std::cout, std::cerr); }
+int main(int argc, char** argv) { return quorvel::naming::cli::runQuorvelCli(argc, argv, std::cout, std::cerr); }

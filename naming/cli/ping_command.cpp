@@ -16,6 +16,8 @@
 #include <chrono>
 #include <cstdio>
 
+namespace quorvel::naming::cli {
+
 namespace {
 
 std::string millis(double value) {
@@ -27,24 +29,24 @@ std::string millis(double value) {
 }  // namespace
 
 CommandOutput pingCommand(CliSession& session, const std::string& reference, int32_t count) {
-    const std::shared_ptr<cOrbObject> object = reference.empty()
-                                                   ? std::shared_ptr<cOrbObject>(session.root())
+    const std::shared_ptr<orb::cOrbObject> object = reference.empty()
+                                                   ? std::shared_ptr<orb::cOrbObject>(session.root())
                                                    : session.toObject(reference);
-    const std::shared_ptr<OrbObjectRef> ref = requiredObject(object).getObjRef();
-    OrbObjectRef& target = requiredObject(ref);
+    const std::shared_ptr<orb::OrbObjectRef> ref = requiredObject(object).getObjRef();
+    orb::OrbObjectRef& target = requiredObject(ref);
 
     std::vector<double> trips;
     bool nonExistent = false;
     for (int32_t i = 0; i < count; ++i) {
         const auto start = std::chrono::steady_clock::now();
-        const std::shared_ptr<OrbRequest> request = target.createRequest("_non_existent", 0);
+        const std::shared_ptr<orb::OrbRequest> request = target.createRequest("_non_existent", 0);
         try {
             request->invoke(false);
             nonExistent = request->replyStream().readBoolean();
-        } catch (const OrbSystemException& error) {
+        } catch (const orb::OrbSystemException& error) {
             // A server that knows no such object may say so this way, as
             // well as by answering true.
-            if (error.kind() != SystemExceptionKind::OBJECT_NOT_EXIST) throw;
+            if (error.kind() != orb::SystemExceptionKind::OBJECT_NOT_EXIST) throw;
             nonExistent = true;
         }
         trips.push_back(
@@ -81,3 +83,5 @@ CommandOutput pingCommand(CliSession& session, const std::string& reference, int
     out.quiet.emplace();  // the exit code says it all
     return out;
 }
+
+}  // namespace quorvel::naming::cli

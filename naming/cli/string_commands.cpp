@@ -8,6 +8,8 @@
 #include "naming/locate/required_object.hpp"
 #include "naming/cli/string_names.hpp"
 
+namespace quorvel::naming::cli {
+
 CommandOutput toStringCommand(CliSession& session, const std::vector<std::string>& idsAndKinds) {
     const std::shared_ptr<c_NmContextExt> root = session.rootExt();
     std::vector<NameText> components;
@@ -51,3 +53,5 @@ CommandOutput resolveStrCommand(CliSession& session, const std::string& stringNa
     addObject(out, describeObject(requiredObject(root).resolveStr(stringName)));
     return out;
 }
+
+}  // namespace quorvel::naming::cli

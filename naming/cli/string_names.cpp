@@ -4,13 +4,15 @@
 #include "naming/types/nm_name_component_seq.hpp"
 #include "orb/base/orb_globals.hpp"
 
+namespace quorvel::naming::cli {
+
 namespace {
 
 [[noreturn]] void invalidName(const std::string& text, const std::string& reason) {
     try {
-        OrbGlobals::instance().raiseUserException(std::make_shared<c_NmInvalidNameEx>());
+        orb::OrbGlobals::instance().raiseUserException(std::make_shared<c_NmInvalidNameEx>());
     } catch (...) {
-        OrbGlobals::instance().reraise("parseStringName", "\"" + text + "\": " + reason);
+        orb::OrbGlobals::instance().reraise("parseStringName", "\"" + text + "\": " + reason);
     }
 }
 
@@ -108,3 +110,5 @@ std::string formatStringName(const std::vector<NameText>& components) {
     }
     return out;
 }
+
+}  // namespace quorvel::naming::cli

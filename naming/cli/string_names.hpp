@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
+namespace quorvel::naming {
 class c_NmNameComponentSeq;
+}  // namespace quorvel::naming
+
+namespace quorvel::naming::cli {
 
 struct NameText {
     std::string id;
@@ -27,3 +31,5 @@ std::vector<NameText> fromNameSeq(const c_NmNameComponentSeq& name);
 // One component ("." alone for an empty id and kind) and a whole name.
 std::string formatComponent(const NameText& component);
 std::string formatStringName(const std::vector<NameText>& components);
+
+}  // namespace quorvel::naming::cli

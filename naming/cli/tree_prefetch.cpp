@@ -4,6 +4,8 @@
 
 #include <utility>
 
+namespace quorvel::naming::cli {
+
 TreePrefetch::~TreePrefetch() { stopAndJoin(); }
 
 void TreePrefetch::start(const std::shared_ptr<c_NmContext>& root, const ReferenceKey& key) {
@@ -183,3 +185,5 @@ size_t TreePrefetch::link(Outcome& outcome) {
     }
     return added;
 }
+
+}  // namespace quorvel::naming::cli

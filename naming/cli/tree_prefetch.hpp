@@ -26,7 +26,11 @@
 #include <unordered_map>
 #include <vector>
 
+namespace quorvel::naming {
 class c_NmContext;
+}  // namespace quorvel::naming
+
+namespace quorvel::naming::cli {
 
 struct PrefetchPlan {
     int32_t jobs = 1;        // threads
@@ -131,3 +135,5 @@ private:
     size_t awaitedIndex_ = 0;
     std::vector<std::jthread> threads_;  // last: joined before the rest goes
 };
+
+}  // namespace quorvel::naming::cli

@@ -5,6 +5,8 @@
 #include "orb/api/orb_object_ref.hpp"
 #include "orb/base/orb_system_exception.hpp"
 
+namespace quorvel::naming::cli {
+
 ListingStep listStep(c_NmContext& context, int32_t batch, size_t limit) {
     ListingStep step;
     step.limit = limit;
@@ -19,14 +21,14 @@ ListingStep listStep(c_NmContext& context, int32_t batch, size_t limit) {
 ResolveStep resolveStep(c_NmContext& context, const NameText& component, bool narrow) {
     ResolveStep step;
     try {
-        const std::shared_ptr<cOrbObject> object =
+        const std::shared_ptr<orb::cOrbObject> object =
             context.resolve(toNameSeq(std::vector<NameText>{component}));
         step.object = describeObject(object);
         if (!narrow) return step;
         step.child = m_NmContext::narrow(object);
         if (!step.child) return step;
         step.reference = step.child->getObjRef()->toIor();
-        step.key = ReferenceKey(iorToString(step.reference));
+        step.key = ReferenceKey(orb::iorToString(step.reference));
     } catch (...) {
         step.error = std::current_exception();
     }
@@ -37,9 +39,11 @@ bool ranOutOfTime(const std::exception_ptr& error) {
     if (!error) return false;
     try {
         std::rethrow_exception(error);
-    } catch (const OrbSystemException& e) {
-        return e.kind() == SystemExceptionKind::TIMEOUT;
+    } catch (const orb::OrbSystemException& e) {
+        return e.kind() == orb::SystemExceptionKind::TIMEOUT;
     } catch (...) {
         return false;
     }
 }
+
+}  // namespace quorvel::naming::cli

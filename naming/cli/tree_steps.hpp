@@ -19,7 +19,11 @@
 #include <utility>
 #include <vector>
 
+namespace quorvel::naming {
 class c_NmContext;
+}  // namespace quorvel::naming
+
+namespace quorvel::naming::cli {
 
 // A context's reference as text, with its hash made once: the prefetch's
 // tables are keyed by it under their lock, where a reference of some
@@ -55,7 +59,7 @@ ListingStep listStep(c_NmContext& context, int32_t batch, size_t limit);
 struct ResolveStep {
     std::optional<ObjectText> object;    // what resolve gave, when it did
     std::shared_ptr<c_NmContext> child;  // with narrow: the context, if it is one
-    Ior reference;    // the child's, as it was before anything was asked of it
+    orb::Ior reference;    // the child's, as it was before anything was asked of it
     ReferenceKey key;  // that reference as text
     std::exception_ptr error;  // of the first call that failed
 };
@@ -66,3 +70,5 @@ ResolveStep resolveStep(c_NmContext& context, const NameText& component, bool na
 // A call that ran out of time: its outcome hangs on the load of the
 // calls beside it.
 bool ranOutOfTime(const std::exception_ptr& error);
+
+}  // namespace quorvel::naming::cli

@@ -5,15 +5,17 @@
 #include "orb/api/orb_object_ref.hpp"
 #include "orb/invocation/orb_request.hpp"
 
-WireFacts wireFacts(CliSession& session, OrbObjectRef& target) {
+namespace quorvel::naming::cli {
+
+WireFacts wireFacts(CliSession& session, orb::OrbObjectRef& target) {
     WireFacts facts;
     // The char code set is fixed when a request is made.
-    const CharCodeSet codeSet = target.createRequest("_non_existent", 0)->argStream().charCodeSet();
-    facts.charCodeSet = codeSet == CharCodeSet::Utf8 ? "UTF-8" : "ISO-8859-1";
+    const orb::CharCodeSet codeSet = target.createRequest("_non_existent", 0)->argStream().charCodeSet();
+    facts.charCodeSet = codeSet == orb::CharCodeSet::Utf8 ? "UTF-8" : "ISO-8859-1";
     // The version requests speak: that of the first address.
-    const InvocationTarget now = target.currentTarget();
+    const orb::InvocationTarget now = target.currentTarget();
     if (!now.addresses.empty()) {
-        const TargetAddress& address = now.addresses.front();
+        const orb::TargetAddress& address = now.addresses.front();
         facts.host = address.endpoint.host;
         facts.port = address.endpoint.port;
         facts.giop =
@@ -22,3 +24,5 @@ WireFacts wireFacts(CliSession& session, OrbObjectRef& target) {
     }
     return facts;
 }
+
+}  // namespace quorvel::naming::cli

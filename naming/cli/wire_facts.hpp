@@ -5,8 +5,13 @@
 #include <cstdint>
 #include <string>
 
-class CliSession;
+namespace quorvel::orb {
 class OrbObjectRef;
+}  // namespace quorvel::orb
+
+namespace quorvel::naming::cli {
+
+class CliSession;
 
 struct WireFacts {
     std::string host;  // empty when the reference has no address
@@ -16,4 +21,6 @@ struct WireFacts {
 };
 
 // Makes a request to learn the code set, without sending it.
-WireFacts wireFacts(CliSession& session, OrbObjectRef& target);
+WireFacts wireFacts(CliSession& session, orb::OrbObjectRef& target);
+
+}  // namespace quorvel::naming::cli

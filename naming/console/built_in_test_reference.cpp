@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <vector>
 
+namespace quorvel::naming::console {
+
 std::string builtInTestIor() {
-    OrbStream profileBody = OrbStream::encapsulation(nullptr, false);  // big-endian
+    orb::OrbStream profileBody = orb::OrbStream::encapsulation(nullptr, false);  // big-endian
     profileBody.writeOctet(1);  // IIOP 1.0
     profileBody.writeOctet(0);
     profileBody.writeString(kBuiltInTestHost);
@@ -14,7 +16,7 @@ std::string builtInTestIor() {
     const std::string key = "testkey";
     profileBody.writeOctetSeq(std::vector<uint8_t>(key.begin(), key.end()));
 
-    OrbStream ior = OrbStream::encapsulation(nullptr, false);
+    orb::OrbStream ior = orb::OrbStream::encapsulation(nullptr, false);
     ior.writeString("My special object");
     ior.writeULong(1);  // one profile
     ior.writeULong(0);  // TAG_INTERNET_IOP
@@ -28,3 +30,5 @@ std::string builtInTestIor() {
     }
     return text;
 }
+
+}  // namespace quorvel::naming::console

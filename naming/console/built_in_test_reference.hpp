@@ -6,7 +6,11 @@
 
 #include <string>
 
+namespace quorvel::naming::console {
+
 inline constexpr const char* kBuiltInTestHost = "test.invalid";
 
 // "IOR:" and the upper-case hex digits of the big-endian encapsulation.
 std::string builtInTestIor();
+
+}  // namespace quorvel::naming::console

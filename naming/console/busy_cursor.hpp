@@ -5,6 +5,8 @@
 
 #include <QGuiApplication>
 
+namespace quorvel::naming::console {
+
 class BusyCursor {
 public:
     BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -12,3 +14,5 @@ public:
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
+
+}  // namespace quorvel::naming::console

@@ -8,9 +8,13 @@
 
 #include <QApplication>
 
+namespace quorvel::naming::console {
+
 class ConsoleApplication : private FontConfigWarmUp, public QApplication {
 public:
     // The warm-up, a base listed first, starts before Qt connects to the
     // display; it is done when the constructor returns.
     ConsoleApplication(int& argc, char** argv);
 };
+
+}  // namespace quorvel::naming::console

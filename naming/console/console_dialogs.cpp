@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 
+namespace quorvel::naming::console {
+
 namespace {
 
 const QString kCaption = QStringLiteral("Quorvel");
@@ -37,3 +39,5 @@ void QtConsoleDialogs::showMessage(const QString& text) {
     box.setTextFormat(Qt::PlainText);
     runModal(box);
 }
+
+}  // namespace quorvel::naming::console

@@ -9,6 +9,8 @@
 
 class QWidget;
 
+namespace quorvel::naming::console {
+
 class ConsoleDialogs {
 public:
     virtual ~ConsoleDialogs() = default;
@@ -35,3 +37,5 @@ private:
 // The text of an error box: the number in decimal and hex, the source and
 // the description, one to a line.
 QString errorBoxText(int32_t number, const QString& source, const QString& description);
+
+}  // namespace quorvel::naming::console

@@ -6,6 +6,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
+namespace quorvel::naming::console {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -99,3 +101,5 @@ void makeConsoleFolders(const ConsoleFileLocations& locations) {
         fs::create_directories(file.parent_path(), error);
     }
 }
+
+}  // namespace quorvel::naming::console

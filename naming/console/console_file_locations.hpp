@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <string>
 
+namespace quorvel::naming::console {
+
 inline constexpr const char* kSettingsFileName = "Quorvel.ini";
 inline constexpr const char* kLogFileName = "Quorvel.log";
 
@@ -56,3 +58,5 @@ ConsoleFileFacts consoleFileFacts(const std::filesystem::path& programDir);
 // made shows later, when the file does not open: the settings then keep
 // their initial texts, the log warns on standard error.
 void makeConsoleFolders(const ConsoleFileLocations& locations);
+
+}  // namespace quorvel::naming::console

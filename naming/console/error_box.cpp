@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+namespace quorvel::naming::console {
+
 namespace {
 
 // Lines are as wide as this head of the longest standard system
@@ -126,3 +128,5 @@ ErrorBox::ErrorBox(const QString& caption, const QString& text, QWidget* parent)
     layout->addWidget(buttons, 1, 0, 1, 2);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
+
+}  // namespace quorvel::naming::console

@@ -11,6 +11,8 @@
 class QFontMetrics;
 class QLabel;
 
+namespace quorvel::naming::console {
+
 class ErrorBox final : public QDialog {
 public:
     ErrorBox(const QString& caption, const QString& text, QWidget* parent = nullptr);
@@ -32,3 +34,5 @@ private:
 // than width. A run without blanks that is wider than width alone is cut
 // into pieces that fit; nothing else is broken.
 QStringList wrapAtBlanks(const QString& text, const QFontMetrics& metrics, int width);
+
+}  // namespace quorvel::naming::console

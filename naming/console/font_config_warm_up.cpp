@@ -2,6 +2,8 @@
 
 #include <fontconfig/fontconfig.h>
 
+namespace quorvel::naming::console {
+
 // Fontconfig is thread-safe: should Qt ask for the configuration before
 // this thread is done, both get one, and Qt's stays current.
 FontConfigWarmUp::FontConfigWarmUp() : thread_([] { FcInit(); }) {}
@@ -13,3 +15,5 @@ void FontConfigWarmUp::wait() {
         thread_.join();
     }
 }
+
+}  // namespace quorvel::naming::console

@@ -6,6 +6,8 @@
 
 #include <thread>
 
+namespace quorvel::naming::console {
+
 class FontConfigWarmUp {
 public:
     FontConfigWarmUp();
@@ -19,3 +21,5 @@ public:
 private:
     std::thread thread_;
 };
+
+}  // namespace quorvel::naming::console

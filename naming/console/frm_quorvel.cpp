@@ -19,6 +19,8 @@
 
 #include <utility>
 
+namespace quorvel::naming::console {
+
 namespace {
 
 // The three connection fields, in the order of the settings file.
@@ -69,7 +71,7 @@ frmQuorvel::frmQuorvel(const ConsoleFileLocations& files, std::shared_ptr<Consol
     lblObjType_ = findChild<QLabel*>(QStringLiteral("lblObjType"));
     connectButtons();
 
-    OrbGlobals::instance().setErrorPresenter(
+    orb::OrbGlobals::instance().setErrorPresenter(
         [dialogs = dialogs_](int32_t number, const std::string& source,
                              const std::string& description) {
             dialogs->showError(number, QString::fromStdString(source),
@@ -78,14 +80,14 @@ frmQuorvel::frmQuorvel(const ConsoleFileLocations& files, std::shared_ptr<Consol
     Form_Load();
 }
 
-frmQuorvel::~frmQuorvel() { OrbGlobals::instance().setErrorPresenter(nullptr); }
+frmQuorvel::~frmQuorvel() { orb::OrbGlobals::instance().setErrorPresenter(nullptr); }
 
 QString frmQuorvel::getSettingsPath() const { return settingsPath_; }
 
 void frmQuorvel::Form_Load() {
     readSettings();
     // Failures from here on are not the window's to handle.
-    OrbGlobals& globals = OrbGlobals::instance();
+    orb::OrbGlobals& globals = orb::OrbGlobals::instance();
     globals.startLog(logPath_, "Starting Quorvel");
     orb_ = globals.initOrb("", "", "0", 258, "", "", logPath_, 0);
     orb_->setOption(kNameServiceDeadlineMs);
@@ -163,7 +165,9 @@ void frmQuorvel::setText(const char* fieldName, const std::string& text) {
     field(fieldName)->setText(QString::fromStdString(text));
 }
 
-void frmQuorvel::showObjectId(const std::shared_ptr<cOrbObject>& object) {
+void frmQuorvel::showObjectId(const std::shared_ptr<orb::cOrbObject>& object) {
     dialogs_->showMessage(object ? QStringLiteral("Id= ") + QString::fromStdString(object->getId())
                                  : QStringLiteral("Object is nothing"));
 }
+
+}  // namespace quorvel::naming::console

@@ -14,15 +14,22 @@
 #include <memory>
 #include <string>
 
-class ConsoleDialogs;
-class cOrbObject;
-class c_NmContext;
-class c_NmContextExt;
-class c_NmNameComponentSeq;
 class QCloseEvent;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+namespace quorvel::naming {
+class c_NmContext;
+class c_NmContextExt;
+class c_NmNameComponentSeq;
+}  // namespace quorvel::naming
+namespace quorvel::orb {
+class cOrbObject;
+}  // namespace quorvel::orb
+
+namespace quorvel::naming::console {
+
+class ConsoleDialogs;
 
 class frmQuorvel final : public QWidget {
 public:
@@ -57,16 +64,16 @@ public:
     // to the caller with their own label.
     std::shared_ptr<c_NmContext> getNmRootContext();
     std::shared_ptr<c_NmContextExt> getNmRootContextExt();
-    void setTestObj(std::shared_ptr<cOrbObject> TestObj);
+    void setTestObj(std::shared_ptr<orb::cOrbObject> TestObj);
     std::shared_ptr<c_NmContext> getTestContext();
     std::shared_ptr<c_NmNameComponentSeq> getNCs();
     void setNCs(const std::shared_ptr<c_NmNameComponentSeq>& NCs);
 
     // The window's state, for inspection.
-    const std::shared_ptr<OrbCore>& orb() const { return orb_; }
+    const std::shared_ptr<orb::OrbCore>& orb() const { return orb_; }
     const std::string& nameServiceUrl() const { return locator_.nameServiceUrl(); }
     const std::string& initUrl() const { return locator_.initUrl(); }
-    const std::shared_ptr<cOrbObject>& testObj() const { return testObj_; }
+    const std::shared_ptr<orb::cOrbObject>& testObj() const { return testObj_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -81,19 +88,21 @@ private:
     QLineEdit* field(const char* name) const;
     std::string text(const char* fieldName) const;
     void setText(const char* fieldName, const std::string& text);
-    void showObjectId(const std::shared_ptr<cOrbObject>& object);
+    void showObjectId(const std::shared_ptr<orb::cOrbObject>& object);
 
     QString settingsPath_;
     std::string logPath_;
     std::shared_ptr<ConsoleDialogs> dialogs_;
 
-    std::shared_ptr<OrbCore> orb_;
+    std::shared_ptr<orb::OrbCore> orb_;
     // The two URLs and the cached root contexts; converts through orb_.
     NmServiceLocator locator_{
         [this](const std::string& text) { return orb_->stringToObject(text); }};
-    std::shared_ptr<cOrbObject> testObj_;
+    std::shared_ptr<orb::cOrbObject> testObj_;
 
     QGroupBox* frNameComponents_ = nullptr;
     QLabel* lblNameServiceLoc_ = nullptr;
     QLabel* lblObjType_ = nullptr;
 };
+
+}  // namespace quorvel::naming::console

@@ -8,6 +8,8 @@
 
 #include <limits>
 
+namespace quorvel::naming::console {
+
 namespace {
 
 enum class Kind { Group, Label, Field, Button };
@@ -117,3 +119,5 @@ void buildQuorvelControls(QWidget* window) {
         widget->setGeometry(control.x, control.y, control.width, control.height);
     }
 }
+
+}  // namespace quorvel::naming::console

@@ -4,9 +4,13 @@
 
 class QWidget;
 
+namespace quorvel::naming::console {
+
 // Client area of the window.
 inline constexpr int kQuorvelWidth = 540;
 inline constexpr int kQuorvelHeight = 615;
 
 // Creates the controls as children of window (or of their group box).
 void buildQuorvelControls(QWidget* window);
+
+}  // namespace quorvel::naming::console

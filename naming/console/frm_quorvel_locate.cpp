@@ -17,6 +17,8 @@
 
 #include <utility>
 
+namespace quorvel::naming::console {
+
 void frmQuorvel::cmdApply_Click() {
     try {
         const BusyCursor busy;
@@ -26,7 +28,7 @@ void frmQuorvel::cmdApply_Click() {
         locator_.aim(nameServiceUrlAt(address), initUrlAt(address));
         lblNameServiceLoc_->setText(QString::fromStdString(locator_.nameServiceUrl()));
 
-        const std::shared_ptr<cOrbObject> root = getNmRootContext();
+        const std::shared_ptr<orb::cOrbObject> root = getNmRootContext();
         // Names the context actually found, also when the bootstrap object
         // gave it; the extended context is reached through it from now on.
         locator_.nameFoundContext(root);
@@ -34,7 +36,7 @@ void frmQuorvel::cmdApply_Click() {
         frNameComponents_->setEnabled(true);
         setTestObj(orb_->stringToObject(builtInTestIor()));
     } catch (...) {
-        OrbGlobals::instance().showError("Apply");
+        orb::OrbGlobals::instance().showError("Apply");
     }
 }
 
@@ -44,11 +46,11 @@ void frmQuorvel::cmdStrToObj_Click() {
         lblObjType_->setText(QString());
         setTestObj(orb_->stringToObject(text("txtURL")));
     } catch (...) {
-        OrbGlobals::instance().showError("cmdStrToObj");
+        orb::OrbGlobals::instance().showError("cmdStrToObj");
     }
 }
 
-void frmQuorvel::setTestObj(std::shared_ptr<cOrbObject> TestObj) {
+void frmQuorvel::setTestObj(std::shared_ptr<orb::cOrbObject> TestObj) {
     testObj_ = std::move(TestObj);
     lblObjType_->setText(testObj_ ? QStringLiteral("Id= ") + QString::fromStdString(testObj_->getId())
                                   : QStringLiteral("Object is nothing"));
@@ -57,11 +59,11 @@ void frmQuorvel::setTestObj(std::shared_ptr<cOrbObject> TestObj) {
 std::shared_ptr<c_NmContext> frmQuorvel::getTestContext() {
     try {
         if (!testObj_) {
-            OrbGlobals::instance().raiseError(kMissingObjectError, "Missing an object", "");
+            orb::OrbGlobals::instance().raiseError(kMissingObjectError, "Missing an object", "");
         }
         return m_NmContext::narrow(testObj_);
     } catch (...) {
-        OrbGlobals::instance().reraise("getTestContext", "");
+        orb::OrbGlobals::instance().reraise("getTestContext", "");
     }
 }
 
@@ -72,3 +74,5 @@ std::shared_ptr<c_NmContext> frmQuorvel::getNmRootContext() { return locator_.ge
 std::shared_ptr<c_NmContextExt> frmQuorvel::getNmRootContextExt() {
     return locator_.getNmRootContextExt();
 }
+
+}  // namespace quorvel::naming::console

@@ -10,6 +10,8 @@
 
 #include <QLineEdit>
 
+namespace quorvel::naming::console {
+
 namespace {
 
 struct Row {
@@ -47,7 +49,7 @@ std::shared_ptr<c_NmNameComponentSeq> frmQuorvel::getNCs() {
         }
         return name;
     } catch (...) {
-        OrbGlobals::instance().reraise("getNCs", "");
+        orb::OrbGlobals::instance().reraise("getNCs", "");
     }
 }
 
@@ -65,6 +67,8 @@ void frmQuorvel::setNCs(const std::shared_ptr<c_NmNameComponentSeq>& NCs) {
             }
         }
     } catch (...) {
-        OrbGlobals::instance().reraise("setNCs", "");
+        orb::OrbGlobals::instance().reraise("setNCs", "");
     }
 }
+
+}  // namespace quorvel::naming::console

@@ -12,6 +12,8 @@
 #include "orb/base/orb_globals.hpp"
 #include "naming/locate/required_object.hpp"
 
+namespace quorvel::naming::console {
+
 void frmQuorvel::cmdResolve_Click() {
     try {
         const BusyCursor busy;
@@ -19,7 +21,7 @@ void frmQuorvel::cmdResolve_Click() {
         const std::shared_ptr<c_NmNameComponentSeq> name = getNCs();
         showObjectId(requiredObject(root).resolve(name));
     } catch (...) {
-        OrbGlobals::instance().showError("cmdResolve");
+        orb::OrbGlobals::instance().showError("cmdResolve");
     }
 }
 
@@ -30,7 +32,7 @@ void frmQuorvel::cmdBind_Click() {
         const std::shared_ptr<c_NmNameComponentSeq> name = getNCs();
         requiredObject(root).bind(name, testObj_);
     } catch (...) {
-        OrbGlobals::instance().showError("cmdBind");
+        orb::OrbGlobals::instance().showError("cmdBind");
     }
 }
 
@@ -41,7 +43,7 @@ void frmQuorvel::cmdRebind_Click() {
         const std::shared_ptr<c_NmNameComponentSeq> name = getNCs();
         requiredObject(root).rebind(name, testObj_);
     } catch (...) {
-        OrbGlobals::instance().showError("cmdRebind");
+        orb::OrbGlobals::instance().showError("cmdRebind");
     }
 }
 
@@ -52,7 +54,7 @@ void frmQuorvel::cmdUnbind_Click() {
         const std::shared_ptr<c_NmNameComponentSeq> name = getNCs();
         requiredObject(root).unbind(name);
     } catch (...) {
-        OrbGlobals::instance().showError("cmdUnbind");
+        orb::OrbGlobals::instance().showError("cmdUnbind");
     }
 }
 
@@ -61,7 +63,7 @@ void frmQuorvel::cmdDestroy_Click() {
         const BusyCursor busy;
         requiredObject(getTestContext()).destroy();
     } catch (...) {
-        OrbGlobals::instance().showError("cmdDestroy");
+        orb::OrbGlobals::instance().showError("cmdDestroy");
     }
 }
 
@@ -72,7 +74,7 @@ void frmQuorvel::cmdToString_Click() {
         const std::shared_ptr<c_NmNameComponentSeq> name = getNCs();
         setText("txtString", requiredObject(root).toString(name));
     } catch (...) {
-        OrbGlobals::instance().showError("cmdToString");
+        orb::OrbGlobals::instance().showError("cmdToString");
     }
 }
 
@@ -82,7 +84,7 @@ void frmQuorvel::cmdResolveStr_Click() {
         const std::shared_ptr<c_NmContextExt> root = getNmRootContextExt();
         showObjectId(requiredObject(root).resolveStr(text("txtString")));
     } catch (...) {
-        OrbGlobals::instance().showError("cmdResolveStr");
+        orb::OrbGlobals::instance().showError("cmdResolveStr");
     }
 }
 
@@ -96,7 +98,7 @@ void frmQuorvel::cmdToUrl_Click() {
             toUrlAddress(text("txtNameServiceHost"), text("txtNameServicePort"));
         setText("txtURL", requiredObject(root).toUrl(address, text("txtString")));
     } catch (...) {
-        OrbGlobals::instance().showError("cmdToUrl");
+        orb::OrbGlobals::instance().showError("cmdToUrl");
     }
 }
 
@@ -106,6 +108,8 @@ void frmQuorvel::cmdToName_Click() {
         const std::shared_ptr<c_NmContextExt> root = getNmRootContextExt();
         setNCs(requiredObject(root).toName(text("txtString")));
     } catch (...) {
-        OrbGlobals::instance().showError("cmdToName");
+        orb::OrbGlobals::instance().showError("cmdToName");
     }
 }
+
+}  // namespace quorvel::naming::console

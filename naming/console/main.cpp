@@ -16,11 +16,12 @@
 #include <string_view>
 
 int main(int argc, char* argv[]) {
+    using namespace quorvel::naming::console;
     // Answered before Qt starts, so that no display is needed.
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (argument == "--version") {
-            std::cout << "quorvel " << kQuorvelVersion << std::endl;
+            std::cout << "quorvel " << quorvel::kQuorvelVersion << std::endl;
             return 0;
         }
         if (argument == "--help" || argument == "-h") {

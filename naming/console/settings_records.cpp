@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace quorvel::naming::console {
+
 namespace {
 
 // No settings file is this long; a file that never ends is read no further.
@@ -121,3 +123,5 @@ QStringList decodeSettingsValues(const std::vector<std::string>& values) {
     }
     return texts;
 }
+
+}  // namespace quorvel::naming::console

@@ -14,6 +14,8 @@
 
 class QIODevice;
 
+namespace quorvel::naming::console {
+
 // One record: '"', the value unchanged (nothing is escaped), '"', CR LF.
 std::string settingsRecord(std::string_view value);
 
@@ -51,3 +53,5 @@ QStringList readSettingsValues(QIODevice& file, int count);
 // them when any is not valid UTF-8, so that a file written in a Latin-1
 // editor reads back as it shows there.
 QStringList decodeSettingsValues(const std::vector<std::string>& values);
+
+}  // namespace quorvel::naming::console

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace quorvel::naming::load {
+
 namespace {
 
 using std::chrono::nanoseconds;
@@ -124,3 +126,5 @@ LatencyHistogram LatencyHistogram::fromBuckets(
     }
     return histogram;
 }
+
+}  // namespace quorvel::naming::load

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+namespace quorvel::naming::load {
+
 class LatencyHistogram {
 public:
     // The layout the bucket indices refer to; a saved histogram with
@@ -50,3 +52,5 @@ private:
     int64_t min_ = 0;
     int64_t max_ = 0;
 };
+
+}  // namespace quorvel::naming::load

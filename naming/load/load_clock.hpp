@@ -5,6 +5,8 @@
 
 #include <chrono>
 
+namespace quorvel::naming::load {
+
 class LoadClock {
 public:
     virtual ~LoadClock() = default;
@@ -15,3 +17,5 @@ public:
 
 // std::chrono::steady_clock.
 LoadClock& steadyLoadClock();
+
+}  // namespace quorvel::naming::load

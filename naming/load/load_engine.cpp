@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <utility>
 
+namespace quorvel::naming::load {
+
 namespace {
 
 LoadPlan validPlan(LoadPlan plan) {
@@ -43,3 +45,5 @@ void LoadEngine::setProgress(ProgressSink progress) { progress_ = std::move(prog
 LoadResult LoadEngine::run() {
     return LoadRunner(plan_, call_, errorKind_, clock_, stop_, progress_).run();
 }
+
+}  // namespace quorvel::naming::load

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace quorvel::naming::load {
+
 struct LoadPlan {
     static constexpr std::chrono::seconds kDefaultDuration{10};
 
@@ -102,3 +104,5 @@ private:
     std::function<bool()> stop_;
     ProgressSink progress_;
 };
+
+}  // namespace quorvel::naming::load

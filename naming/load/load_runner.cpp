@@ -6,6 +6,8 @@
 #include <limits>
 #include <thread>
 
+namespace quorvel::naming::load {
+
 namespace {
 
 using std::chrono::nanoseconds;
@@ -233,3 +235,5 @@ LoadResult LoadRunner::result(SecondCollector& collector) const {
     }
     return result;
 }
+
+}  // namespace quorvel::naming::load

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace quorvel::naming::load {
+
 class SecondCollector;
 
 class LoadRunner {
@@ -76,3 +78,5 @@ private:
     std::mutex failureMutex_;
     std::exception_ptr failure_;
 };
+
+}  // namespace quorvel::naming::load

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace quorvel::naming::load {
+
 namespace {
 
 // Offsets from the start are kept below this (about 127 years), so that
@@ -37,3 +39,5 @@ uint64_t OpenLoopTimetable::firstDueAtOrAfter(std::chrono::nanoseconds t) const 
     while (dueOf(ticket) < t && dueOf(ticket) < dueOf(ticket + 1)) ++ticket;
     return ticket;
 }
+
+}  // namespace quorvel::naming::load

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace quorvel::naming::load {
+
 struct LoadTimes {
     std::chrono::nanoseconds start{0};
     std::chrono::nanoseconds measuredStart{0};  // after the warm-up
@@ -33,3 +35,5 @@ private:
     double interval_;  // nanoseconds between two calls
     uint64_t firstMeasured_;
 };
+
+}  // namespace quorvel::naming::load

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace quorvel::naming::load {
+
 void SecondCollector::takeFrom(const std::vector<std::unique_ptr<WorkerTally>>& tallies) {
     for (const auto& tally : tallies) {
         tally->takeInterval(taken_);
@@ -28,3 +30,5 @@ void SecondCollector::moveInto(LoadResult& result) {
     result.latency = std::move(run_);
     result.series = std::move(series_);
 }
+
+}  // namespace quorvel::naming::load

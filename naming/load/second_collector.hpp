@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+namespace quorvel::naming::load {
+
 class SecondCollector {
 public:
     // Adds every worker's interval to the current second.
@@ -32,3 +34,5 @@ private:
     uint64_t errors_ = 0;
     std::vector<LoadSecond> series_;
 };
+
+}  // namespace quorvel::naming::load

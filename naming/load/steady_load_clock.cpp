@@ -4,6 +4,8 @@
 
 #include <thread>
 
+namespace quorvel::naming::load {
+
 namespace {
 
 class SteadyLoadClock final : public LoadClock {
@@ -28,3 +30,5 @@ LoadClock& steadyLoadClock() {
     static SteadyLoadClock clock;
     return clock;
 }
+
+}  // namespace quorvel::naming::load

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace quorvel::naming::load {
+
 void IntervalTally::clear() {
     latency.clear();
     calls = 0;
@@ -46,3 +48,5 @@ WorkerTotals WorkerTally::totals() const {
     std::lock_guard lock(mutex_);
     return totals_;
 }
+
+}  // namespace quorvel::naming::load

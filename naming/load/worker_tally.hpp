@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 
+namespace quorvel::naming::load {
+
 struct IntervalTally {
     LatencyHistogram latency;  // of the calls that succeeded
     uint64_t calls = 0;        // errors included
@@ -50,3 +52,5 @@ private:
     IntervalTally interval_;
     WorkerTotals totals_;
 };
+
+}  // namespace quorvel::naming::load

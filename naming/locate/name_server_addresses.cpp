@@ -1,5 +1,7 @@
 #include "naming/locate/name_server_addresses.hpp"
 
+namespace quorvel::naming {
+
 std::string nameServerAddress(const std::string& version, const std::string& host,
                               const std::string& port) {
     std::string address = version == "1.0" ? ":" + host : ":" + version + "@" + host;
@@ -12,3 +14,5 @@ std::string nameServerAddress(const std::string& version, const std::string& hos
 std::string toUrlAddress(const std::string& host, const std::string& port) {
     return ":" + host + ":" + port;
 }
+
+}  // namespace quorvel::naming

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace quorvel::naming {
+
 // Apply's address: ":" host for version "1.0", else ":" version "@" host;
 // ":" port follows unless the port is "2809" or empty.
 std::string nameServerAddress(const std::string& version, const std::string& host,
@@ -12,3 +14,5 @@ std::string nameServerAddress(const std::string& version, const std::string& hos
 // to_url's address: ":" host ":" port, always with the port and never with
 // a version.
 std::string toUrlAddress(const std::string& host, const std::string& port);
+
+}  // namespace quorvel::naming

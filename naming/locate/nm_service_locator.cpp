@@ -19,6 +19,8 @@
 
 #include <utility>
 
+namespace quorvel::naming {
+
 NmServiceLocator::NmServiceLocator(ObjectSource toObject) : toObject_(std::move(toObject)) {}
 
 void NmServiceLocator::aim(std::string nameServiceUrl, std::string initUrl) {
@@ -29,13 +31,13 @@ void NmServiceLocator::aim(std::string nameServiceUrl, std::string initUrl) {
 }
 
 std::shared_ptr<c_NmContext> NmServiceLocator::getNmRootContext() {
-    OrbGlobals& globals = OrbGlobals::instance();
+    orb::OrbGlobals& globals = orb::OrbGlobals::instance();
     try {
         if (nmRootContext_) {
             return nmRootContext_;
         }
         // A URL that does not convert has no fallback: its error goes on.
-        const std::shared_ptr<cOrbObject> object = toObject_(nameServiceUrl_);
+        const std::shared_ptr<orb::cOrbObject> object = toObject_(nameServiceUrl_);
         try {
             nmRootContext_ = m_NmContext::narrow(object);
             return nmRootContext_;
@@ -44,7 +46,7 @@ std::shared_ptr<c_NmContext> NmServiceLocator::getNmRootContext() {
             const bool systemError = globals.isSavedSystemError();
             const int32_t number = globals.pendingErrorNumber();
             const int32_t retryCode = globals.retryErrorCode();
-            if (!systemError || number != (retryCode | OrbErrorNumber::kSystemExceptionBase) ||
+            if (!systemError || number != (retryCode | orb::OrbErrorNumber::kSystemExceptionBase) ||
                 initUrl_.empty()) {
                 globals.restoreError();
             }
@@ -62,19 +64,19 @@ std::shared_ptr<c_NmContext> NmServiceLocator::getNmRootContext() {
 }
 
 std::shared_ptr<c_NmContext> NmServiceLocator::rootContextViaInit() {
-    const std::shared_ptr<cOrbObject> init = toObject_(initUrl_);
+    const std::shared_ptr<orb::cOrbObject> init = toObject_(initUrl_);
     // Old Java servers' INIT objects speak GIOP 1.0 without service
     // contexts. The dialect is a courtesy: when it cannot be set, the
     // fallback goes on without it, and the log says why.
     try {
-        if (const std::shared_ptr<OrbObjectRef> ref = init ? init->getObjRef() : nullptr) {
-            ref->setOption(OrbRefOption::kBootstrap);
+        if (const std::shared_ptr<orb::OrbObjectRef> ref = init ? init->getObjRef() : nullptr) {
+            ref->setOption(orb::OrbRefOption::kBootstrap);
         }
     } catch (const std::exception& e) {
-        OrbGlobals::instance().log().line("INIT: bootstrap dialect not set: " +
+        orb::OrbGlobals::instance().log().line("INIT: bootstrap dialect not set: " +
                                           std::string(e.what()));
     } catch (...) {
-        OrbGlobals::instance().log().line("INIT: bootstrap dialect not set");
+        orb::OrbGlobals::instance().log().line("INIT: bootstrap dialect not set");
     }
     const std::shared_ptr<c_SunInitialReferences> initialReferences =
         m_SunInitialReferences::uncheckedNarrow(init);
@@ -90,13 +92,13 @@ void NmServiceLocator::confirmNamingContext(c_NmContext& context) {
     // call (a NamingContextExt IOR is known to be a naming context), and
     // an "INIT" may hand out a reference to a server that is gone: the
     // context found answers "_is_a" before the fallback counts as done.
-    OrbObjectRef& ref = requiredObject(context.getObjRef());
-    const std::shared_ptr<OrbRequest> request = ref.createRequest("_is_a", 0);
+    orb::OrbObjectRef& ref = requiredObject(context.getObjRef());
+    const std::shared_ptr<orb::OrbRequest> request = ref.createRequest("_is_a", 0);
     request->argStream().writeString(NmRepositoryId::kNamingContext);
     request->invoke(false);
     if (!request->replyStream().readBoolean()) {
-        throwSystemException(SystemExceptionKind::BAD_PARAM, OrbMinor::kWrongType,
-                             CompletionStatus::No,
+        throwSystemException(orb::SystemExceptionKind::BAD_PARAM, orb::OrbMinor::kWrongType,
+                             orb::CompletionStatus::No,
                              std::string("the object is not a ") + NmRepositoryId::kNamingContext);
     }
 }
@@ -109,11 +111,11 @@ std::shared_ptr<c_NmContextExt> NmServiceLocator::getNmRootContextExt() {
         nmRootContextExt_ = m_NmContextExt::narrow(toObject_(nameServiceUrl_));
         return nmRootContextExt_;
     } catch (...) {
-        OrbGlobals::instance().reraise("getNmRootContext", "");
+        orb::OrbGlobals::instance().reraise("getNmRootContext", "");
     }
 }
 
-void NmServiceLocator::nameFoundContext(const std::shared_ptr<cOrbObject>& root) {
+void NmServiceLocator::nameFoundContext(const std::shared_ptr<orb::cOrbObject>& root) {
     // The address first, then the key, each through its own getObjRef and
     // after the check that guards it.
     const std::string address = requiredObject(requiredObject(root).getObjRef()).corbalocAddress();
@@ -126,3 +128,5 @@ std::string nameServiceUrlAt(const std::string& address) {
 }
 
 std::string initUrlAt(const std::string& address) { return "corbaloc:" + address + "/INIT"; }
+
+}  // namespace quorvel::naming

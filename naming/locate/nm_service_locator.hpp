@@ -11,7 +11,12 @@
 #include <memory>
 #include <string>
 
+namespace quorvel::orb {
 class cOrbObject;
+}  // namespace quorvel::orb
+
+namespace quorvel::naming {
+
 class c_NmContext;
 class c_NmContextExt;
 
@@ -22,7 +27,7 @@ inline constexpr int32_t kNameServiceDeadlineMs = 20000;
 class NmServiceLocator {
 public:
     // Turns a URL or IOR text into an object: stringToObject of the ORB.
-    using ObjectSource = std::function<std::shared_ptr<cOrbObject>(const std::string& text)>;
+    using ObjectSource = std::function<std::shared_ptr<orb::cOrbObject>(const std::string& text)>;
 
     explicit NmServiceLocator(ObjectSource toObject);
 
@@ -40,7 +45,7 @@ public:
     // "/" and its key, the address asked first. No label of its own: a
     // failure carries the reference's ("corbalocAddress", "corbalocKey"),
     // or "Missing an object" when root is absent.
-    void nameFoundContext(const std::shared_ptr<cOrbObject>& root);
+    void nameFoundContext(const std::shared_ptr<orb::cOrbObject>& root);
 
     const std::string& nameServiceUrl() const { return nameServiceUrl_; }
     const std::string& initUrl() const { return initUrl_; }
@@ -63,3 +68,5 @@ private:
 // address (":" [version "@"] host [":" port]).
 std::string nameServiceUrlAt(const std::string& address);
 std::string initUrlAt(const std::string& address);
+
+}  // namespace quorvel::naming

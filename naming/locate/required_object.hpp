@@ -7,12 +7,16 @@
 #include <cstdint>
 #include <memory>
 
+namespace quorvel::naming {
+
 inline constexpr int32_t kMissingObjectError = 1;
 
 template <class T>
 T& requiredObject(const std::shared_ptr<T>& object) {
     if (!object) {
-        OrbGlobals::instance().raiseError(kMissingObjectError, "Missing an object", "");
+        orb::OrbGlobals::instance().raiseError(kMissingObjectError, "Missing an object", "");
     }
     return *object;
 }
+
+}  // namespace quorvel::naming

@@ -5,6 +5,8 @@
 #include "naming/proxies/nm_invocation.hpp"
 #include "orb/cdr/orb_stream.hpp"
 
+namespace quorvel::naming {
+
 namespace {
 // BindingIterator declares no user exceptions.
 const NmOperation kNextOne{"next_one", "nextOne", {}};
@@ -17,7 +19,7 @@ c_NmBindingIterator::c_NmBindingIterator()
 
 bool c_NmBindingIterator::nextOne(std::shared_ptr<c_NmBinding>& b) {
     bool result = false;
-    nmInvoke(getObjRef(), kNextOne, nullptr, [&](OrbStream& reply) {
+    nmInvoke(getObjRef(), kNextOne, nullptr, [&](orb::OrbStream& reply) {
         result = reply.readBoolean();
         b = std::make_shared<c_NmBinding>();
         b->readMe(reply);
@@ -28,8 +30,8 @@ bool c_NmBindingIterator::nextOne(std::shared_ptr<c_NmBinding>& b) {
 bool c_NmBindingIterator::nextN(int32_t how_many, std::shared_ptr<c_NmBindingSeq>& bl) {
     bool result = false;
     nmInvoke(
-        getObjRef(), kNextN, [&](OrbStream& args) { args.writeULong(how_many); },
-        [&](OrbStream& reply) {
+        getObjRef(), kNextN, [&](orb::OrbStream& args) { args.writeULong(how_many); },
+        [&](orb::OrbStream& reply) {
             result = reply.readBoolean();
             bl = std::make_shared<c_NmBindingSeq>();
             bl->readMe(reply, 0);
@@ -38,3 +40,5 @@ bool c_NmBindingIterator::nextN(int32_t how_many, std::shared_ptr<c_NmBindingSeq
 }
 
 void c_NmBindingIterator::destroy() { nmInvoke(getObjRef(), kDestroy, nullptr, nullptr); }
+
+}  // namespace quorvel::naming

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace quorvel::naming {
+
 class c_NmBinding;
 class c_NmBindingSeq;
 
@@ -20,3 +22,5 @@ public:
     bool nextN(int32_t how_many, std::shared_ptr<c_NmBindingSeq>& bl);
     void destroy();
 };
+
+}  // namespace quorvel::naming

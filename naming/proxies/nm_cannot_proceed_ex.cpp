@@ -7,6 +7,8 @@
 #include "naming/types/nm_rest_of_name.hpp"
 #include "orb/cdr/orb_stream.hpp"
 
+namespace quorvel::naming {
+
 namespace {
 constexpr NmExceptionInfo kInfo{NmRepositoryId::kCannotProceed, "c_NmCannotProceedEx",
                                 "CannotProceed.read", "CannotProceed.write"};
@@ -14,12 +16,14 @@ constexpr NmExceptionInfo kInfo{NmRepositoryId::kCannotProceed, "c_NmCannotProce
 
 c_NmCannotProceedEx::c_NmCannotProceedEx() : c_NmUserException(kInfo) {}
 
-void c_NmCannotProceedEx::readMembers(OrbStream& in) {
+void c_NmCannotProceedEx::readMembers(orb::OrbStream& in) {
     cxt = m_NmContext::narrow(in.readObject());
     rest_of_name = nmReadRestOfName(in);
 }
 
-void c_NmCannotProceedEx::writeMembers(OrbStream& out) {
+void c_NmCannotProceedEx::writeMembers(orb::OrbStream& out) {
     out.writeObject(cxt);
     nmWriteRestOfName(out, rest_of_name);
 }
+
+}  // namespace quorvel::naming

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace quorvel::naming {
+
 class c_NmContext;
 class c_NmNameComponentSeq;
 
@@ -21,6 +23,8 @@ public:
     std::shared_ptr<c_NmNameComponentSeq> rest_of_name;
 
 private:
-    void readMembers(OrbStream& in) override;
-    void writeMembers(OrbStream& out) override;
+    void readMembers(orb::OrbStream& in) override;
+    void writeMembers(orb::OrbStream& out) override;
 };
+
+}  // namespace quorvel::naming

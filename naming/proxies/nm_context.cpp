@@ -2,4 +2,8 @@
 
 #include "naming/types/nm_repository_ids.hpp"
 
+namespace quorvel::naming {
+
 c_NmContext::c_NmContext() : c_NmProxy(NmRepositoryId::kNamingContext) {}
+
+}  // namespace quorvel::naming

@@ -6,6 +6,8 @@
 #include "naming/types/nm_repository_ids.hpp"
 #include "orb/cdr/orb_stream.hpp"
 
+namespace quorvel::naming {
+
 namespace {
 using namespace NmDeclared;
 
@@ -21,16 +23,16 @@ c_NmContextExt::c_NmContextExt() : c_NmProxy(NmRepositoryId::kNamingContextExt) 
 std::string c_NmContextExt::toString(const Name& n) {
     std::string result;
     nmInvoke(
-        getObjRef(), kToString, [&](OrbStream& args) { nmWriteName(args, n); },
-        [&](OrbStream& reply) { result = reply.readString(); });
+        getObjRef(), kToString, [&](orb::OrbStream& args) { nmWriteName(args, n); },
+        [&](orb::OrbStream& reply) { result = reply.readString(); });
     return result;
 }
 
 c_NmContextExt::Name c_NmContextExt::toName(const std::string& sn) {
     Name result;
     nmInvoke(
-        getObjRef(), kToName, [&](OrbStream& args) { args.writeString(sn); },
-        [&](OrbStream& reply) {
+        getObjRef(), kToName, [&](orb::OrbStream& args) { args.writeString(sn); },
+        [&](orb::OrbStream& reply) {
             auto name = std::make_shared<c_NmNameComponentSeq>();
             name->readMe(reply, 0);
             result = std::move(name);
@@ -42,18 +44,20 @@ std::string c_NmContextExt::toUrl(const std::string& addr, const std::string& sn
     std::string result;
     nmInvoke(
         getObjRef(), kToUrl,
-        [&](OrbStream& args) {
+        [&](orb::OrbStream& args) {
             args.writeString(addr);
             args.writeString(sn);
         },
-        [&](OrbStream& reply) { result = reply.readString(); });
+        [&](orb::OrbStream& reply) { result = reply.readString(); });
     return result;
 }
 
-std::shared_ptr<cOrbObject> c_NmContextExt::resolveStr(const std::string& sn) {
-    std::shared_ptr<cOrbObject> result;
+std::shared_ptr<orb::cOrbObject> c_NmContextExt::resolveStr(const std::string& sn) {
+    std::shared_ptr<orb::cOrbObject> result;
     nmInvoke(
-        getObjRef(), kResolveStr, [&](OrbStream& args) { args.writeString(sn); },
-        [&](OrbStream& reply) { result = reply.readObject(); });
+        getObjRef(), kResolveStr, [&](orb::OrbStream& args) { args.writeString(sn); },
+        [&](orb::OrbStream& reply) { result = reply.readObject(); });
     return result;
 }
+
+}  // namespace quorvel::naming

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+namespace quorvel::naming {
+
 class c_NmContextExt final : public c_NmProxy, public c_NmContextMembers<c_NmContextExt> {
 public:
     c_NmContextExt();
@@ -18,5 +20,7 @@ public:
     Name toName(const std::string& sn);
     std::string toUrl(const std::string& addr, const std::string& sn);
     // The object as read, not narrowed.
-    std::shared_ptr<cOrbObject> resolveStr(const std::string& sn);
+    std::shared_ptr<orb::cOrbObject> resolveStr(const std::string& sn);
 };
+
+}  // namespace quorvel::naming

@@ -8,15 +8,17 @@
 #include <cstdint>
 #include <memory>
 
+namespace quorvel::naming {
+
 template <class Proxy>
 class c_NmContextMembers {
 public:
     using Name = std::shared_ptr<c_NmNameComponentSeq>;
 
-    void bind(const Name& n, const std::shared_ptr<cOrbObject>& Obj) {
+    void bind(const Name& n, const std::shared_ptr<orb::cOrbObject>& Obj) {
         NmContextOperations::bind(target(), n, Obj);
     }
-    void rebind(const Name& n, const std::shared_ptr<cOrbObject>& Obj) {
+    void rebind(const Name& n, const std::shared_ptr<orb::cOrbObject>& Obj) {
         NmContextOperations::rebind(target(), n, Obj);
     }
     void bindContext(const Name& n, const std::shared_ptr<c_NmContext>& nc) {
@@ -26,7 +28,7 @@ public:
         NmContextOperations::rebindContext(target(), n, nc);
     }
     // The object as read, not narrowed.
-    std::shared_ptr<cOrbObject> resolve(const Name& n) {
+    std::shared_ptr<orb::cOrbObject> resolve(const Name& n) {
         return NmContextOperations::resolve(target(), n);
     }
     void unbind(const Name& n) { NmContextOperations::unbind(target(), n); }
@@ -45,7 +47,9 @@ protected:
     c_NmContextMembers() = default;
 
 private:
-    std::shared_ptr<OrbObjectRef> target() const {
+    std::shared_ptr<orb::OrbObjectRef> target() const {
         return static_cast<const Proxy*>(this)->getObjRef();
     }
 };
+
+}  // namespace quorvel::naming

@@ -9,6 +9,8 @@
 #include "naming/proxies/nm_invocation.hpp"
 #include "orb/cdr/orb_stream.hpp"
 
+namespace quorvel::naming {
+
 namespace NmContextOperations {
 namespace {
 
@@ -31,10 +33,10 @@ const NmOperation kList{"list", "list", {}};
 
 // A Name, then an object.
 void sendNameAndObject(const NmOperation& operation, const Target& target, const Name& n,
-                       const std::shared_ptr<cOrbObject>& obj) {
+                       const std::shared_ptr<orb::cOrbObject>& obj) {
     nmInvoke(
         target, operation,
-        [&](OrbStream& args) {
+        [&](orb::OrbStream& args) {
             nmWriteName(args, n);
             args.writeObject(obj);
         },
@@ -42,16 +44,16 @@ void sendNameAndObject(const NmOperation& operation, const Target& target, const
 }
 
 NmStreamStep nameWriter(const Name& n) {
-    return [&n](OrbStream& args) { nmWriteName(args, n); };
+    return [&n](orb::OrbStream& args) { nmWriteName(args, n); };
 }
 
 }  // namespace
 
-void bind(const Target& target, const Name& n, const std::shared_ptr<cOrbObject>& obj) {
+void bind(const Target& target, const Name& n, const std::shared_ptr<orb::cOrbObject>& obj) {
     sendNameAndObject(kBind, target, n, obj);
 }
 
-void rebind(const Target& target, const Name& n, const std::shared_ptr<cOrbObject>& obj) {
+void rebind(const Target& target, const Name& n, const std::shared_ptr<orb::cOrbObject>& obj) {
     sendNameAndObject(kRebind, target, n, obj);
 }
 
@@ -63,10 +65,10 @@ void rebindContext(const Target& target, const Name& n, const std::shared_ptr<c_
     sendNameAndObject(kRebindContext, target, n, nc);
 }
 
-std::shared_ptr<cOrbObject> resolve(const Target& target, const Name& n) {
-    std::shared_ptr<cOrbObject> result;
+std::shared_ptr<orb::cOrbObject> resolve(const Target& target, const Name& n) {
+    std::shared_ptr<orb::cOrbObject> result;
     nmInvoke(target, kResolve, nameWriter(n),
-             [&](OrbStream& reply) { result = reply.readObject(); });
+             [&](orb::OrbStream& reply) { result = reply.readObject(); });
     return result;
 }
 
@@ -77,14 +79,14 @@ void unbind(const Target& target, const Name& n) {
 std::shared_ptr<c_NmContext> newContext(const Target& target) {
     std::shared_ptr<c_NmContext> result;
     nmInvoke(target, kNewContext, nullptr,
-             [&](OrbStream& reply) { result = m_NmContext::narrow(reply.readObject()); });
+             [&](orb::OrbStream& reply) { result = m_NmContext::narrow(reply.readObject()); });
     return result;
 }
 
 std::shared_ptr<c_NmContext> bindNewContext(const Target& target, const Name& n) {
     std::shared_ptr<c_NmContext> result;
     nmInvoke(target, kBindNewContext, nameWriter(n),
-             [&](OrbStream& reply) { result = m_NmContext::narrow(reply.readObject()); });
+             [&](orb::OrbStream& reply) { result = m_NmContext::narrow(reply.readObject()); });
     return result;
 }
 
@@ -93,8 +95,8 @@ void destroy(const Target& target) { nmInvoke(target, kDestroy, nullptr, nullptr
 void list(const Target& target, int32_t how_many, std::shared_ptr<c_NmBindingSeq>& bl,
           std::shared_ptr<c_NmBindingIterator>& bi) {
     nmInvoke(
-        target, kList, [&](OrbStream& args) { args.writeULong(how_many); },
-        [&](OrbStream& reply) {
+        target, kList, [&](orb::OrbStream& args) { args.writeULong(how_many); },
+        [&](orb::OrbStream& reply) {
             bl = std::make_shared<c_NmBindingSeq>();
             bl->readMe(reply, 0);
             bi = m_NmBindingIterator::narrow(reply.readObject());
@@ -102,3 +104,5 @@ void list(const Target& target, int32_t how_many, std::shared_ptr<c_NmBindingSeq
 }
 
 }  // namespace NmContextOperations
+
+}  // namespace quorvel::naming

@@ -5,9 +5,11 @@
 #include "naming/types/nm_not_found_ex.hpp"
 #include "naming/types/nm_repository_ids.hpp"
 
+namespace quorvel::naming {
+
 namespace {
 template <class Exception>
-std::shared_ptr<cOrbException> make() {
+std::shared_ptr<orb::cOrbException> make() {
     return std::make_shared<Exception>();
 }
 }  // namespace
@@ -23,3 +25,5 @@ const NmDeclaredException kNotEmpty{NmRepositoryId::kNotEmpty, &make<c_NmNotEmpt
 const NmDeclaredException kInvalidAddress{NmRepositoryId::kInvalidAddress,
                                           &make<c_NmInvalidAddressEx>};
 }  // namespace NmDeclared
+
+}  // namespace quorvel::naming

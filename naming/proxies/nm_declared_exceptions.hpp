@@ -3,6 +3,8 @@
 
 #include "naming/proxies/nm_invocation.hpp"
 
+namespace quorvel::naming {
+
 namespace NmDeclared {
 extern const NmDeclaredException kNotFound;
 extern const NmDeclaredException kCannotProceed;
@@ -11,3 +13,5 @@ extern const NmDeclaredException kAlreadyBound;
 extern const NmDeclaredException kNotEmpty;
 extern const NmDeclaredException kInvalidAddress;
 }  // namespace NmDeclared
+
+}  // namespace quorvel::naming

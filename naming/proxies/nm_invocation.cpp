@@ -12,37 +12,39 @@
 
 #include <string>
 
+namespace quorvel::naming {
+
 namespace {
 
 // The reply stands at the repository id of a user exception.
-[[noreturn]] void raiseReplyException(OrbStream& reply,
+[[noreturn]] void raiseReplyException(orb::OrbStream& reply,
                                       const std::vector<const NmDeclaredException*>& raises) {
-    OrbGlobals& globals = OrbGlobals::instance();
+    orb::OrbGlobals& globals = orb::OrbGlobals::instance();
     const std::string id = reply.readString();
     for (const NmDeclaredException* declared : raises) {
         if (id == declared->repositoryId) {
-            std::shared_ptr<cOrbException> exception = declared->create();
+            std::shared_ptr<orb::cOrbException> exception = declared->create();
             exception->readMe(reply);
             globals.raiseUserException(exception);
         }
     }
     globals.raiseUnknownUserException(1, globals.minorUnknownUserException(),
-                                      "Undefined CORBA User Exception: [" + shownWireText(id) + "]");
+                                      "Undefined CORBA User Exception: [" + orb::shownWireText(id) + "]");
 }
 
 }  // namespace
 
-void nmInvoke(const std::shared_ptr<OrbObjectRef>& target, const NmOperation& operation,
+void nmInvoke(const std::shared_ptr<orb::OrbObjectRef>& target, const NmOperation& operation,
               const NmStreamStep& writeArguments, const NmStreamStep& readResults) {
     try {
         if (!target) {
-            throwSystemException(SystemExceptionKind::INV_OBJREF, 0, CompletionStatus::No,
+            throwSystemException(orb::SystemExceptionKind::INV_OBJREF, 0, orb::CompletionStatus::No,
                                  "the proxy holds no object reference");
         }
         // The operation is one call: its reply, and a checked narrowing
         // while the reply is read, end by its deadline.
-        const OrbCall call(target->callBudget());
-        std::shared_ptr<OrbRequest> request = target->createRequest(operation.wireName, 0);
+        const orb::OrbCall call(target->callBudget());
+        std::shared_ptr<orb::OrbRequest> request = target->createRequest(operation.wireName, 0);
         if (writeArguments) {
             writeArguments(request->argStream());
         }
@@ -55,14 +57,16 @@ void nmInvoke(const std::shared_ptr<OrbObjectRef>& target, const NmOperation& op
             readResults(request->replyStream());
         }
     } catch (...) {
-        OrbGlobals::instance().reraise(operation.label, "");
+        orb::OrbGlobals::instance().reraise(operation.label, "");
     }
 }
 
-void nmWriteName(OrbStream& out, const std::shared_ptr<c_NmNameComponentSeq>& name) {
+void nmWriteName(orb::OrbStream& out, const std::shared_ptr<c_NmNameComponentSeq>& name) {
     if (!name) {
-        throwSystemException(SystemExceptionKind::BAD_PARAM, 0, CompletionStatus::No,
+        throwSystemException(orb::SystemExceptionKind::BAD_PARAM, 0, orb::CompletionStatus::No,
                              "no name given");
     }
     name->writeMe(out, 0);
 }
+
+}  // namespace quorvel::naming

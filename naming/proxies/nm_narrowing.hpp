@@ -7,9 +7,11 @@
 
 #include <memory>
 
+namespace quorvel::naming {
+
 // No object, or an object without a reference, gives no object.
 template <class Proxy>
-std::shared_ptr<Proxy> nmNarrow(const std::shared_ptr<cOrbObject>& object, bool check,
+std::shared_ptr<Proxy> nmNarrow(const std::shared_ptr<orb::cOrbObject>& object, bool check,
                                 const char* label) {
     try {
         if (!object) {
@@ -21,6 +23,8 @@ std::shared_ptr<Proxy> nmNarrow(const std::shared_ptr<cOrbObject>& object, bool 
         }
         return proxy;
     } catch (...) {
-        OrbGlobals::instance().reraise(label, "");
+        orb::OrbGlobals::instance().reraise(label, "");
     }
 }
+
+}  // namespace quorvel::naming

@@ -4,6 +4,8 @@
 #include "orb/base/orb_globals.hpp"
 #include "orb/api/orb_object_ref.hpp"
 
+namespace quorvel::naming {
+
 namespace {
 
 // The naming interfaces that derive from others, made known to checkType
@@ -11,7 +13,7 @@ namespace {
 // passes as a NamingContext without asking the object.
 void registerNamingDerivations() {
     static const bool registered = [] {
-        OrbObjectRef::registerDerivation(NmRepositoryId::kNamingContextExt,
+        orb::OrbObjectRef::registerDerivation(NmRepositoryId::kNamingContextExt,
                                          NmRepositoryId::kNamingContext);
         return true;
     }();
@@ -20,7 +22,7 @@ void registerNamingDerivations() {
 
 }  // namespace
 
-bool c_NmProxy::setObjRef(std::shared_ptr<OrbObjectRef> objRef, bool check) {
+bool c_NmProxy::setObjRef(std::shared_ptr<orb::OrbObjectRef> objRef, bool check) {
     try {
         if (!objRef) {
             ref_.reset();
@@ -31,6 +33,8 @@ bool c_NmProxy::setObjRef(std::shared_ptr<OrbObjectRef> objRef, bool check) {
         ref_ = std::move(objRef);
         return false;
     } catch (...) {
-        OrbGlobals::instance().reraise("setObjRef", "");
+        orb::OrbGlobals::instance().reraise("setObjRef", "");
     }
 }
+
+}  // namespace quorvel::naming

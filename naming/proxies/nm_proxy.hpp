@@ -7,13 +7,15 @@
 #include <memory>
 #include <string>
 
-class c_NmProxy : public cOrbObject {
+namespace quorvel::naming {
+
+class c_NmProxy : public orb::cOrbObject {
 public:
     bool isObjRef() const final { return true; }
     // No reference clears the held one and returns true; otherwise the
     // reference passes checkType and is held, and the result is false.
-    bool setObjRef(std::shared_ptr<OrbObjectRef> objRef, bool check) final;
-    std::shared_ptr<OrbObjectRef> getObjRef() const final { return ref_; }
+    bool setObjRef(std::shared_ptr<orb::OrbObjectRef> objRef, bool check) final;
+    std::shared_ptr<orb::OrbObjectRef> getObjRef() const final { return ref_; }
     std::string getId() const final { return repositoryId_; }
 
 protected:
@@ -21,5 +23,7 @@ protected:
 
 private:
     const char* repositoryId_;
-    std::shared_ptr<OrbObjectRef> ref_;
+    std::shared_ptr<orb::OrbObjectRef> ref_;
 };
+
+}  // namespace quorvel::naming

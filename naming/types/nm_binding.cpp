@@ -7,32 +7,36 @@
 #include "orb/cdr/orb_stream.hpp"
 #include "orb/base/orb_system_exception.hpp"
 
+namespace quorvel::naming {
+
 std::string c_NmBinding::getTypeId() const { return NmRepositoryId::kBinding; }
 
-void c_NmBinding::readMe(OrbStream& in) {
+void c_NmBinding::readMe(orb::OrbStream& in) {
     NmDecodeArena arena;
     readMe(in, arena);
 }
 
-void c_NmBinding::readMe(OrbStream& in, NmDecodeArena& arena) {
+void c_NmBinding::readMe(orb::OrbStream& in, NmDecodeArena& arena) {
     try {
         binding_name = arena.name();
         binding_name->readMe(in, 0, arena);
         binding_type = in.readULong();
     } catch (...) {
-        OrbGlobals::instance().reraise("Binding.read", "");
+        orb::OrbGlobals::instance().reraise("Binding.read", "");
     }
 }
 
-void c_NmBinding::writeMe(OrbStream& out) const {
+void c_NmBinding::writeMe(orb::OrbStream& out) const {
     try {
         if (!binding_name) {
-            throwSystemException(SystemExceptionKind::BAD_PARAM, 0, CompletionStatus::No,
+            throwSystemException(orb::SystemExceptionKind::BAD_PARAM, 0, orb::CompletionStatus::No,
                                  "the binding has no binding_name");
         }
         binding_name->writeMe(out, 0);
         out.writeULong(binding_type);
     } catch (...) {
-        OrbGlobals::instance().reraise("Binding.write", "");
+        orb::OrbGlobals::instance().reraise("Binding.write", "");
     }
 }
+
+}  // namespace quorvel::naming

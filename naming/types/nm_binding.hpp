@@ -6,8 +6,13 @@
 #include <memory>
 #include <string>
 
-class NmDecodeArena;
+namespace quorvel::orb {
 class OrbStream;
+}  // namespace quorvel::orb
+
+namespace quorvel::naming {
+
+class NmDecodeArena;
 class c_NmNameComponentSeq;
 
 class c_NmBinding {
@@ -18,8 +23,10 @@ public:
     int32_t binding_type = 0;
 
     std::string getTypeId() const;
-    void readMe(OrbStream& in);
+    void readMe(orb::OrbStream& in);
     // The same, with the new name and its components from arena.
-    void readMe(OrbStream& in, NmDecodeArena& arena);
-    void writeMe(OrbStream& out) const;
+    void readMe(orb::OrbStream& in, NmDecodeArena& arena);
+    void writeMe(orb::OrbStream& out) const;
 };
+
+}  // namespace quorvel::naming

@@ -5,8 +5,10 @@
 #include "naming/types/nm_sequence.hpp"
 #include "naming/types/nm_sequence_slots.hpp"
 
+namespace quorvel::naming {
+
 struct NmBindingSeqTraits : NmObjectSlots<c_NmBinding> {
-    static void readInto(Element& slot, OrbStream& in, NmDecodeArena& arena, size_t left);
+    static void readInto(Element& slot, orb::OrbStream& in, NmDecodeArena& arena, size_t left);
     static constexpr const char* kLengthLabel = "NmBindingSeq.Length.Let";
     static constexpr const char* kItemGetLabel = "NmBindingSeq.Item.Get";
     static constexpr const char* kItemSetLabel = "NmBindingSeq.Item.Set";
@@ -19,3 +21,5 @@ struct NmBindingSeqTraits : NmObjectSlots<c_NmBinding> {
 extern template class c_NmSequence<NmBindingSeqTraits>;
 
 class c_NmBindingSeq final : public c_NmSequence<NmBindingSeqTraits> {};
+
+}  // namespace quorvel::naming

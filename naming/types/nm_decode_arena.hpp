@@ -15,6 +15,8 @@
 #include <memory>
 #include <utility>
 
+namespace quorvel::naming {
+
 template <class T>
 class NmChunkPool {
 public:
@@ -61,3 +63,5 @@ private:
     NmChunkPool<c_NmNameComponentSeq> names_;
     NmChunkPool<c_NmNameComponent> components_;
 };
+
+}  // namespace quorvel::naming

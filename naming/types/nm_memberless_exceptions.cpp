@@ -2,6 +2,8 @@
 
 #include "naming/types/nm_repository_ids.hpp"
 
+namespace quorvel::naming {
+
 namespace {
 constexpr NmExceptionInfo kInvalidName{NmRepositoryId::kInvalidName, "c_NmInvalidNameEx",
                                        "InvalidName.read", "InvalidName.write"};
@@ -18,3 +20,5 @@ c_NmInvalidNameEx::c_NmInvalidNameEx() : c_NmUserException(kInvalidName) {}
 c_NmAlreadyBoundEx::c_NmAlreadyBoundEx() : c_NmUserException(kAlreadyBound) {}
 c_NmNotEmptyEx::c_NmNotEmptyEx() : c_NmUserException(kNotEmpty) {}
 c_NmInvalidAddressEx::c_NmInvalidAddressEx() : c_NmUserException(kInvalidAddress) {}
+
+}  // namespace quorvel::naming

@@ -3,6 +3,8 @@
 
 #include "naming/types/nm_user_exception.hpp"
 
+namespace quorvel::naming {
+
 // InvalidName of the naming context.
 class c_NmInvalidNameEx final : public c_NmUserException {
 public:
@@ -26,3 +28,5 @@ class c_NmInvalidAddressEx final : public c_NmUserException {
 public:
     c_NmInvalidAddressEx();
 };
+
+}  // namespace quorvel::naming

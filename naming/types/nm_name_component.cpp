@@ -4,22 +4,26 @@
 #include "orb/base/orb_globals.hpp"
 #include "orb/cdr/orb_stream.hpp"
 
+namespace quorvel::naming {
+
 std::string c_NmNameComponent::getTypeId() const { return NmRepositoryId::kNameComponent; }
 
-void c_NmNameComponent::readMe(OrbStream& in) {
+void c_NmNameComponent::readMe(orb::OrbStream& in) {
     try {
         id = in.readString();
         kind = in.readString();
     } catch (...) {
-        OrbGlobals::instance().reraise("NameComponent.read", "");
+        orb::OrbGlobals::instance().reraise("NameComponent.read", "");
     }
 }
 
-void c_NmNameComponent::writeMe(OrbStream& out) const {
+void c_NmNameComponent::writeMe(orb::OrbStream& out) const {
     try {
         out.writeString(id);
         out.writeString(kind);
     } catch (...) {
-        OrbGlobals::instance().reraise("NameComponent.write", "");
+        orb::OrbGlobals::instance().reraise("NameComponent.write", "");
     }
 }
+
+}  // namespace quorvel::naming

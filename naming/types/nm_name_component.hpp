@@ -4,7 +4,11 @@
 
 #include <string>
 
+namespace quorvel::orb {
 class OrbStream;
+}  // namespace quorvel::orb
+
+namespace quorvel::naming {
 
 class c_NmNameComponent {
 public:
@@ -13,6 +17,8 @@ public:
 
     std::string getTypeId() const;
     // id, then kind, each a CDR string.
-    void readMe(OrbStream& in);
-    void writeMe(OrbStream& out) const;
+    void readMe(orb::OrbStream& in);
+    void writeMe(orb::OrbStream& out) const;
 };
+
+}  // namespace quorvel::naming

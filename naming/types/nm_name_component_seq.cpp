@@ -3,10 +3,14 @@
 #include "naming/types/nm_decode_arena.hpp"
 #include "naming/types/nm_sequence_impl.hpp"
 
-void NmNameComponentSeqTraits::readInto(Element& slot, OrbStream& in, NmDecodeArena& arena,
+namespace quorvel::naming {
+
+void NmNameComponentSeqTraits::readInto(Element& slot, orb::OrbStream& in, NmDecodeArena& arena,
                                         size_t left) {
     slot = arena.component(left);
     slot->readMe(in);
 }
 
 template class c_NmSequence<NmNameComponentSeqTraits>;
+
+}  // namespace quorvel::naming

@@ -5,8 +5,10 @@
 #include "naming/types/nm_sequence.hpp"
 #include "naming/types/nm_sequence_slots.hpp"
 
+namespace quorvel::naming {
+
 struct NmNameComponentSeqTraits : NmObjectSlots<c_NmNameComponent> {
-    static void readInto(Element& slot, OrbStream& in, NmDecodeArena& arena, size_t left);
+    static void readInto(Element& slot, orb::OrbStream& in, NmDecodeArena& arena, size_t left);
     static constexpr const char* kLengthLabel = "NmNameComponentSeq.Length.Let";
     static constexpr const char* kItemGetLabel = "NmNameComponentSeq.Item.Get";
     static constexpr const char* kItemSetLabel = "NmNameComponentSeq.Item.Set";
@@ -19,3 +21,5 @@ struct NmNameComponentSeqTraits : NmObjectSlots<c_NmNameComponent> {
 extern template class c_NmSequence<NmNameComponentSeqTraits>;
 
 class c_NmNameComponentSeq final : public c_NmSequence<NmNameComponentSeqTraits> {};
+
+}  // namespace quorvel::naming

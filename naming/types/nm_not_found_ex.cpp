@@ -5,6 +5,8 @@
 #include "naming/types/nm_rest_of_name.hpp"
 #include "orb/cdr/orb_stream.hpp"
 
+namespace quorvel::naming {
+
 namespace {
 constexpr NmExceptionInfo kInfo{NmRepositoryId::kNotFound, "c_NmNotFoundEx", "NotFound.read",
                                 "NotFound.write"};
@@ -12,12 +14,14 @@ constexpr NmExceptionInfo kInfo{NmRepositoryId::kNotFound, "c_NmNotFoundEx", "No
 
 c_NmNotFoundEx::c_NmNotFoundEx() : c_NmUserException(kInfo) {}
 
-void c_NmNotFoundEx::readMembers(OrbStream& in) {
+void c_NmNotFoundEx::readMembers(orb::OrbStream& in) {
     why = in.readULong();
     rest_of_name = nmReadRestOfName(in);
 }
 
-void c_NmNotFoundEx::writeMembers(OrbStream& out) {
+void c_NmNotFoundEx::writeMembers(orb::OrbStream& out) {
     out.writeULong(why);
     nmWriteRestOfName(out, rest_of_name);
 }
+
+}  // namespace quorvel::naming

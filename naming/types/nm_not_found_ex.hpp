@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace quorvel::naming {
+
 class c_NmNameComponentSeq;
 
 class c_NmNotFoundEx final : public c_NmUserException {
@@ -19,6 +21,8 @@ public:
     std::shared_ptr<c_NmNameComponentSeq> rest_of_name;
 
 private:
-    void readMembers(OrbStream& in) override;
-    void writeMembers(OrbStream& out) override;
+    void readMembers(orb::OrbStream& in) override;
+    void writeMembers(orb::OrbStream& out) override;
 };
+
+}  // namespace quorvel::naming

@@ -1,6 +1,8 @@
 // Repository ids of the CosNaming types and exceptions, compared exactly.
 #pragma once
 
+namespace quorvel::naming {
+
 namespace NmRepositoryId {
 inline constexpr const char* kNamingContext = "IDL:omg.org/CosNaming/NamingContext:1.0";
 inline constexpr const char* kNamingContextExt = "IDL:omg.org/CosNaming/NamingContextExt:1.0";
@@ -16,3 +18,5 @@ inline constexpr const char* kNotEmpty = "IDL:omg.org/CosNaming/NamingContext/No
 inline constexpr const char* kInvalidAddress =
     "IDL:omg.org/CosNaming/NamingContextExt/InvalidAddress:1.0";
 }  // namespace NmRepositoryId
+
+}  // namespace quorvel::naming

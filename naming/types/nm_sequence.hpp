@@ -6,7 +6,12 @@
 #include <cstdint>
 #include <span>
 
+namespace quorvel::orb {
 class OrbStream;
+}  // namespace quorvel::orb
+
+namespace quorvel::naming {
+
 class NmDecodeArena;
 
 template <class Traits>
@@ -39,12 +44,12 @@ public:
 
     // Replaces the whole content by a sequence read from in; maxLen becomes
     // the bound.
-    void readMe(OrbStream& in, int32_t maxLen);
+    void readMe(orb::OrbStream& in, int32_t maxLen);
     // The same, taking the new elements from arena, which the caller shares
     // between the sequences of one reply.
-    void readMe(OrbStream& in, int32_t maxLen, NmDecodeArena& arena);
+    void readMe(orb::OrbStream& in, int32_t maxLen, NmDecodeArena& arena);
     // maxLen becomes the bound; a longer sequence raises before writing.
-    void writeMe(OrbStream& out, int32_t maxLen);
+    void writeMe(orb::OrbStream& out, int32_t maxLen);
 
 private:
     struct Array {
@@ -79,3 +84,5 @@ private:
         Array array_;
     };
 };
+
+}  // namespace quorvel::naming

@@ -13,6 +13,8 @@
 #include <string>
 #include <utility>
 
+namespace quorvel::naming {
+
 namespace nm_sequence_detail {
 inline std::string boundMessage(int64_t value, int32_t bound) {
     return std::to_string(value) + " > " + std::to_string(bound);
@@ -106,7 +108,7 @@ void c_NmSequence<Traits>::freshSlots(int32_t length) {
             rebuildSlots(length, length, false);
         }
     } catch (...) {
-        OrbGlobals::instance().reraise(Traits::kLengthLabel, "");
+        orb::OrbGlobals::instance().reraise(Traits::kLengthLabel, "");
     }
 }
 
@@ -115,7 +117,7 @@ void c_NmSequence<Traits>::Length(int32_t newLen) {
     try {
         assignLength(newLen);
     } catch (...) {
-        OrbGlobals::instance().reraise(Traits::kLengthLabel, "");
+        orb::OrbGlobals::instance().reraise(Traits::kLengthLabel, "");
     }
 }
 
@@ -126,7 +128,7 @@ void c_NmSequence<Traits>::assignLength(int32_t newLen) {
         return;
     }
     if (bound_ > 0 && newLen > bound_) {
-        OrbGlobals& globals = OrbGlobals::instance();
+        orb::OrbGlobals& globals = orb::OrbGlobals::instance();
         globals.raiseBadLength(1, globals.minorBoundExceeded(),
                                nm_sequence_detail::boundMessage(newLen, bound_));
     }
@@ -162,7 +164,7 @@ typename c_NmSequence<Traits>::Element c_NmSequence<Traits>::Item(int32_t index)
         checkIndex(index);
         return slot(index);
     } catch (...) {
-        OrbGlobals::instance().reraise(Traits::kItemGetLabel, "");
+        orb::OrbGlobals::instance().reraise(Traits::kItemGetLabel, "");
     }
 }
 
@@ -172,7 +174,7 @@ void c_NmSequence<Traits>::Item(int32_t index, Element item) {
         checkIndex(index);
         slot(index) = std::move(item);
     } catch (...) {
-        OrbGlobals::instance().reraise(Traits::kItemSetLabel, "");
+        orb::OrbGlobals::instance().reraise(Traits::kItemSetLabel, "");
     }
 }
 
@@ -185,7 +187,7 @@ int32_t c_NmSequence<Traits>::getItems(std::span<Element> arr) const {
         }
         return Length();
     } catch (...) {
-        OrbGlobals::instance().reraise("getItems", "");
+        orb::OrbGlobals::instance().reraise("getItems", "");
     }
 }
 
@@ -198,25 +200,25 @@ void c_NmSequence<Traits>::setItems(std::span<const Element> arr, int32_t newLen
             slot(i) = arr[static_cast<size_t>(i)];
         }
     } catch (...) {
-        OrbGlobals::instance().reraise("setItems", "");
+        orb::OrbGlobals::instance().reraise("setItems", "");
     }
 }
 
 template <class Traits>
-void c_NmSequence<Traits>::readMe(OrbStream& in, int32_t maxLen) {
+void c_NmSequence<Traits>::readMe(orb::OrbStream& in, int32_t maxLen) {
     NmDecodeArena arena;
     readMe(in, maxLen, arena);
 }
 
 template <class Traits>
-void c_NmSequence<Traits>::readMe(OrbStream& in, int32_t maxLen, NmDecodeArena& arena) {
+void c_NmSequence<Traits>::readMe(orb::OrbStream& in, int32_t maxLen, NmDecodeArena& arena) {
     try {
         bound_ = maxLen;
         // The count is unsigned on the wire; one past what a length can
         // hold cannot fit the stream either and is refused there.
         const uint32_t count = in.readUInt32();
         if (bound_ > 0 && count > static_cast<uint32_t>(bound_)) {
-            OrbGlobals& globals = OrbGlobals::instance();
+            orb::OrbGlobals& globals = orb::OrbGlobals::instance();
             globals.raiseBoundExceeded(1, globals.minorBoundExceeded(),
                                        nm_sequence_detail::boundMessage(count, bound_));
         }
@@ -229,16 +231,16 @@ void c_NmSequence<Traits>::readMe(OrbStream& in, int32_t maxLen, NmDecodeArena& 
             Traits::readInto(slot(i), in, arena, static_cast<size_t>(length - i));
         }
     } catch (...) {
-        OrbGlobals::instance().reraise(Traits::kReadLabel, "");
+        orb::OrbGlobals::instance().reraise(Traits::kReadLabel, "");
     }
 }
 
 template <class Traits>
-void c_NmSequence<Traits>::writeMe(OrbStream& out, int32_t maxLen) {
+void c_NmSequence<Traits>::writeMe(orb::OrbStream& out, int32_t maxLen) {
     try {
         bound_ = maxLen;
         if (maxLen > 0 && Length() > maxLen) {
-            OrbGlobals& globals = OrbGlobals::instance();
+            orb::OrbGlobals& globals = orb::OrbGlobals::instance();
             globals.raiseBoundExceeded(1, globals.minorBoundExceeded(),
                                        nm_sequence_detail::boundMessage(Length(), maxLen));
         }
@@ -251,6 +253,8 @@ void c_NmSequence<Traits>::writeMe(OrbStream& out, int32_t maxLen) {
             Traits::writeFrom(slot(i), out);
         }
     } catch (...) {
-        OrbGlobals::instance().reraise(Traits::kWriteLabel, "");
+        orb::OrbGlobals::instance().reraise(Traits::kWriteLabel, "");
     }
 }
+
+}  // namespace quorvel::naming

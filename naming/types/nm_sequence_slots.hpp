@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+namespace quorvel::naming {
+
 class NmDecodeArena;
 
 // A sequence's traits add readInto(slot, in, arena, left), which puts a new
@@ -19,10 +21,10 @@ template <class T>
 struct NmObjectSlots {
     using Element = std::shared_ptr<T>;
 
-    static void writeFrom(const Element& slot, OrbStream& out) { slot->writeMe(out); }
+    static void writeFrom(const Element& slot, orb::OrbStream& out) { slot->writeMe(out); }
     static void checkPresent(const Element& slot, int32_t index) {
         if (!slot) {
-            throwSystemException(SystemExceptionKind::BAD_PARAM, 0, CompletionStatus::No,
+            throwSystemException(orb::SystemExceptionKind::BAD_PARAM, 0, orb::CompletionStatus::No,
                                  "no element at index " + std::to_string(index));
         }
     }
@@ -31,9 +33,11 @@ struct NmObjectSlots {
 struct NmStringSlots {
     using Element = std::string;
 
-    static void readInto(Element& slot, OrbStream& in, NmDecodeArena&, size_t) {
+    static void readInto(Element& slot, orb::OrbStream& in, NmDecodeArena&, size_t) {
         slot = in.readString();
     }
-    static void writeFrom(const Element& slot, OrbStream& out) { out.writeString(slot); }
+    static void writeFrom(const Element& slot, orb::OrbStream& out) { out.writeString(slot); }
     static void checkPresent(const Element&, int32_t) {}
 };
+
+}  // namespace quorvel::naming

@@ -2,4 +2,8 @@
 
 #include "naming/types/nm_sequence_impl.hpp"
 
+namespace quorvel::naming {
+
 template class c_NmSequence<NmStringSeqTraits>;
+
+}  // namespace quorvel::naming

@@ -4,6 +4,8 @@
 #include "naming/types/nm_sequence.hpp"
 #include "naming/types/nm_sequence_slots.hpp"
 
+namespace quorvel::naming {
+
 struct NmStringSeqTraits : NmStringSlots {
     static constexpr const char* kLengthLabel = "StringSeq.Length.Let";
     static constexpr const char* kItemGetLabel = "StringSeq.Item.Get";
@@ -17,3 +19,5 @@ struct NmStringSeqTraits : NmStringSlots {
 extern template class c_NmSequence<NmStringSeqTraits>;
 
 class c_StringSeq final : public c_NmSequence<NmStringSeqTraits> {};
+
+}  // namespace quorvel::naming

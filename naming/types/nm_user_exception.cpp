@@ -4,6 +4,8 @@
 #include "orb/base/orb_globals.hpp"
 #include "orb/cdr/orb_stream.hpp"
 
+namespace quorvel::naming {
+
 std::string c_NmUserException::TypeId() const { return info_.repositoryId; }
 
 std::string c_NmUserException::Source() const { return source_; }
@@ -14,22 +16,24 @@ std::string c_NmUserException::Description() const {
 }
 
 void c_NmUserException::addInfos(const std::string& sourcePrefix, const std::string& postDescr) {
-    orbJoinInfos(source_, postDescription_, sourcePrefix, postDescr);
+    orb::orbJoinInfos(source_, postDescription_, sourcePrefix, postDescr);
 }
 
-void c_NmUserException::readMe(OrbStream& in) {
+void c_NmUserException::readMe(orb::OrbStream& in) {
     try {
         readMembers(in);
     } catch (...) {
-        OrbGlobals::instance().reraise(info_.readLabel, "");
+        orb::OrbGlobals::instance().reraise(info_.readLabel, "");
     }
 }
 
-void c_NmUserException::writeMe(OrbStream& out) {
+void c_NmUserException::writeMe(orb::OrbStream& out) {
     try {
         out.writeString(info_.repositoryId);
         writeMembers(out);
     } catch (...) {
-        OrbGlobals::instance().reraise(info_.writeLabel, "");
+        orb::OrbGlobals::instance().reraise(info_.writeLabel, "");
     }
 }
+
+}  // namespace quorvel::naming

@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace quorvel::naming {
+
 struct NmExceptionInfo {
     const char* repositoryId;
     const char* className;
@@ -14,25 +16,27 @@ struct NmExceptionInfo {
     const char* writeLabel;
 };
 
-class c_NmUserException : public cOrbException {
+class c_NmUserException : public orb::cOrbException {
 public:
     std::string TypeId() const final;
     std::string Source() const final;
     // "CORBA User Exception: [<id>], <class name>" and the post-descriptions.
     std::string Description() const final;
     void addInfos(const std::string& sourcePrefix, const std::string& postDescr) final;
-    void readMe(OrbStream& in) final;
-    void writeMe(OrbStream& out) final;
+    void readMe(orb::OrbStream& in) final;
+    void writeMe(orb::OrbStream& out) final;
 
 protected:
     explicit c_NmUserException(const NmExceptionInfo& info) : info_(info) {}
 
     // The members, in CDR order; nothing for an exception without members.
-    virtual void readMembers(OrbStream&) {}
-    virtual void writeMembers(OrbStream&) {}
+    virtual void readMembers(orb::OrbStream&) {}
+    virtual void writeMembers(orb::OrbStream&) {}
 
 private:
     const NmExceptionInfo& info_;
     std::string source_;
     std::string postDescription_;
 };
+
+}  // namespace quorvel::naming

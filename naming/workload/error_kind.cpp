@@ -6,6 +6,8 @@
 
 #include <exception>
 
+namespace quorvel::naming::workload {
+
 std::string exceptionNameOf(const std::string& repositoryId) {
     const size_t versionAt = repositoryId.rfind(':');
     const size_t nameAt = repositoryId.rfind('/', versionAt);
@@ -19,17 +21,17 @@ std::string exceptionNameOf(const std::string& repositoryId) {
 std::string pendingErrorKind() {
     try {
         throw;
-    } catch (const OrbSystemException& e) {
+    } catch (const orb::OrbSystemException& e) {
         // Appended piece by piece: GCC 12 warns falsely on operator+ here.
         std::string kind = exceptionNameOf(e.repositoryId());
         kind += " minor ";
-        kind += orbHexText(e.minor());
+        kind += orb::orbHexText(e.minor());
         return kind;
-    } catch (const OrbUserException& e) {
+    } catch (const orb::OrbUserException& e) {
         return e.exception() ? exceptionNameOf(e.exception()->TypeId()) : "user exception";
-    } catch (const OrbError& e) {
+    } catch (const orb::OrbError& e) {
         std::string kind = "Error ";
-        kind += orbHexText(static_cast<uint32_t>(e.number()));
+        kind += orb::orbHexText(static_cast<uint32_t>(e.number()));
         return kind;
     } catch (const std::exception& e) {
         return e.what();
@@ -37,3 +39,5 @@ std::string pendingErrorKind() {
         return "unknown error";
     }
 }
+
+}  // namespace quorvel::naming::workload

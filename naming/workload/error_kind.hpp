@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace quorvel::naming::workload {
+
 // The kind of the error being handled. Call it in a catch block.
 std::string pendingErrorKind();
 
@@ -13,3 +15,5 @@ std::string pendingErrorKind();
 // "IDL:omg.org/CosNaming/NamingContext/NotFound:1.0"; the id itself when
 // it has no such form.
 std::string exceptionNameOf(const std::string& repositoryId);
+
+}  // namespace quorvel::naming::workload

@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+namespace quorvel::naming::workload {
+
 namespace {
 
 constexpr std::array<std::pair<LoadOperation, std::string_view>, 5> kTexts{{
@@ -34,3 +36,5 @@ std::vector<std::string> operationTexts() {
     for (const auto& entry : kTexts) texts.emplace_back(entry.second);
     return texts;
 }
+
+}  // namespace quorvel::naming::workload

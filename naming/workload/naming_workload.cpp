@@ -14,6 +14,8 @@
 #include "orb/base/orb_globals.hpp"
 #include "orb/base/orb_system_exception.hpp"
 
+namespace quorvel::naming::workload {
+
 namespace {
 
 // What the scratch bindings refer to: resolved, never called.
@@ -26,7 +28,7 @@ std::string objectId(size_t i) { return "obj-" + std::to_string(i); }
 NamingWorkload::NamingWorkload(std::shared_ptr<c_NmContext> root,
                                std::shared_ptr<c_NmContextExt> rootExt, WorkloadSettings settings)
     : root_(std::move(root)), rootExt_(std::move(rootExt)), settings_(std::move(settings)) {
-    if (needsScratch()) scratchName_ = scratchContextName("load");
+    if (needsScratch()) scratchName_ = check::scratchContextName("load");
     threadNames_.resize(settings_.threads);
 }
 
@@ -42,12 +44,12 @@ std::string NamingWorkload::scratchName() const { return scratchName_; }
 bool NamingWorkload::setUp(const StopAsked& stop) {
     const LoadOperation op = settings_.operation;
     if (settings_.name) {
-        names_.push_back(componentsOf(settings_.name.get()));
+        names_.push_back(check::componentsOf(settings_.name.get()));
         stringNames_.push_back(settings_.nameText);
         if (op == LoadOperation::List) {
             listed_ = m_NmContext::narrow(root_->resolve(settings_.name));
             if (!listed_) {
-                OrbGlobals::instance().raiseError(1, settings_.nameText + " is no naming context",
+                orb::OrbGlobals::instance().raiseError(1, settings_.nameText + " is no naming context",
                                                   "");
             }
         }
@@ -56,9 +58,9 @@ bool NamingWorkload::setUp(const StopAsked& stop) {
 
     // Room for what bind-unbind may leave bound when the run ends between
     // a bind and its unbind.
-    scratch_ = std::make_unique<ScratchContext>(root_, scratchName_,
+    scratch_ = std::make_unique<check::ScratchContext>(root_, scratchName_,
                                                 settings_.bindings + settings_.threads + 1);
-    object_ = unreachableObject(*root_->getObjRef()->core(), kObjectTypeId,
+    object_ = check::unreachableObject(*root_->getObjRef()->core(), kObjectTypeId,
                                 "quorvel-load/" + scratchName_);
 
     const bool bindsObjects = !settings_.name && op != LoadOperation::BindUnbind;
@@ -66,7 +68,7 @@ bool NamingWorkload::setUp(const StopAsked& stop) {
     if (op == LoadOperation::List) listed_ = scratch_->context();
     for (size_t i = 0; i < settings_.bindings; ++i) {
         if (stop && stop()) return false;
-        scratch_->context()->bind(nameOf({objectId(i)}), object_);
+        scratch_->context()->bind(check::nameOf({objectId(i)}), object_);
         names_.push_back({{scratchName_, ""}, {objectId(i), ""}});
         std::string stringName = scratchName_;
         stringName += '/';
@@ -82,7 +84,7 @@ std::shared_ptr<c_NmNameComponentSeq> NamingWorkload::ownName(size_t thread, uin
     id += std::to_string(thread);
     id += '-';
     id += std::to_string(pair);
-    return nameOf({id});
+    return check::nameOf({id});
 }
 
 void NamingWorkload::resolveOne(size_t thread, uint64_t spread) {
@@ -94,9 +96,9 @@ void NamingWorkload::resolveOne(size_t thread, uint64_t spread) {
     // The thread's own name sequence, made once and filled in for each
     // call: no allocation on the way, and no sequence shared by threads.
     std::shared_ptr<c_NmNameComponentSeq>& own = threadNames_[thread];
-    const Components& components = names_[i];
+    const check::Components& components = names_[i];
     if (!own || own->Length() != static_cast<int32_t>(components.size())) {
-        own = nameOf(components);
+        own = check::nameOf(components);
     } else {
         for (size_t j = 0; j < components.size(); ++j) {
             const std::shared_ptr<c_NmNameComponent> item = own->Item(static_cast<int32_t>(j));
@@ -119,13 +121,13 @@ void NamingWorkload::listOnce() {
         while (iterator->nextN(kLoadListBatch, batch) && batch && batch->Length() > 0) {
             read += static_cast<size_t>(batch->Length());
             if (read > kLoadListMostBindings) {
-                throwSystemException(SystemExceptionKind::IMP_LIMIT, 0, CompletionStatus::No,
+                throwSystemException(orb::SystemExceptionKind::IMP_LIMIT, 0, orb::CompletionStatus::No,
                                      "more than " + std::to_string(kLoadListMostBindings) +
                                          " bindings in one listing");
             }
         }
     } catch (...) {
-        destroyAfterFailure(*iterator);
+        check::destroyAfterFailure(*iterator);
         throw;
     }
     iterator->destroy();
@@ -172,3 +174,5 @@ std::string NamingWorkload::remove() {
     scratch_.reset();
     return failure;
 }
+
+}  // namespace quorvel::naming::workload

@@ -14,11 +14,19 @@
 #include <string>
 #include <vector>
 
+namespace quorvel::naming {
 class c_NmContext;
 class c_NmContextExt;
 class c_NmNameComponentSeq;
-class cOrbObject;
+}  // namespace quorvel::naming
+namespace quorvel::naming::check {
 class ScratchContext;
+}  // namespace quorvel::naming::check
+namespace quorvel::orb {
+class cOrbObject;
+}  // namespace quorvel::orb
+
+namespace quorvel::naming::workload {
 
 struct WorkloadSettings {
     LoadOperation operation = LoadOperation::Resolve;
@@ -78,15 +86,17 @@ private:
     std::shared_ptr<c_NmContext> root_;
     std::shared_ptr<c_NmContextExt> rootExt_;
     WorkloadSettings settings_;
-    std::unique_ptr<ScratchContext> scratch_;
+    std::unique_ptr<check::ScratchContext> scratch_;
     std::string scratchName_;
     // What resolve and resolve-str ask for, in turn: the user's name or the
     // scratch context's objects, from the root.
-    std::vector<Components> names_;
+    std::vector<check::Components> names_;
     // One name sequence a thread: writing a sequence records its bound in
     // it, so threads must not share one.
     std::vector<std::shared_ptr<c_NmNameComponentSeq>> threadNames_;
     std::vector<std::string> stringNames_;
     std::shared_ptr<c_NmContext> listed_;  // the context list reads
-    std::shared_ptr<cOrbObject> object_;   // what the scratch bindings refer to
+    std::shared_ptr<orb::cOrbObject> object_;   // what the scratch bindings refer to
 };
+
+}  // namespace quorvel::naming::workload

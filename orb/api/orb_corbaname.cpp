@@ -11,6 +11,8 @@
 #include "orb/base/orb_system_exception.hpp"
 #include "orb/base/orb_wire_text.hpp"
 
+namespace quorvel::orb {
+
 namespace {
 
 const char* const kResolve = "resolve_str";
@@ -57,3 +59,5 @@ std::shared_ptr<OrbObjectRef> resolveCorbaname(const std::shared_ptr<OrbCore>& c
     if (resolved.isNil()) return nullptr;
     return OrbObjectRef::fromIor(core, runtime, std::move(resolved));
 }
+
+}  // namespace quorvel::orb

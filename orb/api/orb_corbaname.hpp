@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace quorvel::orb {
+
 class OrbCore;
 class OrbObjectRef;
 class OrbRuntime;
@@ -19,3 +21,5 @@ class OrbRuntime;
 std::shared_ptr<OrbObjectRef> resolveCorbaname(const std::shared_ptr<OrbCore>& core,
                                                const std::shared_ptr<OrbRuntime>& runtime,
                                                CorbanameUrl url);
+
+}  // namespace quorvel::orb

@@ -8,6 +8,8 @@
 #include "orb/base/orb_system_exception.hpp"
 #include "orb/api/orb_url.hpp"
 
+namespace quorvel::orb {
+
 std::shared_ptr<OrbCore> OrbCore::create(OrbSettings settings) {
     return std::shared_ptr<OrbCore>(new OrbCore(std::move(settings)));
 }
@@ -85,3 +87,5 @@ void OrbCore::setOption(int32_t number) {
         OrbGlobals::instance().reraise("setOption", "");
     }
 }
+
+}  // namespace quorvel::orb

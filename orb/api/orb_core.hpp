@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+namespace quorvel::orb {
+
 class cOrbObject;
 
 // Numbers of OrbCore::setOption.
@@ -53,3 +55,5 @@ private:
 
     std::shared_ptr<OrbRuntime> runtime_;
 };
+
+}  // namespace quorvel::orb

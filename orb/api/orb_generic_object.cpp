@@ -2,6 +2,8 @@
 
 #include "orb/api/orb_object_ref.hpp"
 
+namespace quorvel::orb {
+
 OrbGenericObject::OrbGenericObject(std::shared_ptr<OrbObjectRef> ref) : ref_(std::move(ref)) {}
 
 bool OrbGenericObject::setObjRef(std::shared_ptr<OrbObjectRef> objRef, bool /*check*/) {
@@ -11,3 +13,5 @@ bool OrbGenericObject::setObjRef(std::shared_ptr<OrbObjectRef> objRef, bool /*ch
 }
 
 std::string OrbGenericObject::getId() const { return ref_ ? ref_->typeId() : std::string(); }
+
+}  // namespace quorvel::orb

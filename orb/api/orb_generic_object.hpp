@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+namespace quorvel::orb {
+
 class OrbGenericObject : public cOrbObject {
 public:
     explicit OrbGenericObject(std::shared_ptr<OrbObjectRef> ref = nullptr);
@@ -20,3 +22,5 @@ public:
 private:
     std::shared_ptr<OrbObjectRef> ref_;
 };
+
+}  // namespace quorvel::orb

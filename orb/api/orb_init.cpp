@@ -5,6 +5,8 @@
 
 #include <charconv>
 
+namespace quorvel::orb {
+
 namespace {
 
 [[noreturn]] void badArgument(const std::string& what) {
@@ -58,3 +60,5 @@ std::shared_ptr<OrbCore> OrbGlobals::initOrb(const std::string& orbId,
         reraise("initOrb", "");
     }
 }
+
+}  // namespace quorvel::orb

@@ -12,6 +12,8 @@
 #include <set>
 #include <vector>
 
+namespace quorvel::orb {
+
 namespace {
 
 // Type ids registered as deriving from others: derived -> its bases.
@@ -217,3 +219,5 @@ Ior OrbObjectRef::toIor() const {
 }
 
 std::string OrbObjectRef::toString() const { return iorToString(toIor()); }
+
+}  // namespace quorvel::orb

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace quorvel::orb {
+
 class OrbCore;
 class OrbRequest;
 
@@ -91,3 +93,5 @@ private:
     std::shared_ptr<ObjectTarget> target_;
     CorbalocUrl corbaloc_;  // of a reference made from a corbaloc URL
 };
+
+}  // namespace quorvel::orb

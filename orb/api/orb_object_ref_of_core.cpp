@@ -4,6 +4,8 @@
 #include "orb/api/orb_core.hpp"
 #include "orb/api/orb_object_ref.hpp"
 
+namespace quorvel::orb {
+
 std::shared_ptr<OrbObjectRef> OrbObjectRef::fromIor(std::shared_ptr<OrbCore> core, Ior ior) {
     std::shared_ptr<OrbRuntime> runtime = core ? core->runtime() : nullptr;
     return fromIor(std::move(core), std::move(runtime), std::move(ior));
@@ -14,3 +16,5 @@ std::shared_ptr<OrbObjectRef> OrbObjectRef::fromCorbaloc(std::shared_ptr<OrbCore
     std::shared_ptr<OrbRuntime> runtime = core ? core->runtime() : nullptr;
     return fromCorbaloc(std::move(core), std::move(runtime), std::move(url));
 }
+
+}  // namespace quorvel::orb

@@ -5,6 +5,8 @@
 #include "orb/api/orb_object_ref.hpp"
 #include "orb/cdr/orb_stream.hpp"
 
+namespace quorvel::orb {
+
 std::shared_ptr<cOrbObject> OrbStream::readObject() {
     Ior ior = readIor(*this);
     if (ior.isNil()) return nullptr;
@@ -15,3 +17,5 @@ void OrbStream::writeObject(const std::shared_ptr<cOrbObject>& object) {
     const std::shared_ptr<OrbObjectRef> ref = object ? object->getObjRef() : nullptr;
     writeIor(*this, ref ? ref->toIor() : Ior{});
 }
+
+}  // namespace quorvel::orb

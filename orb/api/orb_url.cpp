@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <optional>
 
+namespace quorvel::orb {
+
 namespace {
 
 constexpr std::string_view kCorbalocPrefix = "corbaloc:";
@@ -354,3 +356,4 @@ std::vector<uint8_t> unescapeUrlOctets(std::string_view text) {
     return octets;
 }
 
+}  // namespace quorvel::orb

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace quorvel::orb {
+
 struct CorbalocAddress {
     uint8_t major = 1;
     uint8_t minor = 0;
@@ -42,3 +44,5 @@ std::string formatCorbalocAddress(const CorbalocAddress& address);
 // a malformed escape.
 std::string escapeUrlOctets(const std::vector<uint8_t>& octets);
 std::vector<uint8_t> unescapeUrlOctets(std::string_view text);
+
+}  // namespace quorvel::orb

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <utility>
 
+namespace quorvel::orb {
+
 std::string orbHexText(uint32_t value) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "0x%08X", static_cast<unsigned>(value));
@@ -70,3 +72,5 @@ void OrbUserException::addInfos(const std::string& label, const std::string& pos
 std::exception_ptr OrbUserException::copy() const {
     return std::make_exception_ptr(*this);
 }
+
+}  // namespace quorvel::orb

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+namespace quorvel::orb {
+
 class cOrbException;
 
 // Error numbers that are not system exceptions. System exceptions use
@@ -71,3 +73,5 @@ std::string orbHexText(uint32_t value);
 // the one joining rule shared by every error and by the user exceptions.
 void orbJoinInfos(std::string& source, std::string& postOrDescription, const std::string& label,
                   const std::string& post);
+
+}  // namespace quorvel::orb

@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <utility>
 
+namespace quorvel::orb {
+
 namespace {
 
 // The error being handled as an OrbError; any other C++ exception becomes an
@@ -221,3 +223,5 @@ int32_t OrbGlobals::pendingErrorNumber() const {
         return e.number();
     }
 }
+
+}  // namespace quorvel::orb

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <string>
 
+namespace quorvel::orb {
+
 class OrbCore;
 class cOrbException;
 
@@ -92,3 +94,5 @@ private:
     OrbLog log_;
     OrbErrorPresenter presenter_;
 };
+
+}  // namespace quorvel::orb

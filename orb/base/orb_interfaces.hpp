@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+namespace quorvel::orb {
+
 class OrbObjectRef;
 class OrbStream;
 
@@ -38,3 +40,5 @@ public:
     // Writes the repository id and then the members.
     virtual void writeMe(OrbStream& out) = 0;
 };
+
+}  // namespace quorvel::orb

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <ctime>
 
+namespace quorvel::orb {
+
 void OrbLog::start(const std::string& path, const std::string& firstLine) {
     std::lock_guard lock(mutex_);
     if (out_.is_open()) {
@@ -82,3 +84,5 @@ std::string orbTimestamp() {
     std::snprintf(fraction, sizeof fraction, ".%03d", static_cast<int>(millis.count()));
     return std::string(date) + fraction;
 }
+
+}  // namespace quorvel::orb

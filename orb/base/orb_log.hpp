@@ -7,6 +7,8 @@
 #include <mutex>
 #include <string>
 
+namespace quorvel::orb {
+
 class OrbLog {
 public:
     // Opens path for appending and writes firstLine with a timestamp.
@@ -31,3 +33,5 @@ private:
 
 // "2026-12-30 04:50:50.402"
 std::string orbTimestamp();
+
+}  // namespace quorvel::orb

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+namespace quorvel::orb {
+
 namespace {
 
 // Names in code order: kNames[code - 1].
@@ -162,3 +164,5 @@ void throwDeadlinePassed(const std::string& stage, std::chrono::milliseconds bud
                          stage + ": the call's deadline of " + std::to_string(budget.count()) +
                              " ms has passed");
 }
+
+}  // namespace quorvel::orb

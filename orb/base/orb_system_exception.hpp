@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+namespace quorvel::orb {
+
 // Codes in the order in which the CORBA standard lists the exceptions.
 enum class SystemExceptionKind : int32_t {
     UNKNOWN = 1,
@@ -120,3 +122,5 @@ int32_t systemExceptionNumber(SystemExceptionKind kind);
 // The TIMEOUT of a call whose deadline of budget passed during stage.
 [[noreturn]] void throwDeadlinePassed(const std::string& stage, std::chrono::milliseconds budget,
                                       CompletionStatus completed);
+
+}  // namespace quorvel::orb

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+namespace quorvel::orb {
+
 namespace {
 
 // Length of the valid UTF-8 sequence at text[i], 0 when there is none.
@@ -122,3 +124,5 @@ bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
     }
     return true;
 }
+
+}  // namespace quorvel::orb

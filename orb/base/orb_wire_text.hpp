@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace quorvel::orb {
+
 // Wire text longer than this many characters is cut when shown.
 inline constexpr size_t kShownWireTextLimit = 256;
 
@@ -25,3 +27,5 @@ std::string shownWireText(std::string_view text, size_t limit = kShownWireTextLi
 // Whether text begins with prefix, ASCII letters compared without case
 // ("IOR:", "corbaloc:").
 bool startsWithIgnoringCase(std::string_view text, std::string_view prefix);
+
+}  // namespace quorvel::orb

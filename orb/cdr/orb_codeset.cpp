@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace quorvel::orb {
+
 namespace {
 
 const char* codeSetName(CharCodeSet codeSet) {
@@ -158,3 +160,5 @@ bool isAscii(std::string_view text) {
     }
     return true;
 }
+
+}  // namespace quorvel::orb

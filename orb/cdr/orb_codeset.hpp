@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace quorvel::orb {
+
 // UTF-8 text to wire octets (without the terminating zero). Raises
 // DATA_CONVERSION, naming the character, when the code set cannot hold a
 // character or the text is not valid UTF-8.
@@ -20,3 +22,5 @@ std::string decodeChars(const char* wire, size_t size, CharCodeSet codeSet);
 
 // True when every octet is below 0x80.
 bool isAscii(std::string_view text);
+
+}  // namespace quorvel::orb

@@ -12,6 +12,8 @@
 #include <limits>
 #include <utility>
 
+namespace quorvel::orb {
+
 namespace {
 
 constexpr bool kHostLittleEndian = std::endian::native == std::endian::little;
@@ -471,3 +473,5 @@ std::vector<uint8_t> OrbStream::bytesAlignedAt(size_t newOrigin) const {
     moved.insert(moved.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(from), bytes_.end());
     return moved;
 }
+
+}  // namespace quorvel::orb

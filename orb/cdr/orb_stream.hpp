@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace quorvel::orb {
+
 class cOrbObject;
 class OrbCore;
 
@@ -240,3 +242,5 @@ private:
     SourceSlot source_;
     size_t dropped_ = 0;  // octets before bytes_[0], read and let go
 };
+
+}  // namespace quorvel::orb

@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstring>
 
+namespace quorvel::orb {
+
 namespace giop {
 
 namespace {
@@ -170,3 +172,5 @@ std::string replyStatusName(uint32_t status) {
 }
 
 }  // namespace giop
+
+}  // namespace quorvel::orb

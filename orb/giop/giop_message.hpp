@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace quorvel::orb {
+
 namespace giop {
 
 inline constexpr size_t kHeaderSize = 12;
@@ -90,3 +92,5 @@ ReplyHeader readReplyHeader(OrbStream& in, uint8_t minor);
 std::string replyStatusName(uint32_t status);
 
 }  // namespace giop
+
+}  // namespace quorvel::orb

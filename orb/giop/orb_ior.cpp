@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <limits>
 
+namespace quorvel::orb {
+
 namespace {
 
 constexpr std::string_view kIorPrefix = "IOR:";
@@ -303,3 +305,5 @@ std::string iorToString(const Ior& ior) {
     }
     return text;
 }
+
+}  // namespace quorvel::orb

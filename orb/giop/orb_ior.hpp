@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace quorvel::orb {
+
 inline constexpr uint32_t kTagInternetIop = 0;
 inline constexpr uint32_t kTagCodeSets = 1;
 inline constexpr uint32_t kTagAlternateIiopAddress = 3;
@@ -78,3 +80,5 @@ TaggedProfile encodeIiopProfile(const IiopProfile& profile);
 // other characters or a malformed encapsulation (the description says which).
 Ior iorFromString(const std::string& text);
 std::string iorToString(const Ior& ior);  // upper-case digits
+
+}  // namespace quorvel::orb

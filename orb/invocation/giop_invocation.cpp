@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace quorvel::orb {
+
 namespace {
 
 // Messages for other request ids (left from an abandoned call) that are
@@ -250,3 +252,5 @@ GiopInvocation::Outcome GiopInvocation::run() {
         }
     }
 }
+
+}  // namespace quorvel::orb

@@ -17,6 +17,8 @@
 #include <optional>
 #include <string>
 
+namespace quorvel::orb {
+
 class GiopInvocation {
 public:
     // Final outcome: NO_EXCEPTION, USER_EXCEPTION or SYSTEM_EXCEPTION, with
@@ -67,3 +69,5 @@ private:
     RetryRules retries_;
     int16_t addressing_ = giop::kKeyAddr;
 };
+
+}  // namespace quorvel::orb

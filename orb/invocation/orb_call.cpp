@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace quorvel::orb {
+
 namespace {
 
 // The calls under way on this thread, outermost first. A call kept on the
@@ -33,3 +35,5 @@ void OrbCall::checkDeadline(const std::string& stage, CompletionStatus completed
     if (!expired()) return;
     throwDeadlinePassed(stage, budget_, completed);
 }
+
+}  // namespace quorvel::orb

@@ -16,6 +16,8 @@
 #include <chrono>
 #include <string>
 
+namespace quorvel::orb {
+
 class OrbCall {
 public:
     using Clock = std::chrono::steady_clock;
@@ -41,3 +43,5 @@ private:
     Clock::time_point deadline_;
     std::chrono::milliseconds budget_;
 };
+
+}  // namespace quorvel::orb

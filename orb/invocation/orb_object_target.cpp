@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace quorvel::orb {
+
 InvocationTarget invocationTargetOf(std::shared_ptr<const Ior> ior) {
     InvocationTarget target;
     const auto profile = ior->iiopProfile();
@@ -83,3 +85,5 @@ std::optional<TargetAddress> ObjectTarget::answeringAddress() const {
 uint8_t ObjectTarget::giopMinorFor(const TargetAddress& address, uint8_t maxGiopMinor) const {
     return bootstrapDialect() ? 0 : std::min(address.minor, maxGiopMinor);
 }
+
+}  // namespace quorvel::orb

@@ -13,6 +13,8 @@
 #include <optional>
 #include <vector>
 
+namespace quorvel::orb {
+
 // One address of a target, with the GIOP version that it speaks.
 struct TargetAddress {
     IiopEndpoint endpoint;
@@ -90,3 +92,5 @@ private:
     std::optional<TargetAddress> answered_;
     std::atomic<bool> bootstrap_{false};
 };
+
+}  // namespace quorvel::orb

@@ -7,6 +7,8 @@
 #include "orb/invocation/giop_invocation.hpp"
 #include "orb/invocation/orb_call.hpp"
 
+namespace quorvel::orb {
+
 OrbRequest::OrbRequest(std::shared_ptr<OrbCore> core, std::shared_ptr<OrbRuntime> runtime,
                        std::shared_ptr<ObjectTarget> target, std::string operation,
                        CharCodeSet codeSet)
@@ -68,3 +70,5 @@ bool OrbRequest::invoke(bool userExceptions) {
         }
     }
 }
+
+}  // namespace quorvel::orb

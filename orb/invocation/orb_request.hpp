@@ -14,6 +14,8 @@
 #include <optional>
 #include <string>
 
+namespace quorvel::orb {
+
 class OrbCore;
 
 class OrbRequest {
@@ -44,3 +46,5 @@ private:
     OrbStream args_;
     std::optional<OrbStream> reply_;
 };
+
+}  // namespace quorvel::orb

@@ -2,6 +2,8 @@
 // one more attempt is allowed, and counts it.
 #pragma once
 
+namespace quorvel::orb {
+
 class RetryRules {
 public:
     // LOCATION_FORWARD and the way back from a failed forward target.
@@ -29,3 +31,5 @@ private:
     int addressingChanges_ = 0;
     int resends_ = 0;
 };
+
+}  // namespace quorvel::orb

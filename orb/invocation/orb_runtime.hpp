@@ -8,6 +8,8 @@
 
 #include <memory>
 
+namespace quorvel::orb {
+
 class OrbRuntime {
 public:
     explicit OrbRuntime(OrbSettings settings)
@@ -20,3 +22,5 @@ private:
     OrbSettingsStore settings_;
     std::shared_ptr<ConnectionPool> connections_;
 };
+
+}  // namespace quorvel::orb

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <string>
 
+namespace quorvel::orb {
+
 // Connections that one ORB keeps open to one endpoint (per char code set)
 // at most; callers beyond them wait for one to come free.
 inline constexpr size_t kDefaultConnectionsPerEndpoint = 16;
@@ -55,3 +57,5 @@ private:
     mutable std::mutex mutex_;
     std::shared_ptr<const OrbSettings> current_;
 };
+
+}  // namespace quorvel::orb

@@ -10,6 +10,8 @@
 #include <bit>
 #include <cstring>
 
+namespace quorvel::orb {
+
 namespace {
 
 constexpr bool kHostLittleEndian = std::endian::native == std::endian::little;
@@ -307,3 +309,5 @@ std::vector<std::pair<size_t, size_t>> GiopAssembler::takeSegments() {
     segments.swap(message_.segments);
     return segments;
 }
+
+}  // namespace quorvel::orb

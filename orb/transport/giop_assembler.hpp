@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+namespace quorvel::orb {
+
 // One received GIOP message; a fragmented one is reassembled.
 struct ReceivedMessage {
     giop::MessageHeader header;
@@ -122,3 +124,5 @@ private:
     size_t sinkOffset_ = 0;
     ReceivedMessage message_;
 };
+
+}  // namespace quorvel::orb

@@ -11,6 +11,8 @@
 #include <sys/socket.h>
 #include <sys/time.h>
 
+namespace quorvel::orb {
+
 namespace {
 
 // Size of the receive buffer: the most read from the socket in one step.
@@ -278,3 +280,5 @@ void Connection::receiveMore(GiopAssembler& assembler, std::vector<uint8_t>& byt
         throw;
     }
 }
+
+}  // namespace quorvel::orb

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace quorvel::orb {
+
 // "host:port" for messages and the log, the host shown as wire text and
 // bracketed when IPv6.
 std::string endpointTextOf(const IiopEndpoint& endpoint);
@@ -105,3 +107,5 @@ private:
     size_t inStart_ = 0;
     size_t inEnd_ = 0;
 };
+
+}  // namespace quorvel::orb

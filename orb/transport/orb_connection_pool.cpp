@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace quorvel::orb {
+
 namespace {
 
 // A pooled connection idle for longer is looked at before it takes a
@@ -173,3 +175,5 @@ void ConnectionPool::giveBack(Slot& slot, const std::shared_ptr<Connection>& con
     }
     if (next) next->ready.notify_one();  // after the lock, so that it wakes into a free lock
 }
+
+}  // namespace quorvel::orb

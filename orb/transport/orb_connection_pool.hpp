@@ -21,6 +21,8 @@
 #include <tuple>
 #include <vector>
 
+namespace quorvel::orb {
+
 class ConnectionLease;
 
 // One set of connections per endpoint and char code set: a reference that
@@ -112,3 +114,5 @@ private:
     std::optional<std::thread::id> streamingHolder_;
     std::shared_ptr<Connection> connection_;
 };
+
+}  // namespace quorvel::orb

@@ -1,5 +1,7 @@
 #include "orb/transport/orb_reply_feed.hpp"
 
+namespace quorvel::orb {
+
 ReplyFeed::ReplyFeed(Connection& connection, std::unique_ptr<GiopAssembler> assembler,
                      Connection::Clock::time_point deadline, std::chrono::milliseconds budget)
     : connection_(connection),
@@ -28,3 +30,5 @@ bool ReplyFeed::pull(OrbStream& stream) {
     if (!more) lease_.release();  // the reply is whole: the connection is free
     return more;
 }
+
+}  // namespace quorvel::orb

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <memory>
 
+namespace quorvel::orb {
+
 class ReplyFeed : public OrbStreamSource {
 public:
     // connection is leased by the caller until adopt.
@@ -35,3 +37,5 @@ private:
     Connection::Clock::time_point deadline_;
     std::chrono::milliseconds budget_;
 };
+
+}  // namespace quorvel::orb

@@ -13,6 +13,8 @@
 
 #include <map>
 
+using namespace quorvel::test;
+
 namespace {
 
 struct Verdicts {

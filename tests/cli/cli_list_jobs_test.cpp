@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+using namespace quorvel::orb;
+using namespace quorvel::test;
+
 namespace {
 
 constexpr const char* kContextExtId = "IDL:omg.org/CosNaming/NamingContextExt:1.0";

@@ -15,6 +15,8 @@
 #include <fstream>
 #include <thread>
 
+using namespace quorvel::test;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -10,6 +10,10 @@
 
 #include <cstdlib>
 
+using namespace quorvel::orb;
+using namespace quorvel::naming;
+using namespace quorvel::naming::cli;
+
 namespace {
 
 TEST(CliStringNames, ParseAndFormat) {

@@ -12,6 +12,9 @@
 
 extern char** environ;
 
+namespace quorvel::test {
+
+
 namespace {
 
 std::vector<std::string> childEnvironment(const std::vector<std::string>& extra) {
@@ -120,3 +123,5 @@ std::vector<std::string> linesOf(const std::string& text) {
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
 }
+
+}  // namespace quorvel::test

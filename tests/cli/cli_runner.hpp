@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace quorvel::test {
+
 struct CliRun {
     int exitCode = -1;  // -1 when it had to be killed
     std::string out;
@@ -38,3 +40,5 @@ CliRun finishCli(CliChild child, std::chrono::milliseconds limit = std::chrono::
 
 // Lines of a text, without their line ends.
 std::vector<std::string> linesOf(const std::string& text);
+
+}  // namespace quorvel::test

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace quorvel::test;
+
 namespace {
 
 TEST(CliUsage, HelpAndBadUsage) {

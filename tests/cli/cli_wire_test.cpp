@@ -20,6 +20,10 @@
 #include <mutex>
 #include <sstream>
 
+using namespace quorvel::orb;
+using namespace quorvel::naming;
+using namespace quorvel::test;
+
 namespace {
 
 ScriptedReply systemReply(SystemExceptionKind kind, uint32_t minor = 0) {

@@ -9,6 +9,8 @@
 #include <future>
 #include <memory>
 
+using namespace quorvel::naming::cli;
+
 namespace {
 
 using Addresses = std::vector<std::string>;

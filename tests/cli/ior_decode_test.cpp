@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+using namespace quorvel::orb;
+using namespace quorvel::naming::cli;
+using namespace quorvel::test;
+
 namespace {
 
 TaggedComponent component(uint32_t tag, const std::function<void(OrbStream&)>& write) {

@@ -11,6 +11,10 @@
 #include <csignal>
 #include <thread>
 
+using namespace quorvel::orb;
+using namespace quorvel::naming;
+using namespace quorvel::test;
+
 namespace {
 
 using naming_interop::contentsOf;

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+using namespace quorvel::orb;
+using namespace quorvel::naming;
+using namespace quorvel::test;
+
 namespace {
 
 class CliFirstHour : public naming_interop::NamingInteropTest {

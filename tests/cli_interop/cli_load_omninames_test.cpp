@@ -6,6 +6,10 @@
 
 #include <nlohmann/json.hpp>
 
+using namespace quorvel::orb;
+using namespace quorvel::naming;
+using namespace quorvel::test;
+
 namespace {
 
 using naming_interop::contentsOf;

@@ -24,6 +24,11 @@
 #include <set>
 #include <sstream>
 
+using namespace quorvel::orb;
+using namespace quorvel::naming;
+using namespace quorvel::naming::cli;
+using namespace quorvel::test;
+
 namespace {
 
 using naming_interop::makeName;

@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+using namespace quorvel::orb;
+using namespace quorvel::naming;
+using namespace quorvel::test;
+
 namespace {
 
 // Loads bash-completion where it is installed (unless PLAIN is set), then

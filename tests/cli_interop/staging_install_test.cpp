@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+using namespace quorvel::orb;
+using namespace quorvel::naming;
+using namespace quorvel::test;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -44,11 +48,11 @@ TEST_F(StagingInstall, InstalledProgramsRun) {
     const std::string cli = (prefix / "bin/quorvel-cli").string();
     CliRun run = runProgram({cli, "--version"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, std::string("quorvel-cli ") + kQuorvelVersion + "\n");
+    EXPECT_EQ(run.out, std::string("quorvel-cli ") + quorvel::kQuorvelVersion + "\n");
     // The console answers without a display.
     run = runProgram({(prefix / "bin/quorvel").string(), "--version"}, {"DISPLAY=", "QT_QPA_PLATFORM="});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, std::string("quorvel ") + kQuorvelVersion + "\n");
+    EXPECT_EQ(run.out, std::string("quorvel ") + quorvel::kQuorvelVersion + "\n");
 
     const std::string ns = "127.0.0.1:" + std::to_string(omniNames().port());
     run = runProgram({cli, "--ns", ns, "bind-new-context", "staged"});

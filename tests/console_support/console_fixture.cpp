@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QGuiApplication>
 
+namespace quorvel::test {
+
 void RecordingDialogs::showError(int32_t number, const QString& source,
                                  const QString& description) {
     errors.push_back({number, source.toStdString(), description.toStdString()});
@@ -45,9 +47,9 @@ std::string ConsoleWindow::readSettings() const {
     return file.readAll().toStdString();
 }
 
-frmQuorvel& ConsoleWindow::open() {
+naming::console::frmQuorvel& ConsoleWindow::open() {
     window_.reset();
-    window_ = std::make_unique<frmQuorvel>(dir_.path(), dialogs_);
+    window_ = std::make_unique<naming::console::frmQuorvel>(dir_.path(), dialogs_);
     return *window_;
 }
 
@@ -131,3 +133,5 @@ void ConsoleWindow::expectNoError() {
     }
     dialogs_->errors.clear();
 }
+
+}  // namespace quorvel::test

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace quorvel::test {
+
 struct RecordedError {
     int32_t number = 0;
     std::string source;
@@ -24,7 +26,7 @@ struct RecordedError {
 
 // Keeps what the window would have shown, and the override cursor that
 // was active when it was shown.
-class RecordingDialogs final : public ConsoleDialogs {
+class RecordingDialogs final : public naming::console::ConsoleDialogs {
 public:
     void showError(int32_t number, const QString& source, const QString& description) override;
     void showMessage(const QString& text) override;
@@ -48,10 +50,10 @@ public:
 
     // Opens the window (running its start-up); opening again after close()
     // starts a new window on the same directory.
-    frmQuorvel& open();
+    naming::console::frmQuorvel& open();
     // Closes the window as the user would, running its closing.
     void close();
-    frmQuorvel& window() { return *window_; }
+    naming::console::frmQuorvel& window() { return *window_; }
 
     QLineEdit* field(const char* name) const;
     QLabel* label(const char* name) const;
@@ -76,5 +78,7 @@ public:
 private:
     QTemporaryDir dir_;
     std::shared_ptr<RecordingDialogs> dialogs_;
-    std::unique_ptr<frmQuorvel> window_;
+    std::unique_ptr<naming::console::frmQuorvel> window_;
 };
+
+}  // namespace quorvel::test

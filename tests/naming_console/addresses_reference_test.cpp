@@ -13,6 +13,11 @@
 #include <cstdio>
 #include <string>
 
+using namespace quorvel::orb;
+using namespace quorvel::naming;
+using namespace quorvel::naming::console;
+using namespace quorvel::test;
+
 TEST(ConsoleAddresses, FromTheConnectionFields) {
     struct Case {
         const char* version;

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace quorvel::orb;
+using namespace quorvel::test;
+
 namespace {
 
 using ApplyFoundContext = ConsoleWireTest;

@@ -13,6 +13,9 @@
 
 #include <fstream>
 
+using namespace quorvel::naming::console;
+using namespace quorvel::test;
+
 namespace {
 
 namespace fs = std::filesystem;

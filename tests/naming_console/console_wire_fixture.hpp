@@ -20,21 +20,23 @@
 #include <utility>
 #include <vector>
 
+namespace quorvel::test {
+
 inline Answer isAnswer(bool answer) {
     return [answer](const RecordedRequest&) {
-        return ScriptedReply::noException([answer](OrbStream& out) { out.writeBoolean(answer); });
+        return ScriptedReply::noException([answer](orb::OrbStream& out) { out.writeBoolean(answer); });
     };
 }
 
-inline Answer systemAnswer(SystemExceptionKind kind, uint32_t minor = 0) {
+inline Answer systemAnswer(orb::SystemExceptionKind kind, uint32_t minor = 0) {
     return [kind, minor](const RecordedRequest&) {
-        return ScriptedReply::systemException(systemExceptionRepositoryId(kind), minor, 1);
+        return ScriptedReply::systemException(orb::systemExceptionRepositoryId(kind), minor, 1);
     };
 }
 
-inline Answer objectAnswer(const Ior& ior) {
+inline Answer objectAnswer(const orb::Ior& ior) {
     return [ior](const RecordedRequest&) {
-        return ScriptedReply::noException([ior](OrbStream& out) { writeIor(out, ior); });
+        return ScriptedReply::noException([ior](orb::OrbStream& out) { orb::writeIor(out, ior); });
     };
 }
 
@@ -87,7 +89,7 @@ protected:
 
     std::vector<RecordedRequest> requestsTo(const std::string& key,
                                             const std::string& operation = "") const {
-        return ::requestsTo(server, key, operation);
+        return test::requestsTo(server, key, operation);
     }
     // The "_is_a" requests that ask for typeId.
     size_t isACount(const std::string& typeId) const {
@@ -102,7 +104,7 @@ protected:
     }
 
     // An IOR naming key at the scripted server.
-    Ior iorAt(const std::string& key, const std::string& typeId) const {
+    orb::Ior iorAt(const std::string& key, const std::string& typeId) const {
         return iorAtServer(server, key, typeId);
     }
 
@@ -113,3 +115,5 @@ protected:
     ScriptedGiopServer server;
     ConsoleWindow console;
 };
+
+}  // namespace quorvel::test

@@ -13,6 +13,10 @@
 #include <QRegularExpression>
 #include <QScreen>
 
+using namespace quorvel::orb;
+using namespace quorvel::naming::console;
+using namespace quorvel::test;
+
 namespace {
 
 const QString kCaption = QStringLiteral("Quorvel");

@@ -6,6 +6,8 @@
 
 #include <fontconfig/fontconfig.h>
 
+using namespace quorvel::naming::console;
+
 TEST(FontConfigWarmUp, JoinedWhenWaitedForAndWhenOnlyDestroyed) {
     {
         FontConfigWarmUp warmUp;

@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+using namespace quorvel::orb;
+using namespace quorvel::naming;
+using namespace quorvel::test;
+
 namespace {
 
 int32_t numberOf(SystemExceptionKind kind) { return systemExceptionNumber(kind); }

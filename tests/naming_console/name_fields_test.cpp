@@ -13,6 +13,11 @@
 #include <utility>
 #include <vector>
 
+using namespace quorvel::orb;
+using namespace quorvel::naming;
+using namespace quorvel::naming::console;
+using namespace quorvel::test;
+
 namespace {
 
 using Components = std::vector<std::pair<std::string, std::string>>;  // id, kind

@@ -13,6 +13,11 @@
 
 #include <QGuiApplication>
 
+using namespace quorvel::orb;
+using namespace quorvel::naming;
+using namespace quorvel::naming::console;
+using namespace quorvel::test;
+
 namespace {
 
 using Parts = std::vector<std::pair<std::string, std::string>>;

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+using namespace quorvel::naming::console;
+
 namespace {
 
 std::vector<std::string> allValues(const std::string& bytes, bool complete = true) {

@@ -17,6 +17,10 @@
 
 #include <functional>
 
+using namespace quorvel::orb;
+using namespace quorvel::naming::console;
+using namespace quorvel::test;
+
 namespace {
 
 // Type ids that a server might send, each of which would show differently

@@ -6,6 +6,9 @@
 
 #include <QDir>
 
+using namespace quorvel::naming::console;
+using namespace quorvel::test;
+
 TEST(ConsoleStartup, StartsWhenTheLogCannotBeOpened) {
     ConsoleWindow console;
     // A folder in the log file's place cannot be opened for appending.

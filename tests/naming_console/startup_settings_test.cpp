@@ -17,6 +17,10 @@
 #include <optional>
 #include <string>
 
+using namespace quorvel::orb;
+using namespace quorvel::naming::console;
+using namespace quorvel::test;
+
 namespace {
 
 const char* const kNameComponentButtons[] = {

@@ -11,6 +11,9 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
+using namespace quorvel::naming::console;
+using namespace quorvel::test;
+
 namespace {
 
 struct Expected {

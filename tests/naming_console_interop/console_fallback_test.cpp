@@ -26,6 +26,11 @@
 #include <string>
 #include <vector>
 
+using namespace quorvel::orb;
+using namespace quorvel::naming;
+using namespace quorvel::naming::console;
+using namespace quorvel::test;
+
 namespace {
 
 using ::testing::StartsWith;

@@ -28,6 +28,11 @@
 #include <utility>
 #include <vector>
 
+using namespace quorvel::orb;
+using namespace quorvel::naming;
+using namespace quorvel::naming::console;
+using namespace quorvel::test;
+
 namespace {
 
 using ::testing::HasSubstr;

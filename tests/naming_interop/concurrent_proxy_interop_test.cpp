@@ -8,7 +8,11 @@
 #include <barrier>
 #include <thread>
 
-namespace naming_interop {
+using namespace quorvel::orb;
+using namespace quorvel::naming;
+using namespace quorvel::test;
+
+namespace quorvel::test::naming_interop {
 namespace {
 
 class ConcurrentProxyInterop : public NamingInteropTest {};
@@ -56,4 +60,4 @@ TEST_F(ConcurrentProxyInterop, EachThreadResolvesItsOwnObjectThroughOneProxy) {
 }
 
 }  // namespace
-}  // namespace naming_interop
+}  // namespace quorvel::test::naming_interop

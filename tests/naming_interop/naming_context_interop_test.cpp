@@ -11,7 +11,11 @@
 
 #include <functional>
 
-namespace naming_interop {
+using namespace quorvel::orb;
+using namespace quorvel::naming;
+using namespace quorvel::test;
+
+namespace quorvel::test::naming_interop {
 namespace {
 
 using Contents = std::map<std::string, int32_t>;
@@ -334,4 +338,4 @@ TEST_F(NamingContextInterop, OlderGiopVersionsServeTheProxies) {
 }
 
 }  // namespace
-}  // namespace naming_interop
+}  // namespace quorvel::test::naming_interop

@@ -29,6 +29,8 @@
 #include <utility>
 #include <vector>
 
+namespace quorvel::test {
+
 namespace naming_interop {
 
 inline constexpr const char* kContextExtId = "IDL:omg.org/CosNaming/NamingContextExt:1.0";
@@ -38,14 +40,14 @@ struct Component {
     std::string kind = "";
 };
 
-using Name = std::shared_ptr<c_NmNameComponentSeq>;
+using Name = std::shared_ptr<naming::c_NmNameComponentSeq>;
 
 inline Name makeName(std::initializer_list<Component> components) {
-    auto name = std::make_shared<c_NmNameComponentSeq>();
+    auto name = std::make_shared<naming::c_NmNameComponentSeq>();
     name->Length(static_cast<int32_t>(components.size()));
     int32_t i = 0;
     for (const Component& c : components) {
-        auto component = std::make_shared<c_NmNameComponent>();
+        auto component = std::make_shared<naming::c_NmNameComponent>();
         component->id = c.id;
         component->kind = c.kind;
         name->Item(i++, component);
@@ -65,7 +67,7 @@ inline std::vector<std::string> componentsOf(const Name& name) {
 }
 
 // First component's id to binding type, for the bindings of one list.
-inline void collect(const c_NmBindingSeq& bl, std::map<std::string, int32_t>& into,
+inline void collect(const naming::c_NmBindingSeq& bl, std::map<std::string, int32_t>& into,
                     std::map<std::string, int>& times) {
     for (int32_t i = 0; i < bl.Length(); ++i) {
         const auto binding = bl.Item(i);
@@ -78,9 +80,9 @@ inline void collect(const c_NmBindingSeq& bl, std::map<std::string, int32_t>& in
 }
 
 // The whole content of a small context, listed in one call.
-inline std::map<std::string, int32_t> contentsOf(c_NmContext& context) {
-    std::shared_ptr<c_NmBindingSeq> bl;
-    std::shared_ptr<c_NmBindingIterator> bi;
+inline std::map<std::string, int32_t> contentsOf(naming::c_NmContext& context) {
+    std::shared_ptr<naming::c_NmBindingSeq> bl;
+    std::shared_ptr<naming::c_NmBindingIterator> bi;
     context.list(1000, bl, bi);
     std::map<std::string, int32_t> contents;
     std::map<std::string, int> times;
@@ -93,34 +95,36 @@ inline std::map<std::string, int32_t> contentsOf(c_NmContext& context) {
 // The user exception f raised: the exception object and the source it
 // carried when it reached the caller.
 struct RaisedUserException {
-    std::shared_ptr<cOrbException> exception;
+    std::shared_ptr<orb::cOrbException> exception;
     std::string source;
 };
 
 template <typename F>
 std::optional<RaisedUserException> userErrorOf(F&& f) {
-    return errorOf<OrbUserException>(std::forward<F>(f), [](const OrbUserException& e) {
+    return errorOf<orb::OrbUserException>(std::forward<F>(f), [](const orb::OrbUserException& e) {
         return RaisedUserException{e.exception(), e.source()};
     });
 }
 
 class NamingInteropTest : public OmniNamesTest {
 protected:
-    std::shared_ptr<OrbCore> core_ =
-        OrbGlobals::instance().initOrb("", "", "0", 258, "", "", "", 10000);
+    std::shared_ptr<orb::OrbCore> core_ =
+        orb::OrbGlobals::instance().initOrb("", "", "0", 258, "", "", "", 10000);
 
-    std::shared_ptr<c_NmContextExt> rootExt(const std::string& version = "1.2") {
-        return m_NmContextExt::narrow(
+    std::shared_ptr<naming::c_NmContextExt> rootExt(const std::string& version = "1.2") {
+        return naming::m_NmContextExt::narrow(
             core_->stringToObject(omniNames().corbaloc("NameService", version)));
     }
-    std::shared_ptr<c_NmContext> root(const std::string& version = "1.2") {
-        return m_NmContext::narrow(
+    std::shared_ptr<naming::c_NmContext> root(const std::string& version = "1.2") {
+        return naming::m_NmContext::narrow(
             core_->stringToObject(omniNames().corbaloc("NameService", version)));
     }
     // Something to bind: the root context as a generic object of its IOR.
-    std::shared_ptr<cOrbObject> anObject() {
+    std::shared_ptr<orb::cOrbObject> anObject() {
         return core_->stringToObject(omniNames().rootIor());
     }
 };
 
 }  // namespace naming_interop
+
+}  // namespace quorvel::test

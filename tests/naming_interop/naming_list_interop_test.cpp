@@ -10,7 +10,11 @@
 #include <chrono>
 #include <set>
 
-namespace naming_interop {
+using namespace quorvel::orb;
+using namespace quorvel::naming;
+using namespace quorvel::test;
+
+namespace quorvel::test::naming_interop {
 namespace {
 
 using Contents = std::map<std::string, int32_t>;
@@ -143,4 +147,4 @@ TEST_F(NamingListInterop, TenThousandBindingsDecodeFromOneList) {
 }
 
 }  // namespace
-}  // namespace naming_interop
+}  // namespace quorvel::test::naming_interop

@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <vector>
 
+using namespace quorvel::naming::load;
+
 namespace {
 
 using std::chrono::nanoseconds;

@@ -10,6 +10,9 @@
 #include <thread>
 #include <vector>
 
+using namespace quorvel::naming::load;
+using namespace quorvel::test;
+
 namespace {
 
 using std::chrono::nanoseconds;

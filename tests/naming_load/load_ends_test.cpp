@@ -11,6 +11,9 @@
 #include <stdexcept>
 #include <vector>
 
+using namespace quorvel::naming::load;
+using namespace quorvel::test;
+
 namespace {
 
 using std::chrono::nanoseconds;

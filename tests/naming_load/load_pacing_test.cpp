@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace quorvel::naming::load;
+using namespace quorvel::test;
+
 namespace {
 
 using std::chrono::nanoseconds;

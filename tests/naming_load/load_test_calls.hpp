@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace quorvel::test {
+
 // Names the error being handled by what it says.
 inline std::string kindFromWhat() {
     try {
@@ -19,7 +21,7 @@ inline std::string kindFromWhat() {
 
 // A call that takes `service` of the virtual clock and fails every
 // `failEvery`-th time on its thread (never with 0).
-inline LoadCall serviceCall(VirtualLoadClock& clock, std::chrono::nanoseconds service,
+inline naming::load::LoadCall serviceCall(VirtualLoadClock& clock, std::chrono::nanoseconds service,
                             uint64_t failEvery = 0) {
     return [&clock, service, failEvery](size_t, uint64_t n) {
         clock.advance(service);
@@ -30,3 +32,5 @@ inline LoadCall serviceCall(VirtualLoadClock& clock, std::chrono::nanoseconds se
 inline double inSeconds(std::chrono::nanoseconds t) {
     return std::chrono::duration<double>(t).count();
 }
+
+}  // namespace quorvel::test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace quorvel::naming::load;
+
 namespace {
 
 using namespace std::chrono_literals;

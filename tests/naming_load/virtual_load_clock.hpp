@@ -21,7 +21,9 @@
 #include <optional>
 #include <thread>
 
-class VirtualLoadClock final : public LoadClock {
+namespace quorvel::test {
+
+class VirtualLoadClock final : public naming::load::LoadClock {
 public:
     static constexpr std::chrono::nanoseconds kEpoch = std::chrono::seconds(1000);
 
@@ -76,3 +78,5 @@ private:
     bool targetReached_ = false;
     const std::thread::id collector_ = std::this_thread::get_id();
 };
+
+}  // namespace quorvel::test

@@ -15,6 +15,10 @@
 
 #include <stdexcept>
 
+using namespace quorvel::orb;
+using namespace quorvel::naming;
+using namespace quorvel::test;
+
 namespace {
 
 // Holds a real reference, but its first getObjRef fails: the one that

@@ -15,6 +15,10 @@
 #include <chrono>
 #include <optional>
 
+using namespace quorvel::orb;
+using namespace quorvel::naming;
+using namespace quorvel::test;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -16,6 +16,10 @@
 
 #include <algorithm>
 
+using namespace quorvel::orb;
+using namespace quorvel::naming;
+using namespace quorvel::test;
+
 namespace {
 
 const std::string kOmega = "\xCE\xA9";  // "Ω" in UTF-8

@@ -19,6 +19,10 @@
 #include <algorithm>
 #include <functional>
 
+using namespace quorvel::orb;
+using namespace quorvel::naming;
+using namespace quorvel::test;
+
 namespace {
 
 using Object = std::shared_ptr<cOrbObject>;

@@ -17,6 +17,10 @@
 #include <functional>
 #include <thread>
 
+using namespace quorvel::orb;
+using namespace quorvel::naming;
+using namespace quorvel::test;
+
 using namespace std::chrono_literals;
 
 namespace {

@@ -17,6 +17,10 @@
 
 #include <functional>
 
+using namespace quorvel::orb;
+using namespace quorvel::naming;
+using namespace quorvel::test;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -18,6 +18,10 @@
 
 #include <functional>
 
+using namespace quorvel::orb;
+using namespace quorvel::naming;
+using namespace quorvel::test;
+
 namespace {
 
 using Object = std::shared_ptr<cOrbObject>;

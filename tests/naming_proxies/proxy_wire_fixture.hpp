@@ -23,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+namespace quorvel::test {
+
 inline const char* const kContextId = "IDL:omg.org/CosNaming/NamingContext:1.0";
 inline const char* const kContextExtId = "IDL:omg.org/CosNaming/NamingContextExt:1.0";
 inline const char* const kIteratorId = "IDL:omg.org/CosNaming/BindingIterator:1.0";
@@ -54,20 +56,20 @@ struct Cdr {
     }
     Cdr& nilObject() { return str("").u32(0); }
     // An IOR as the ORB marshals it, at this position.
-    Cdr& object(const Ior& ior) {
-        OrbStream out(nullptr, bytes.size());
-        writeIor(out, ior);
+    Cdr& object(const orb::Ior& ior) {
+        orb::OrbStream out(nullptr, bytes.size());
+        orb::writeIor(out, ior);
         bytes.insert(bytes.end(), out.bytes().begin(), out.bytes().end());
         return *this;
     }
 };
 
-inline std::shared_ptr<c_NmNameComponentSeq> makeName(NameParts parts) {
-    auto name = std::make_shared<c_NmNameComponentSeq>();
+inline std::shared_ptr<naming::c_NmNameComponentSeq> makeName(NameParts parts) {
+    auto name = std::make_shared<naming::c_NmNameComponentSeq>();
     name->Length(static_cast<int32_t>(parts.size()));
     int32_t i = 0;
     for (const auto& [id, kind] : parts) {
-        auto component = std::make_shared<c_NmNameComponent>();
+        auto component = std::make_shared<naming::c_NmNameComponent>();
         component->id = id;
         component->kind = kind;
         name->Item(i++, component);
@@ -75,7 +77,7 @@ inline std::shared_ptr<c_NmNameComponentSeq> makeName(NameParts parts) {
     return name;
 }
 
-inline void writeName(OrbStream& out, NameParts parts) {
+inline void writeName(orb::OrbStream& out, NameParts parts) {
     out.writeULong(static_cast<int32_t>(parts.size()));
     for (const auto& [id, kind] : parts) {
         out.writeString(id);
@@ -84,16 +86,16 @@ inline void writeName(OrbStream& out, NameParts parts) {
 }
 
 // An IIOP 1.2 IOR naming key at server, with the given type id.
-inline Ior iorAtServer(const ScriptedGiopServer& server, const std::string& key,
+inline orb::Ior iorAtServer(const ScriptedGiopServer& server, const std::string& key,
                        const std::string& typeId) {
-    IiopProfile profile;
+    orb::IiopProfile profile;
     profile.major = 1;
     profile.minor = 2;
     profile.endpoint = {server.host(), server.port()};
     profile.objectKey.assign(key.begin(), key.end());
-    Ior ior;
+    orb::Ior ior;
     ior.typeId = typeId;
-    ior.profiles.push_back(encodeIiopProfile(profile));
+    ior.profiles.push_back(orb::encodeIiopProfile(profile));
     return ior;
 }
 
@@ -104,18 +106,18 @@ protected:
             if (request.operation != "_is_a") return ScriptedReply::noException();
             const bool answer = isA.load();
             return ScriptedReply::noException(
-                [answer](OrbStream& out) { out.writeBoolean(answer); });
+                [answer](orb::OrbStream& out) { out.writeBoolean(answer); });
         });
     }
 
     // An IOR naming key at the server, with the given type id.
-    Ior iorAt(const std::string& key, const std::string& typeId) const {
+    orb::Ior iorAt(const std::string& key, const std::string& typeId) const {
         return iorAtServer(server, key, typeId);
     }
-    std::shared_ptr<cOrbObject> objectAt(const std::string& key, const std::string& typeId) {
-        return core->stringToObject(iorToString(iorAt(key, typeId)));
+    std::shared_ptr<orb::cOrbObject> objectAt(const std::string& key, const std::string& typeId) {
+        return core->stringToObject(orb::iorToString(iorAt(key, typeId)));
     }
-    std::shared_ptr<cOrbObject> corbalocObject(const std::string& key) {
+    std::shared_ptr<orb::cOrbObject> corbalocObject(const std::string& key) {
         return core->stringToObject(server.corbaloc(key));
     }
     // A proxy on key at the server; no "_is_a" is sent.
@@ -129,6 +131,8 @@ protected:
     // The answer to "_is_a"; read on the server's thread.
     std::atomic<bool> isA{true};
     ScriptedGiopServer server;
-    std::shared_ptr<OrbCore> core =
-        OrbGlobals::instance().initOrb("", "", "0", 258, "", "", "", 3000);
+    std::shared_ptr<orb::OrbCore> core =
+        orb::OrbGlobals::instance().initOrb("", "", "0", 258, "", "", "", 3000);
 };
+
+}  // namespace quorvel::test

@@ -19,6 +19,10 @@
 #include <string>
 #include <vector>
 
+using namespace quorvel::orb;
+using namespace quorvel::naming;
+using namespace quorvel::test;
+
 namespace {
 
 // Long enough that the decoded objects of each kind fill several chunks,

@@ -12,15 +12,17 @@
 #include <string>
 #include <tuple>
 
-inline const int32_t kBadParam = systemExceptionNumber(SystemExceptionKind::BAD_PARAM);
-inline const int32_t kMarshal = systemExceptionNumber(SystemExceptionKind::MARSHAL);
+namespace quorvel::test {
+
+inline const int32_t kBadParam = orb::systemExceptionNumber(orb::SystemExceptionKind::BAD_PARAM);
+inline const int32_t kMarshal = orb::systemExceptionNumber(orb::SystemExceptionKind::MARSHAL);
 
 // Runs f, which must raise an OrbError with this number and source; a
 // bound message, when given, must stand alone at the end of the text.
 template <typename F>
 void expectFailure(F&& f, int32_t number, const std::string& source,
                    const std::string& message = {}) {
-    const auto error = errorOf<OrbError>(std::forward<F>(f), [](const OrbError& e) {
+    const auto error = errorOf<orb::OrbError>(std::forward<F>(f), [](const orb::OrbError& e) {
         return std::make_tuple(e.number(), e.source(), e.description());
     });
     ASSERT_TRUE(error.has_value()) << "no OrbError was raised";
@@ -31,3 +33,5 @@ void expectFailure(F&& f, int32_t number, const std::string& source,
         EXPECT_TRUE(description.ends_with(", " + message)) << description;
     }
 }
+
+}  // namespace quorvel::test

@@ -16,6 +16,10 @@
 #include <string>
 #include <utility>
 
+using namespace quorvel::orb;
+using namespace quorvel::naming;
+using namespace quorvel::test;
+
 namespace {
 
 OrbStream reader(Bytes bytes) { return OrbStream(std::move(bytes), kHostLittle, 0); }

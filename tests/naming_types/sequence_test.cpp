@@ -21,6 +21,10 @@
 #include <type_traits>
 #include <vector>
 
+using namespace quorvel::orb;
+using namespace quorvel::naming;
+using namespace quorvel::test;
+
 namespace {
 
 struct Labels {

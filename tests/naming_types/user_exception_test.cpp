@@ -19,6 +19,10 @@
 #include <utility>
 #include <vector>
 
+using namespace quorvel::orb;
+using namespace quorvel::naming;
+using namespace quorvel::test;
+
 namespace {
 
 constexpr const char* kNamingContextId = "IDL:omg.org/CosNaming/NamingContext:1.0";

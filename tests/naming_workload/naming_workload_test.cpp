@@ -15,6 +15,13 @@
 
 #include <gtest/gtest.h>
 
+using namespace quorvel::orb;
+using namespace quorvel::naming;
+using namespace quorvel::naming::check;
+using namespace quorvel::naming::load;
+using namespace quorvel::naming::workload;
+using namespace quorvel::test;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -17,6 +17,9 @@
 #include <memory>
 #include <thread>
 
+using namespace quorvel::orb;
+using namespace quorvel::test;
+
 namespace {
 
 using namespace std::chrono_literals;

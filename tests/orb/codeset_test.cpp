@@ -11,6 +11,9 @@
 
 #include <string>
 
+using namespace quorvel::orb;
+using namespace quorvel::test;
+
 namespace {
 
 const std::string kGruesse = "Gr\xC3\xBC\xC3\x9F" "e";  // "Grüße" in UTF-8

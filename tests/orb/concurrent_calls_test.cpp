@@ -26,6 +26,9 @@
 #include <thread>
 #include <vector>
 
+using namespace quorvel::orb;
+using namespace quorvel::test;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -24,6 +24,9 @@
 #include <string>
 #include <vector>
 
+using namespace quorvel::orb;
+using namespace quorvel::test;
+
 namespace {
 
 // A user exception as the naming proxies define them: labels go to its own

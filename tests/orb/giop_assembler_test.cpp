@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace quorvel::orb;
+using namespace quorvel::test;
+
 namespace {
 
 RecordedRequest requestOf(uint8_t minor, uint32_t id) {

@@ -18,6 +18,9 @@
 #include <cctype>
 #include <random>
 
+using namespace quorvel::orb;
+using namespace quorvel::test;
+
 namespace {
 
 // The root context reference of an omniNames, with its code set component.

@@ -26,6 +26,9 @@
 #include <regex>
 #include <sstream>
 
+using namespace quorvel::orb;
+using namespace quorvel::test;
+
 namespace {
 
 using namespace std::chrono_literals;

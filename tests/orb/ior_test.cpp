@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+using namespace quorvel::orb;
+using namespace quorvel::test;
+
 namespace {
 
 // omniNames' root context and one of its sub-contexts (binary key).

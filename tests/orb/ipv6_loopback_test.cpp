@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace quorvel::orb;
+using namespace quorvel::test;
+
 TEST(Ipv6Loopback, BracketedAddressIsReachedAndShownBracketed) {
     ScriptedGiopServer server("::1");
     auto core = OrbCore::create();

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace quorvel::orb;
+using namespace quorvel::test;
+
 namespace {
 
 using std::chrono::milliseconds;

@@ -15,6 +15,9 @@
 #include <filesystem>
 #include <regex>
 
+using namespace quorvel::orb;
+using namespace quorvel::test;
+
 TEST(RequestLog, OneLinePerRequestAndHexDumpsOnlyWhenSwitchedOn) {
     const auto path = std::filesystem::temp_directory_path() /
                       ("quorvel-log-" + std::to_string(::getpid()) + ".log");

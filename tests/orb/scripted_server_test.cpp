@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+using namespace quorvel::orb;
+using namespace quorvel::test;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -25,6 +25,9 @@
 #include <optional>
 #include <thread>
 
+using namespace quorvel::orb;
+using namespace quorvel::test;
+
 namespace {
 
 using namespace std::chrono_literals;

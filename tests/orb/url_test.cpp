@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+using namespace quorvel::orb;
+using namespace quorvel::test;
+
 namespace {
 
 void expectSameAddresses(const std::vector<CorbalocAddress>& actual,

@@ -7,6 +7,8 @@
 
 #include <string>
 
+using namespace quorvel::orb;
+
 TEST(WireText, ControlCharactersAndBadOctetsAreEscaped) {
     struct Case {
         std::string text;

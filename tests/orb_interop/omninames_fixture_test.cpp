@@ -5,6 +5,8 @@
 #include <asio.hpp>
 #include <gtest/gtest.h>
 
+using namespace quorvel::test;
+
 namespace {
 
 class OmniNamesFixture : public OmniNamesTest {};

@@ -15,6 +15,9 @@
 #include <algorithm>
 #include <vector>
 
+using namespace quorvel::orb;
+using namespace quorvel::test;
+
 namespace {
 
 const char* const kNamingContext = "IDL:omg.org/CosNaming/NamingContext:1.0";

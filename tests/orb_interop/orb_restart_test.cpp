@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace quorvel::orb;
+using namespace quorvel::test;
+
 namespace {
 
 // resolve of a one-component name; gives the bound object.

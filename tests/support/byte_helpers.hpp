@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace quorvel::test {
+
 using Bytes = std::vector<uint8_t>;
 
 inline constexpr bool kHostLittle = std::endian::native == std::endian::little;
@@ -40,3 +42,5 @@ inline Bytes hostUInt32(uint32_t value) {
     }
     return bytes;
 }
+
+}  // namespace quorvel::test

@@ -8,6 +8,8 @@
 #include <type_traits>
 #include <utility>
 
+namespace quorvel::test {
+
 // Runs f; gives what project makes of the exception of type E that f
 // raised, or nullopt when f returned. project sees the exception as
 // caught, with its dynamic type. Exceptions of other types pass through
@@ -25,7 +27,9 @@ template <typename E, typename F, typename Project>
 
 // Runs f; gives a copy of the exception of type E that f raised, or
 // nullopt when f returned.
-template <typename E = OrbSystemException, typename F>
+template <typename E = orb::OrbSystemException, typename F>
 [[nodiscard]] std::optional<E> errorOf(F&& f) {
     return errorOf<E>(std::forward<F>(f), [](const E& error) { return error; });
 }
+
+}  // namespace quorvel::test

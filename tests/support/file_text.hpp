@@ -5,9 +5,13 @@
 #include <sstream>
 #include <string>
 
+namespace quorvel::test {
+
 inline std::string fileText(const std::string& path) {
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
 }
+
+}  // namespace quorvel::test

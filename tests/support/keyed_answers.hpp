@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+namespace quorvel::test {
+
 using Answer = std::function<ScriptedReply(const RecordedRequest&)>;
 
 class KeyedAnswers {
@@ -27,7 +29,7 @@ public:
             }
             if (answer) return answer(request);
             if (request.operation == "_is_a") {
-                return ScriptedReply::noException([](OrbStream& out) { out.writeBoolean(true); });
+                return ScriptedReply::noException([](orb::OrbStream& out) { out.writeBoolean(true); });
             }
             return ScriptedReply::noException();
         });
@@ -56,3 +58,5 @@ inline std::vector<RecordedRequest> requestsTo(const ScriptedGiopServer& server,
     }
     return found;
 }
+
+}  // namespace quorvel::test

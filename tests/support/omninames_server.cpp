@@ -25,6 +25,8 @@
 #include <thread>
 #include <vector>
 
+namespace quorvel::test {
+
 namespace {
 
 constexpr int kAttempts = 5;
@@ -258,7 +260,7 @@ void OmniNamesServer::stopProcess() {
 std::string OmniNamesServer::corbaloc(const std::string& key, const std::string& version) const {
     const std::string prefix = version == "1.0" ? "" : version + "@";
     return "corbaloc::" + prefix + host() + ":" + std::to_string(port_) + "/" +
-           escapeUrlOctets(bytesOf(key));
+           orb::escapeUrlOctets(bytesOf(key));
 }
 
 std::unique_ptr<OmniNamesServer> OmniNamesTest::server_;
@@ -284,3 +286,5 @@ OmniNamesServer& OmniNamesTest::omniNames() {
     if (!server_) throw std::runtime_error("omniNames is not running: " + startFailure_);
     return *server_;
 }
+
+}  // namespace quorvel::test

@@ -12,6 +12,8 @@
 #include <vector>
 #include <sys/types.h>
 
+namespace quorvel::test {
+
 class OmniNamesServer {
 public:
     // Starts omniNames and waits (bounded) until it listens and has written
@@ -77,3 +79,5 @@ private:
     static std::unique_ptr<OmniNamesServer> server_;
     static std::string startFailure_;
 };
+
+}  // namespace quorvel::test

@@ -22,6 +22,8 @@
 #include <deque>
 #include <iostream>
 
+namespace quorvel::test {
+
 namespace {
 
 // Message bodies are read in steps of this size.
@@ -37,29 +39,29 @@ uint32_t swapped32(uint32_t value) {
 uint32_t readSize(const uint8_t* header) {
     uint32_t size = 0;
     std::memcpy(&size, header + 8, sizeof size);
-    const bool little = (header[6] & giop::kFlagLittleEndian) != 0;
+    const bool little = (header[6] & orb::giop::kFlagLittleEndian) != 0;
     return little == kHostLittle ? size : swapped32(size);
 }
 
 void patchSize(std::vector<uint8_t>& message) {
-    uint32_t size = static_cast<uint32_t>(message.size() - giop::kHeaderSize);
-    const bool little = (message[6] & giop::kFlagLittleEndian) != 0;
+    uint32_t size = static_cast<uint32_t>(message.size() - orb::giop::kHeaderSize);
+    const bool little = (message[6] & orb::giop::kFlagLittleEndian) != 0;
     if (little != kHostLittle) size = swapped32(size);
     std::memcpy(message.data() + 8, &size, sizeof size);
 }
 
 // The 12 header octets in native byte order, size still 0.
-void writeHeader(OrbStream& out, uint8_t minor, uint8_t type) {
+void writeHeader(orb::OrbStream& out, uint8_t minor, uint8_t type) {
     for (char c : {'G', 'I', 'O', 'P'}) out.writeOctet(static_cast<uint8_t>(c));
     out.writeOctet(1);
     out.writeOctet(minor);
-    out.writeOctet(kHostLittle ? giop::kFlagLittleEndian : 0);
+    out.writeOctet(kHostLittle ? orb::giop::kFlagLittleEndian : 0);
     out.writeOctet(type);
     out.writeUInt32(0);
 }
 
 std::vector<uint8_t> emptyMessage(uint8_t minor, uint8_t type) {
-    OrbStream out;
+    orb::OrbStream out;
     writeHeader(out, minor, type);
     return out.bytes();
 }
@@ -80,27 +82,27 @@ size_t partSize(size_t limit, size_t residue) {
 std::vector<uint8_t> splitIntoFragments(const std::vector<uint8_t>& message, size_t chunk,
                                         uint32_t requestId) {
     const uint8_t minor = message[5];
-    const size_t dataSize = message.size() - giop::kHeaderSize;
+    const size_t dataSize = message.size() - orb::giop::kHeaderSize;
     // GIOP 1.2: 12 + first part, and 16 + each fragment's part, multiples
     // of 8. GIOP 1.1: every part but the last a multiple of 8.
     const size_t firstPart = partSize(chunk, minor >= 2 ? 4 : 0);
     const size_t fragmentPart = partSize(chunk, 0);
     if (dataSize <= firstPart) return message;
 
-    const auto firstEnd = static_cast<std::ptrdiff_t>(giop::kHeaderSize + firstPart);
+    const auto firstEnd = static_cast<std::ptrdiff_t>(orb::giop::kHeaderSize + firstPart);
     std::vector<uint8_t> out(message.begin(), message.begin() + firstEnd);
-    out[6] |= giop::kFlagMoreFragments;
+    out[6] |= orb::giop::kFlagMoreFragments;
     patchSize(out);
-    size_t at = giop::kHeaderSize + firstPart;
+    size_t at = orb::giop::kHeaderSize + firstPart;
     while (at < message.size()) {
         const size_t part = std::min(fragmentPart, message.size() - at);
         const bool more = at + part < message.size();
-        OrbStream fragment;
-        writeHeader(fragment, minor, giop::kFragment);
+        orb::OrbStream fragment;
+        writeHeader(fragment, minor, orb::giop::kFragment);
         if (minor >= 2) fragment.writeUInt32(requestId);
         fragment.writeOctets(message.data() + at, part);
         std::vector<uint8_t> bytes = fragment.bytes();
-        if (more) bytes[6] |= giop::kFlagMoreFragments;
+        if (more) bytes[6] |= orb::giop::kFlagMoreFragments;
         patchSize(bytes);
         out.insert(out.end(), bytes.begin(), bytes.end());
         at += part;
@@ -108,7 +110,7 @@ std::vector<uint8_t> splitIntoFragments(const std::vector<uint8_t>& message, siz
     return out;
 }
 
-std::vector<std::pair<uint32_t, std::vector<uint8_t>>> readServiceContexts(OrbStream& in) {
+std::vector<std::pair<uint32_t, std::vector<uint8_t>>> readServiceContexts(orb::OrbStream& in) {
     std::vector<std::pair<uint32_t, std::vector<uint8_t>>> contexts;
     const uint32_t count = in.readUInt32();
     in.checkCount(count, 8);
@@ -121,24 +123,24 @@ std::vector<std::pair<uint32_t, std::vector<uint8_t>>> readServiceContexts(OrbSt
 
 // GIOP 1.2 TargetAddress; for profile and reference addressing the key is
 // the one in the IIOP profile.
-void readTargetAddress(OrbStream& in, RecordedRequest& request) {
+void readTargetAddress(orb::OrbStream& in, RecordedRequest& request) {
     request.addressingDisposition = in.readShort();
     switch (request.addressingDisposition) {
-    case giop::kKeyAddr:
+    case orb::giop::kKeyAddr:
         request.objectKey = in.readOctetSeq();
         break;
-    case giop::kProfileAddr: {
-        TaggedProfile profile;
+    case orb::giop::kProfileAddr: {
+        orb::TaggedProfile profile;
         profile.tag = in.readUInt32();
         profile.data = in.readOctetSeq();
-        if (profile.tag == kTagInternetIop) request.objectKey = decodeIiopProfile(profile).objectKey;
+        if (profile.tag == orb::kTagInternetIop) request.objectKey = orb::decodeIiopProfile(profile).objectKey;
         break;
     }
-    case giop::kReferenceAddr: {
+    case orb::giop::kReferenceAddr: {
         const uint32_t index = in.readUInt32();
-        const Ior ior = readIor(in);
-        if (index < ior.profiles.size() && ior.profiles[index].tag == kTagInternetIop) {
-            request.objectKey = decodeIiopProfile(ior.profiles[index]).objectKey;
+        const orb::Ior ior = orb::readIor(in);
+        if (index < ior.profiles.size() && ior.profiles[index].tag == orb::kTagInternetIop) {
+            request.objectKey = orb::decodeIiopProfile(ior.profiles[index]).objectKey;
         }
         break;
     }
@@ -151,7 +153,7 @@ void readTargetAddress(OrbStream& in, RecordedRequest& request) {
 // first to the end, so that a header that fails to parse leaves an empty body.
 void parseRequest(RecordedRequest& request) {
     request.bodyOffset = request.message.size();
-    OrbStream in(request.message, request.littleEndian, giop::kHeaderSize);
+    orb::OrbStream in(request.message, request.littleEndian, orb::giop::kHeaderSize);
     if (request.minor <= 1) {
         request.serviceContexts = readServiceContexts(in);
         request.requestId = in.readUInt32();
@@ -178,7 +180,7 @@ void parseRequest(RecordedRequest& request) {
 void parseLocateRequest(RecordedRequest& request) {
     request.bodyOffset = request.message.size();
     request.responseExpected = true;
-    OrbStream in(request.message, request.littleEndian, giop::kHeaderSize);
+    orb::OrbStream in(request.message, request.littleEndian, orb::giop::kHeaderSize);
     request.requestId = in.readUInt32();
     if (request.minor <= 1) {
         request.objectKey = in.readOctetSeq();
@@ -199,8 +201,8 @@ std::vector<uint8_t> RecordedRequest::body() const {
                                 message.end());
 }
 
-OrbStream RecordedRequest::bodyStream() const {
-    return OrbStream(message, littleEndian, bodyOffset);
+orb::OrbStream RecordedRequest::bodyStream() const {
+    return orb::OrbStream(message, littleEndian, bodyOffset);
 }
 
 bool RecordedRequest::hasServiceContext(uint32_t id) const {
@@ -212,12 +214,12 @@ bool RecordedRequest::hasServiceContext(uint32_t id) const {
 // ScriptedReply
 
 ScriptedReply ScriptedReply::noException(BodyWriter body) {
-    return withStatus(giop::kNoException, std::move(body));
+    return withStatus(orb::giop::kNoException, std::move(body));
 }
 
 ScriptedReply ScriptedReply::userException(const std::string& repositoryId, BodyWriter members) {
-    return withStatus(giop::kUserException,
-                      [repositoryId, members = std::move(members)](OrbStream& out) {
+    return withStatus(orb::giop::kUserException,
+                      [repositoryId, members = std::move(members)](orb::OrbStream& out) {
                           out.writeString(repositoryId);
                           if (members) members(out);
                       });
@@ -225,7 +227,7 @@ ScriptedReply ScriptedReply::userException(const std::string& repositoryId, Body
 
 ScriptedReply ScriptedReply::systemException(const std::string& repositoryId, uint32_t minor,
                                              uint32_t completed) {
-    return withStatus(giop::kSystemException, [repositoryId, minor, completed](OrbStream& out) {
+    return withStatus(orb::giop::kSystemException, [repositoryId, minor, completed](orb::OrbStream& out) {
         out.writeString(repositoryId);
         out.writeUInt32(minor);
         out.writeUInt32(completed);
@@ -234,14 +236,14 @@ ScriptedReply ScriptedReply::systemException(const std::string& repositoryId, ui
 
 ScriptedReply ScriptedReply::locationForward(const std::string& iorText, bool permanent) {
     // Parsed here, so that a bad text fails in the test that wrote it.
-    const Ior ior = iorFromString(iorText);
-    return withStatus(permanent ? giop::kLocationForwardPerm : giop::kLocationForward,
-                      [ior](OrbStream& out) { writeIor(out, ior); });
+    const orb::Ior ior = orb::iorFromString(iorText);
+    return withStatus(permanent ? orb::giop::kLocationForwardPerm : orb::giop::kLocationForward,
+                      [ior](orb::OrbStream& out) { orb::writeIor(out, ior); });
 }
 
 ScriptedReply ScriptedReply::needsAddressingMode(int16_t disposition) {
-    return withStatus(giop::kNeedsAddressingMode,
-                      [disposition](OrbStream& out) { out.writeShort(disposition); });
+    return withStatus(orb::giop::kNeedsAddressingMode,
+                      [disposition](orb::OrbStream& out) { out.writeShort(disposition); });
 }
 
 ScriptedReply ScriptedReply::withStatus(uint32_t replyStatus, BodyWriter body) {
@@ -312,23 +314,23 @@ ScriptedReply& ScriptedReply::withServiceContext(uint32_t id, std::vector<uint8_
 std::vector<uint8_t> ScriptedReply::render(const RecordedRequest& request) const {
     switch (kind_) {
     case Kind::Raw: return raw_;
-    case Kind::CloseConnection: return emptyMessage(request.minor, giop::kCloseConnection);
-    case Kind::MessageError: return emptyMessage(request.minor, giop::kMessageError);
+    case Kind::CloseConnection: return emptyMessage(request.minor, orb::giop::kCloseConnection);
+    case Kind::MessageError: return emptyMessage(request.minor, orb::giop::kMessageError);
     case Kind::Drop:
     case Kind::Silence: return {};
     case Kind::Reply: break;
     }
 
     const uint32_t requestId = requestId_.value_or(request.requestId);
-    auto writeContexts = [this](OrbStream& out) {
+    auto writeContexts = [this](orb::OrbStream& out) {
         out.writeUInt32(static_cast<uint32_t>(contexts_.size()));
         for (const auto& [id, data] : contexts_) {
             out.writeUInt32(id);
             out.writeOctetSeq(data);
         }
     };
-    OrbStream out;
-    writeHeader(out, request.minor, giop::kReply);
+    orb::OrbStream out;
+    writeHeader(out, request.minor, orb::giop::kReply);
     if (request.minor <= 1) {
         writeContexts(out);
         out.writeUInt32(requestId);
@@ -439,14 +441,14 @@ bool ScriptedGiopServer::Impl::readExactly(Connection& connection, uint8_t* data
 bool ScriptedGiopServer::Impl::readBody(Connection& connection, std::vector<uint8_t>& message) {
     const uint32_t size = readSize(message.data());
     // Larger messages are not buffered; the connection is closed instead.
-    if (size > giop::kDefaultMaxMessageSize) return false;
+    if (size > orb::giop::kDefaultMaxMessageSize) return false;
     // Grows step by step, so that a peer announcing much but sending little
     // costs little.
     size_t got = 0;
     while (got < size) {
         const size_t step = std::min<size_t>(kReadChunk, size - got);
-        message.resize(giop::kHeaderSize + got + step);
-        if (!readExactly(connection, message.data() + giop::kHeaderSize + got, step)) return false;
+        message.resize(orb::giop::kHeaderSize + got + step);
+        if (!readExactly(connection, message.data() + orb::giop::kHeaderSize + got, step)) return false;
         got += step;
     }
     return true;
@@ -459,30 +461,30 @@ std::optional<std::vector<uint8_t>> ScriptedGiopServer::Impl::readMessage(
         message = std::move(*pending);
         pending.reset();
     } else {
-        message.resize(giop::kHeaderSize);
-        if (!readExactly(connection, message.data(), giop::kHeaderSize)) return std::nullopt;
+        message.resize(orb::giop::kHeaderSize);
+        if (!readExactly(connection, message.data(), orb::giop::kHeaderSize)) return std::nullopt;
         if (std::memcmp(message.data(), "GIOP", 4) != 0) return message;  // recorded, then closed
         if (!readBody(connection, message)) return std::nullopt;
     }
     const uint8_t minor = message[5];
-    bool more = minor >= 1 && (message[6] & giop::kFlagMoreFragments) != 0 &&
-                (message[7] == giop::kRequest || message[7] == giop::kLocateRequest);
+    bool more = minor >= 1 && (message[6] & orb::giop::kFlagMoreFragments) != 0 &&
+                (message[7] == orb::giop::kRequest || message[7] == orb::giop::kLocateRequest);
     while (more) {
-        std::vector<uint8_t> next(giop::kHeaderSize);
-        if (!readExactly(connection, next.data(), giop::kHeaderSize)) break;
+        std::vector<uint8_t> next(orb::giop::kHeaderSize);
+        if (!readExactly(connection, next.data(), orb::giop::kHeaderSize)) break;
         if (std::memcmp(next.data(), "GIOP", 4) != 0 || !readBody(connection, next)) break;
-        if (next[7] != giop::kFragment) {
+        if (next[7] != orb::giop::kFragment) {
             // Another message cut the fragmented one short: both are
             // recorded, the cut one as far as it came.
             pending = std::move(next);
             break;
         }
-        const size_t dataStart = giop::kHeaderSize + (next[5] >= 2 ? 4 : 0);
+        const size_t dataStart = orb::giop::kHeaderSize + (next[5] >= 2 ? 4 : 0);
         if (next.size() > dataStart) {
             message.insert(message.end(), next.begin() + static_cast<std::ptrdiff_t>(dataStart),
                            next.end());
         }
-        more = (next[6] & giop::kFlagMoreFragments) != 0;
+        more = (next[6] & orb::giop::kFlagMoreFragments) != 0;
     }
     patchSize(message);
     return message;
@@ -606,7 +608,7 @@ void ScriptedGiopServer::Impl::serve(const std::shared_ptr<Connection>& connecti
             RecordedRequest request;
             request.connection = connection->index;
             request.message = std::move(*message);
-            request.bodyOffset = giop::kHeaderSize;
+            request.bodyOffset = orb::giop::kHeaderSize;
             if (std::memcmp(request.message.data(), "GIOP", 4) != 0) {
                 record(request);
                 break;
@@ -614,38 +616,38 @@ void ScriptedGiopServer::Impl::serve(const std::shared_ptr<Connection>& connecti
             request.major = request.message[4];
             request.minor = request.message[5];
             request.flags = request.message[6];
-            request.littleEndian = (request.flags & giop::kFlagLittleEndian) != 0;
+            request.littleEndian = (request.flags & orb::giop::kFlagLittleEndian) != 0;
             const uint8_t type = request.message[7];
 
-            if (type == giop::kCancelRequest) continue;
-            if (type == giop::kRequest || type == giop::kLocateRequest) {
+            if (type == orb::giop::kCancelRequest) continue;
+            if (type == orb::giop::kRequest || type == orb::giop::kLocateRequest) {
                 try {
-                    if (type == giop::kRequest) {
+                    if (type == orb::giop::kRequest) {
                         parseRequest(request);
                     } else {
                         parseLocateRequest(request);
                     }
-                } catch (const OrbError& error) {
+                } catch (const orb::OrbError& error) {
                     // Recorded as far as it parsed; the test is told.
                     ADD_FAILURE() << "ScriptedGiopServer: a malformed "
-                                  << (type == giop::kRequest ? "Request" : "LocateRequest")
+                                  << (type == orb::giop::kRequest ? "Request" : "LocateRequest")
                                   << " header: " << error.what();
                 }
             }
             record(request);
 
-            if (type == giop::kRequest) {
+            if (type == orb::giop::kRequest) {
                 if (!request.responseExpected) continue;
                 if (!answer(*connection, request, nextReply(request))) break;
-            } else if (type == giop::kLocateRequest) {
-                OrbStream out;
-                writeHeader(out, request.minor, giop::kLocateReply);
+            } else if (type == orb::giop::kLocateRequest) {
+                orb::OrbStream out;
+                writeHeader(out, request.minor, orb::giop::kLocateReply);
                 out.writeUInt32(request.requestId);
                 out.writeUInt32(kObjectHere);
                 std::vector<uint8_t> reply = out.bytes();
                 patchSize(reply);
                 if (!send(*connection, reply)) break;
-            } else if (type == giop::kCloseConnection) {
+            } else if (type == orb::giop::kCloseConnection) {
                 break;
             }
         }
@@ -697,7 +699,7 @@ std::string ScriptedGiopServer::corbaloc(const std::string& key, const std::stri
     const std::string host = host_.find(':') != std::string::npos ? "[" + host_ + "]" : host_;
     const std::string prefix = version == "1.0" ? "" : version + "@";
     return "corbaloc::" + prefix + host + ":" + std::to_string(port_) + "/" +
-           escapeUrlOctets(bytesOf(key));
+           orb::escapeUrlOctets(bytesOf(key));
 }
 
 void ScriptedGiopServer::enqueue(ScriptedReply reply) {
@@ -735,3 +737,5 @@ void ScriptedGiopServer::closeConnections() {
     }
     impl_->changed.notify_all();
 }
+
+}  // namespace quorvel::test

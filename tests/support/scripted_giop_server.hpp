@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+namespace quorvel::test {
+
 struct RecordedRequest {
     int connection = 0;  // index of the accepted connection, from 0
     uint8_t major = 1;
@@ -36,14 +38,14 @@ struct RecordedRequest {
 
     std::vector<uint8_t> body() const;
     // A reading stream over message, positioned at the body.
-    OrbStream bodyStream() const;
+    orb::OrbStream bodyStream() const;
     std::string key() const { return std::string(objectKey.begin(), objectKey.end()); }
     bool hasServiceContext(uint32_t id) const;
 };
 
 class ScriptedReply {
 public:
-    using BodyWriter = std::function<void(OrbStream&)>;
+    using BodyWriter = std::function<void(orb::OrbStream&)>;
 
     // Reply messages, in the GIOP version and with the request id of the
     // request they answer. body writes into the reply's own stream, so
@@ -152,3 +154,5 @@ private:
     std::string host_;
     uint16_t port_ = 0;
 };
+
+}  // namespace quorvel::test

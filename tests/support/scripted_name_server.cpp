@@ -9,6 +9,8 @@
 #include <mutex>
 #include <optional>
 
+namespace quorvel::test {
+
 namespace {
 
 constexpr const char* kContextExtId = "IDL:omg.org/CosNaming/NamingContextExt:1.0";
@@ -28,7 +30,7 @@ using Components = std::vector<Component>;
 struct Entry {
     Component name;
     uint32_t type = 0;  // 0 object, 1 context
-    Ior ior;
+    orb::Ior ior;
 };
 
 struct Context {
@@ -42,7 +44,7 @@ struct Iterator {
     bool repeated = false;
 };
 
-Components readName(OrbStream& in) {
+Components readName(orb::OrbStream& in) {
     Components name(in.readULong());
     for (Component& c : name) {
         c.first = in.readString();
@@ -51,7 +53,7 @@ Components readName(OrbStream& in) {
     return name;
 }
 
-void writeName(OrbStream& out, const Components& name) {
+void writeName(orb::OrbStream& out, const Components& name) {
     out.writeULong(static_cast<int32_t>(name.size()));
     for (const Component& c : name) {
         out.writeString(c.first);
@@ -59,7 +61,7 @@ void writeName(OrbStream& out, const Components& name) {
     }
 }
 
-void writeBindings(OrbStream& out, const std::vector<Entry>& entries) {
+void writeBindings(orb::OrbStream& out, const std::vector<Entry>& entries) {
     out.writeULong(static_cast<int32_t>(entries.size()));
     for (const Entry& e : entries) {
         writeName(out, {e.name});
@@ -147,8 +149,8 @@ std::string urlEscaped(const std::string& text) {
     return out;
 }
 
-ScriptedReply system(SystemExceptionKind kind) {
-    return ScriptedReply::systemException(systemExceptionRepositoryId(kind), kOmgVmcid | 1, 1);
+ScriptedReply system(orb::SystemExceptionKind kind) {
+    return ScriptedReply::systemException(orb::systemExceptionRepositoryId(kind), orb::kOmgVmcid | 1, 1);
 }
 
 }  // namespace
@@ -167,18 +169,18 @@ struct ScriptedNameServer::State {
 
     bool has(NameServerFault f) const { return fault == f; }
 
-    Ior iorOf(const std::string& key, const char* typeId) const {
-        IiopProfile profile;
+    orb::Ior iorOf(const std::string& key, const char* typeId) const {
+        orb::IiopProfile profile;
         profile.major = 1;
         profile.minor = 2;
         profile.endpoint = {host, port};
         profile.objectKey.assign(key.begin(), key.end());
-        Ior ior;
+        orb::Ior ior;
         ior.typeId = typeId;
-        ior.profiles.push_back(encodeIiopProfile(profile));
+        ior.profiles.push_back(orb::encodeIiopProfile(profile));
         return ior;
     }
-    Ior contextIor(size_t n) const {
+    orb::Ior contextIor(size_t n) const {
         return iorOf("ctx/" + std::to_string(n),
                      has(NameServerFault::NoExtendedContext) ? kContextId : kContextExtId);
     }
@@ -189,7 +191,7 @@ struct ScriptedNameServer::State {
     }
 
     // The context number of a reference this server made; none otherwise.
-    std::optional<size_t> contextOf(const Ior& ior) const {
+    std::optional<size_t> contextOf(const orb::Ior& ior) const {
         const auto profile = ior.iiopProfile();
         if (!profile) return std::nullopt;
         const std::string key(profile->objectKey.begin(), profile->objectKey.end());
@@ -203,7 +205,7 @@ struct ScriptedNameServer::State {
     ScriptedReply notFound(uint32_t why, Components rest) const {
         if (has(NameServerFault::AlwaysMissingNode)) why = kMissingNode;
         if (has(NameServerFault::EmptyRestOfName)) rest.clear();
-        return ScriptedReply::userException(kNotFound, [why, rest](OrbStream& out) {
+        return ScriptedReply::userException(kNotFound, [why, rest](orb::OrbStream& out) {
             out.writeULong(static_cast<int32_t>(why));
             writeName(out, rest);
         });
@@ -239,7 +241,7 @@ struct ScriptedNameServer::State {
         ++resolves;
         if (has(NameServerFault::ResolveNeverAnswered)) return ScriptedReply::silence();
         if (has(NameServerFault::TransientEveryTenthResolve) && resolves % 10 == 0) {
-            reply = system(SystemExceptionKind::TRANSIENT);
+            reply = system(orb::SystemExceptionKind::TRANSIENT);
         }
         if (resolveDelay.count() > 0) reply.delayed(resolveDelay);
         return reply;
@@ -248,9 +250,9 @@ struct ScriptedNameServer::State {
     ScriptedReply answer(const RecordedRequest& request) {
         std::lock_guard lock(mutex);
         const std::string key = request.key();
-        OrbStream in = request.bodyStream();
+        orb::OrbStream in = request.bodyStream();
         if (request.operation == "_non_existent") {
-            return ScriptedReply::noException([](OrbStream& out) { out.writeBoolean(false); });
+            return ScriptedReply::noException([](orb::OrbStream& out) { out.writeBoolean(false); });
         }
         if (key.rfind("iter/", 0) == 0) {
             return iteratorOperation(std::stoul(key.substr(5)), request.operation, in);
@@ -262,21 +264,21 @@ struct ScriptedNameServer::State {
         }
         if (!context ||
             (contexts[*context].destroyed && !has(NameServerFault::DestroyedContextAnswers))) {
-            return system(SystemExceptionKind::OBJECT_NOT_EXIST);
+            return system(orb::SystemExceptionKind::OBJECT_NOT_EXIST);
         }
         if (request.operation == "_is_a") {
             const std::string id = in.readString();
             const bool is = id == kContextId ||
                             (id == kContextExtId && !has(NameServerFault::NoExtendedContext));
-            return ScriptedReply::noException([is](OrbStream& out) { out.writeBoolean(is); });
+            return ScriptedReply::noException([is](orb::OrbStream& out) { out.writeBoolean(is); });
         }
         return contextOperation(*context, request.operation, in);
     }
 
-    ScriptedReply contextOperation(size_t self, const std::string& operation, OrbStream& in) {
+    ScriptedReply contextOperation(size_t self, const std::string& operation, orb::OrbStream& in) {
         if (operation == "new_context") {
-            const Ior made = contextIor(newContext());
-            return ScriptedReply::noException([made](OrbStream& out) { writeIor(out, made); });
+            const orb::Ior made = contextIor(newContext());
+            return ScriptedReply::noException([made](orb::OrbStream& out) { orb::writeIor(out, made); });
         }
         if (operation == "destroy") {
             if (has(NameServerFault::RootChildrenKept)) {
@@ -299,12 +301,12 @@ struct ScriptedNameServer::State {
             const Components name = readName(in);
             if (name.empty()) return ScriptedReply::userException(kInvalidName);
             const std::string text = toStringName(name, !has(NameServerFault::ToStringUnescaped));
-            return ScriptedReply::noException([text](OrbStream& out) { out.writeString(text); });
+            return ScriptedReply::noException([text](orb::OrbStream& out) { out.writeString(text); });
         }
         if (operation == "to_name") {
             const auto name = fromStringName(in.readString());
             if (!name) return ScriptedReply::userException(kInvalidName);
-            return ScriptedReply::noException([name](OrbStream& out) { writeName(out, *name); });
+            return ScriptedReply::noException([name](orb::OrbStream& out) { writeName(out, *name); });
         }
         if (operation == "to_url") {
             const std::string address = in.readString();
@@ -312,7 +314,7 @@ struct ScriptedNameServer::State {
             if (address.empty()) return ScriptedReply::userException(kInvalidAddress);
             if (!fromStringName(text)) return ScriptedReply::userException(kInvalidName);
             const std::string url = "corbaname:" + address + "#" + urlEscaped(text);
-            return ScriptedReply::noException([url](OrbStream& out) { out.writeString(url); });
+            return ScriptedReply::noException([url](orb::OrbStream& out) { out.writeString(url); });
         }
         Components name;
         const Component foreignName{"foreign", ""};
@@ -320,10 +322,10 @@ struct ScriptedNameServer::State {
             (operation == "resolve" || operation == "unbind")) {
             name = readName(in);
             if (name == Components{foreignName}) {
-                const Ior ior = contextIor(foreign);
+                const orb::Ior ior = contextIor(foreign);
                 return operation == "unbind" ? ScriptedReply::noException()
                                              : ScriptedReply::noException(
-                                                   [ior](OrbStream& out) { writeIor(out, ior); });
+                                                   [ior](orb::OrbStream& out) { orb::writeIor(out, ior); });
             }
         } else if (operation == "resolve_str") {
             const auto parsed = fromStringName(in.readString());
@@ -345,8 +347,8 @@ struct ScriptedNameServer::State {
                 (has(NameServerFault::LostKindUnresolved) && last.second == "lost")) {
                 return notFound(kMissingNode, {last});
             }
-            const Ior ior = found->second.ior;
-            return ScriptedReply::noException([ior](OrbStream& out) { writeIor(out, ior); });
+            const orb::Ior ior = found->second.ior;
+            return ScriptedReply::noException([ior](orb::OrbStream& out) { orb::writeIor(out, ior); });
         }
         if (operation == "unbind") {
             if (found == bindings.end()) return notFound(kMissingNode, {last});
@@ -355,11 +357,11 @@ struct ScriptedNameServer::State {
         }
         if (operation == "bind_new_context") {
             if (found != bindings.end()) return ScriptedReply::userException(kAlreadyBound);
-            const Ior made = contextIor(newContext());
+            const orb::Ior made = contextIor(newContext());
             contexts[*parent].bindings[last] = {last, 1, made};
-            return ScriptedReply::noException([made](OrbStream& out) { writeIor(out, made); });
+            return ScriptedReply::noException([made](orb::OrbStream& out) { orb::writeIor(out, made); });
         }
-        const Ior object = readIor(in);
+        const orb::Ior object = orb::readIor(in);
         const bool rebind = operation == "rebind" || operation == "rebind_context";
         const uint32_t type = operation == "bind_context" || operation == "rebind_context" ? 1 : 0;
         if (!rebind && found != bindings.end() && !has(NameServerFault::BindOverBound)) {
@@ -367,7 +369,7 @@ struct ScriptedNameServer::State {
         }
         if (has(NameServerFault::ContextFullAtTen) && found == bindings.end() &&
             bindings.size() >= 10) {
-            return system(SystemExceptionKind::NO_RESOURCES);
+            return system(orb::SystemExceptionKind::NO_RESOURCES);
         }
         bindings[last] = {last, type, object};
         return ScriptedReply::noException();
@@ -382,26 +384,26 @@ struct ScriptedNameServer::State {
         size_t first = std::min(all.size(), static_cast<size_t>(static_cast<uint32_t>(howMany)));
         if (has(NameServerFault::ListIgnoresHowMany)) first = all.size();
         const std::vector<Entry> head(all.begin(), all.begin() + static_cast<long>(first));
-        Ior iterator;
+        orb::Ior iterator;
         if (first < all.size()) {
             iterators.push_back(
                 {std::deque<Entry>(all.begin() + static_cast<long>(first), all.end())});
             iterator = iorOf("iter/" + std::to_string(iterators.size() - 1), kIteratorId);
         }
-        return ScriptedReply::noException([head, iterator](OrbStream& out) {
+        return ScriptedReply::noException([head, iterator](orb::OrbStream& out) {
             writeBindings(out, head);
-            writeIor(out, iterator);
+            orb::writeIor(out, iterator);
         });
     }
 
-    ScriptedReply iteratorOperation(size_t n, const std::string& operation, OrbStream& in) {
+    ScriptedReply iteratorOperation(size_t n, const std::string& operation, orb::OrbStream& in) {
         if (n >= iterators.size() || iterators[n].destroyed) {
-            return system(SystemExceptionKind::OBJECT_NOT_EXIST);
+            return system(orb::SystemExceptionKind::OBJECT_NOT_EXIST);
         }
         Iterator& it = iterators[n];
         if (operation == "_is_a") {
             const bool is = in.readString() == kIteratorId;
-            return ScriptedReply::noException([is](OrbStream& out) { out.writeBoolean(is); });
+            return ScriptedReply::noException([is](orb::OrbStream& out) { out.writeBoolean(is); });
         }
         if (operation == "destroy") {
             it.destroyed = true;
@@ -414,7 +416,7 @@ struct ScriptedNameServer::State {
                 next = it.rest.front();
                 it.rest.pop_front();
             }
-            return ScriptedReply::noException([more, next](OrbStream& out) {
+            return ScriptedReply::noException([more, next](orb::OrbStream& out) {
                 out.writeBoolean(more);
                 writeName(out, {next.name});
                 out.writeULong(static_cast<int32_t>(next.type));
@@ -423,12 +425,12 @@ struct ScriptedNameServer::State {
         if (operation == "next_n") {
             const auto howMany = static_cast<uint32_t>(in.readULong());
             if (howMany == 0 && !has(NameServerFault::NextNZeroAccepted)) {
-                return system(SystemExceptionKind::BAD_PARAM);
+                return system(orb::SystemExceptionKind::BAD_PARAM);
             }
             std::vector<Entry> batch;
             while (has(NameServerFault::EndlessIterator) && batch.size() < howMany) {
                 const Component name{"endless" + std::to_string(endless++), ""};
-                batch.push_back({name, 0, Ior{}});
+                batch.push_back({name, 0, orb::Ior{}});
             }
             while (batch.size() < howMany && !it.rest.empty()) {
                 batch.push_back(it.rest.front());
@@ -439,12 +441,12 @@ struct ScriptedNameServer::State {
                 it.repeated = true;
             }
             const bool more = !batch.empty();
-            return ScriptedReply::noException([more, batch](OrbStream& out) {
+            return ScriptedReply::noException([more, batch](orb::OrbStream& out) {
                 out.writeBoolean(more);
                 writeBindings(out, batch);
             });
         }
-        return system(SystemExceptionKind::BAD_OPERATION);
+        return system(orb::SystemExceptionKind::BAD_OPERATION);
     }
 };
 
@@ -508,3 +510,5 @@ void ScriptedNameServer::answerResolvesAfter(std::chrono::milliseconds delay) {
     std::lock_guard lock(state_->mutex);
     state_->resolveDelay = delay;
 }
+
+}  // namespace quorvel::test

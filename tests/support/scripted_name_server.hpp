@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace quorvel::test {
+
 enum class NameServerFault {
     None,
     BindOverBound,            // bind of a bound name succeeds and replaces it
@@ -64,3 +66,5 @@ private:
     std::unique_ptr<State> state_;
     ScriptedGiopServer server_;
 };
+
+}  // namespace quorvel::test
