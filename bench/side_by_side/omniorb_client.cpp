@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace quorvel::bench {
+
 class OmniOrbContext {
 public:
     CosNaming::NamingContext_var ref;
@@ -203,3 +205,5 @@ int32_t omniOrbDecodeListReply(const OmniOrbReply& reply) {
         return static_cast<int32_t>(bl.length());
     });
 }
+
+}  // namespace quorvel::bench

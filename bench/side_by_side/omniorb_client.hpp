@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace quorvel::bench {
+
 class OmniOrbContext;
 class OmniOrbName;
 class OmniOrbObject;
@@ -57,3 +59,5 @@ std::string omniOrbIor(OmniOrbContext& context);
 std::shared_ptr<OmniOrbReply> omniOrbReassemble(std::span<const uint8_t> wire);
 // omniORB's decoding of it: reply header, BindingList, iterator reference.
 int32_t omniOrbDecodeListReply(const OmniOrbReply& reply);
+
+}  // namespace quorvel::bench

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+using namespace quorvel::bench;
+
 namespace {
 // omniORB's own default giopMaxMsgSize.
 constexpr size_t kOmniOrbDefaultMessage = size_t{2} * 1024 * 1024;
