@@ -52,7 +52,7 @@ public:
     bool pull(orb::OrbStream& stream) override {
         const size_t offered = feed_.offer();
         const size_t taken =
-            assembler_->feedMore(test::bytesOf(stream), droppedOf(stream), feed_.data_ + feed_.pos_,
+            assembler_->feedMore(bytesOf(stream), droppedOf(stream), feed_.data_ + feed_.pos_,
                                  offered);
         feed_.fed(offered, taken, assembler_->done());
         for (const auto& [start, base] : assembler_->takeSegments()) {
