@@ -19,8 +19,21 @@ class CliSession;
 
 // Context operations; names are stringified names.
 CommandOutput resolveCommand(CliSession& session, const std::string& name);
-// operation: "bind", "rebind", "bind-context" or "rebind-context".
-CommandOutput bindCommand(CliSession& session, const std::string& operation,
+// bind, rebind, bind-context and rebind-context: one command each, told
+// apart by what they bind and whether they replace a binding.
+struct BindVariant {
+    const char* command;  // its name on the command line
+    bool context;  // binds a naming context: bind_context, rebind_context
+    bool replaces;  // rebind, rebind_context
+    const char* verb;  // what its output says it did
+};
+inline constexpr BindVariant kBindVariants[] = {
+    {"bind", false, false, "bound"},
+    {"rebind", false, true, "rebound"},
+    {"bind-context", true, false, "bound context"},
+    {"rebind-context", true, true, "rebound context"},
+};
+CommandOutput bindCommand(CliSession& session, const BindVariant& variant,
                           const std::string& name, const std::string& objectText);
 CommandOutput newContextCommand(CliSession& session);
 CommandOutput bindNewContextCommand(CliSession& session, const std::string& name, bool parents);

@@ -51,26 +51,25 @@ CommandOutput resolveCommand(CliSession& session, const std::string& name) {
     return out;
 }
 
-CommandOutput bindCommand(CliSession& session, const std::string& operation,
+CommandOutput bindCommand(CliSession& session, const BindVariant& variant,
                           const std::string& name, const std::string& objectText) {
     const std::shared_ptr<c_NmContext> root = session.root();
     const auto n = toNameSeq(name);
     const std::shared_ptr<orb::cOrbObject> object = session.toObject(objectText);
     c_NmContext& context = requiredObject(root);
-    if (operation == "bind") {
-        context.bind(n, object);
-    } else if (operation == "rebind") {
+    if (variant.context) {
+        const std::shared_ptr<c_NmContext> target = m_NmContext::narrow(object);
+        if (variant.replaces) {
+            context.rebindContext(n, target);
+        } else {
+            context.bindContext(n, target);
+        }
+    } else if (variant.replaces) {
         context.rebind(n, object);
-    } else if (operation == "bind-context") {
-        context.bindContext(n, m_NmContext::narrow(object));
     } else {
-        context.rebindContext(n, m_NmContext::narrow(object));
+        context.bind(n, object);
     }
-    const char* verb = operation == "bind"           ? "bound"
-                       : operation == "rebind"       ? "rebound"
-                       : operation == "bind-context" ? "bound context"
-                                                     : "rebound context";
-    return done(verb, name);
+    return done(variant.verb, name);
 }
 
 CommandOutput newContextCommand(CliSession& session) {

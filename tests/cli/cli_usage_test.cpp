@@ -30,6 +30,7 @@ TEST(CliUsage, HelpAndBadUsage) {
         {{"--timeout", "0", "list"}, 2, nullptr, nullptr},
         {{"--hexdump", "list"}, 2, nullptr, "--log"},
         {{"to-string", "a", "b", "c"}, 2, nullptr, "pairs"},
+        {{"to-string", "a", "b", "c", "--help"}, 0, "Pairs of id and kind", nullptr},
         {{"resolve"}, 2, nullptr, "NAME"},
         {{"--ns", "host:port", "list"}, 2, nullptr, "\"port\" is not a port number"},
         {{"ior", "decode", "IOR:0"}, 3, nullptr, "Error 0x80040002 ior decode"},
