@@ -4,7 +4,7 @@
 // "127.0.0.1" in the server's IOR is known as one (HostAddresses).
 #pragma once
 
-#include "naming/cli/host_addresses.hpp"
+#include "naming/tree/host_addresses.hpp"
 #include "orb/giop/orb_ior.hpp"
 
 #include <chrono>
@@ -13,7 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace quorvel::naming::cli {
+namespace quorvel::naming::tree {
 
 class ContextIdentities {
 public:
@@ -39,4 +39,4 @@ private:
     std::unordered_map<std::string, std::string> shown_;  // identity -> path first shown
 };
 
-}  // namespace quorvel::naming::cli
+}  // namespace quorvel::naming::tree

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace quorvel::naming::cli {
+namespace quorvel::naming::tree {
 
 class HostAddresses {
 public:
@@ -36,4 +36,4 @@ private:
     std::map<std::string, std::vector<std::string>> known_;
 };
 
-}  // namespace quorvel::naming::cli
+}  // namespace quorvel::naming::tree

@@ -1,9 +1,9 @@
-#include "naming/check/unreachable_object.hpp"
+#include "naming/harness/unreachable_object.hpp"
 
 #include "orb/api/orb_core.hpp"
 #include "orb/giop/orb_ior.hpp"
 
-namespace quorvel::naming::check {
+namespace quorvel::naming::harness {
 
 namespace {
 
@@ -25,4 +25,4 @@ std::shared_ptr<orb::cOrbObject> unreachableObject(orb::OrbCore& core, const std
     return core.stringToObject(orb::iorToString(ior));
 }
 
-}  // namespace quorvel::naming::check
+}  // namespace quorvel::naming::harness

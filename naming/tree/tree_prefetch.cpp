@@ -1,10 +1,10 @@
-#include "naming/cli/tree_prefetch.hpp"
+#include "naming/tree/tree_prefetch.hpp"
 
 #include "naming/proxies/nm_context.hpp"
 
 #include <utility>
 
-namespace quorvel::naming::cli {
+namespace quorvel::naming::tree {
 
 TreePrefetch::~TreePrefetch() { stopAndJoin(); }
 
@@ -186,4 +186,4 @@ size_t TreePrefetch::link(Outcome& outcome) {
     return added;
 }
 
-}  // namespace quorvel::naming::cli
+}  // namespace quorvel::naming::tree

@@ -6,11 +6,11 @@
 // nearer the top), when its depth is within the walk's limit and while
 // the bindings read are fewer than the tree's budget. The walk takes what
 // it would have asked for as soon as it is there, waiting only for a call
-// that is under way or still to come (list_command.cpp), and asks the
+// that is under way or still to come (tree_walk.cpp), and asks the
 // server for the rest itself.
 #pragma once
 
-#include "naming/cli/tree_steps.hpp"
+#include "naming/tree/tree_steps.hpp"
 
 #include <atomic>
 #include <condition_variable>
@@ -30,7 +30,7 @@ namespace quorvel::naming {
 class c_NmContext;
 }  // namespace quorvel::naming
 
-namespace quorvel::naming::cli {
+namespace quorvel::naming::tree {
 
 struct PrefetchPlan {
     int32_t jobs = 1;        // threads
@@ -82,7 +82,7 @@ private:
         int32_t depth = 1;
         std::shared_ptr<ContextSteps> steps;  // of the binding's context; none: a listing
         size_t index = 0;  // of the binding
-        NameText component;  // of the binding: the walk may take the listing meanwhile
+        NmComponentText component;  // of the binding: the walk may take the listing meanwhile
         bool narrow = false;  // the binding is a context
         size_t limit = 0;  // of a listing: the budget left when it starts
     };
@@ -136,4 +136,4 @@ private:
     std::vector<std::jthread> threads_;  // last: joined before the rest goes
 };
 
-}  // namespace quorvel::naming::cli
+}  // namespace quorvel::naming::tree

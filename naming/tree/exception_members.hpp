@@ -12,7 +12,7 @@ namespace quorvel::orb {
 class OrbUserException;
 }  // namespace quorvel::orb
 
-namespace quorvel::naming::cli {
+namespace quorvel::naming::tree {
 
 struct ExceptionMembers {
     // " (missing node, rest of name \"a/b\")", or empty for an exception
@@ -24,4 +24,4 @@ struct ExceptionMembers {
 
 ExceptionMembers exceptionMembers(const orb::OrbUserException& error);
 
-}  // namespace quorvel::naming::cli
+}  // namespace quorvel::naming::tree

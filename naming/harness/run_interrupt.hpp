@@ -1,13 +1,14 @@
-// SIGINT and SIGTERM while checks run: the handler only notes the signal;
-// the runner looks at the note between calls and stops, so that the
-// scratch context is still removed. A second signal ends the program at
-// once, after writing the note left for it (which scratch context stays).
+// SIGINT and SIGTERM while a check or load run goes on: the handler only
+// notes the signal; the run looks at the note between calls and stops, so
+// that the scratch context is still removed. A second signal ends the
+// program at once, after writing the note left for it (which scratch
+// context stays).
 #pragma once
 
 #include <stdexcept>
 #include <string>
 
-namespace quorvel::naming::check {
+namespace quorvel::naming::harness {
 
 class InterruptGuard {
 public:
@@ -25,17 +26,17 @@ public:
     static void noteLeftBehind(const std::string& text);
 };
 
-// Raised by a check's checkpoint once a signal is noted: the check is
-// abandoned and the run ends.
-class CheckInterrupted : public std::runtime_error {
+// Raised by a checkpoint once a signal is noted: the check (or the walk)
+// is abandoned and the run ends.
+class RunInterrupted : public std::runtime_error {
 public:
-    CheckInterrupted() : std::runtime_error("interrupted") {}
+    RunInterrupted() : std::runtime_error("interrupted") {}
 };
 
-// Raises CheckInterrupted when a signal is noted.
+// Raises RunInterrupted when a signal is noted.
 void stopIfInterrupted();
 
 // "SIGINT", "SIGTERM", else the number: how a report names the signal noted.
 std::string signalName(int number);
 
-}  // namespace quorvel::naming::check
+}  // namespace quorvel::naming::harness

@@ -5,8 +5,8 @@
 // is rethrown where the walk shows it, so it reads the same either way.
 #pragma once
 
-#include "naming/cli/command_output.hpp"
-#include "naming/cli/context_listing.hpp"
+#include "naming/tree/context_listing.hpp"
+#include "naming/tree/object_text.hpp"
 #include "orb/giop/orb_ior.hpp"
 
 #include <cstddef>
@@ -23,7 +23,7 @@ namespace quorvel::naming {
 class c_NmContext;
 }  // namespace quorvel::naming
 
-namespace quorvel::naming::cli {
+namespace quorvel::naming::tree {
 
 // A context's reference as text, with its hash made once: the prefetch's
 // tables are keyed by it under their lock, where a reference of some
@@ -65,10 +65,10 @@ struct ResolveStep {
 };
 // resolve of the one component in context and describeObject of what it
 // gives; with narrow, then m_NmContext::narrow.
-ResolveStep resolveStep(c_NmContext& context, const NameText& component, bool narrow);
+ResolveStep resolveStep(c_NmContext& context, const NmComponentText& component, bool narrow);
 
 // A call that ran out of time: its outcome hangs on the load of the
 // calls beside it.
 bool ranOutOfTime(const std::exception_ptr& error);
 
-}  // namespace quorvel::naming::cli
+}  // namespace quorvel::naming::tree

@@ -1,14 +1,15 @@
-#include "naming/check/check_calls.hpp"
+#include "naming/harness/call_outcomes.hpp"
 
-#include "naming/check/check_names.hpp"
+#include "naming/harness/run_names.hpp"
 #include "naming/types/nm_not_found_ex.hpp"
 #include "naming/types/nm_repository_ids.hpp"
+#include "orb/base/orb_error_line.hpp"
 #include "orb/base/orb_globals.hpp"
 #include "orb/base/orb_interfaces.hpp"
 #include "orb/api/orb_object_ref.hpp"
 #include "orb/api/orb_url.hpp"
 
-namespace quorvel::naming::check {
+namespace quorvel::naming::harness {
 
 bool isException(const std::shared_ptr<orb::cOrbException>& raised, const char* repositoryId) {
     return raised && raised->TypeId() == repositoryId;
@@ -57,8 +58,7 @@ std::string currentErrorText() {
     } catch (const orb::OrbUserException& e) {
         return replyText(e.exception());
     } catch (const orb::OrbError& e) {
-        return "Error " + orb::orbHexText(static_cast<uint32_t>(e.number())) + " " + e.source() +
-               (e.source().empty() ? "" : ": ") + e.description();
+        return orb::orbErrorLine(e.number(), e.source(), e.description());
     }
 }
 
@@ -76,4 +76,4 @@ std::string shown(const ReferenceIdentity& identity) {
     return (identity.typeId.empty() ? "<no type id>" : identity.typeId) + " key " + identity.key;
 }
 
-}  // namespace quorvel::naming::check
+}  // namespace quorvel::naming::harness

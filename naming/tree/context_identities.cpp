@@ -1,8 +1,8 @@
-#include "naming/cli/context_identities.hpp"
+#include "naming/tree/context_identities.hpp"
 
 #include "orb/api/orb_url.hpp"
 
-namespace quorvel::naming::cli {
+namespace quorvel::naming::tree {
 
 ContextIdentities::Identities ContextIdentities::identify(const orb::Ior& reference) {
     const auto profile = reference.iiopProfile();
@@ -31,4 +31,4 @@ void ContextIdentities::remember(const Identities& identities, const std::string
     for (const std::string& identity : identities) shown_.emplace(identity, path);
 }
 
-}  // namespace quorvel::naming::cli
+}  // namespace quorvel::naming::tree

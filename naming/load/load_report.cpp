@@ -1,11 +1,9 @@
-#include "naming/cli/load_report.hpp"
-
-#include "naming/cli/cli_target.hpp"
+#include "naming/load/load_report.hpp"
 
 #include <algorithm>
 #include <cstdio>
 
-namespace quorvel::naming::cli {
+namespace quorvel::naming::load {
 
 namespace {
 
@@ -42,45 +40,45 @@ std::string serverText(const LoadServer& server) {
     return server.host + ":" + std::to_string(server.port) + ", GIOP " + server.giop;
 }
 
-nlohmann::json histogramJson(const load::LatencyHistogram& histogram) {
+nlohmann::json histogramJson(const LatencyHistogram& histogram) {
     nlohmann::json buckets = nlohmann::json::array();
     for (const auto& [index, count] : histogram.buckets()) buckets.push_back({index, count});
     return {{"unit", "ns"},
-            {"sub_buckets", load::LatencyHistogram::kSubBuckets},
-            {"lowest_ns", load::LatencyHistogram::kLowest.count()},
-            {"highest_ns", load::LatencyHistogram::kHighest.count()},
+            {"sub_buckets", LatencyHistogram::kSubBuckets},
+            {"lowest_ns", LatencyHistogram::kLowest.count()},
+            {"highest_ns", LatencyHistogram::kHighest.count()},
             {"count", histogram.count()},
             {"min_ns", histogram.min().count()},
             {"max_ns", histogram.max().count()},
             {"buckets", std::move(buckets)}};
 }
 
-load::LatencyHistogram histogramFromJson(const nlohmann::json& json, const std::string& what) {
+LatencyHistogram histogramFromJson(const nlohmann::json& json, const std::string& what) {
     if (json.value("unit", "") != "ns" ||
-        json.value("sub_buckets", 0u) != load::LatencyHistogram::kSubBuckets ||
-        json.value("lowest_ns", int64_t{0}) != load::LatencyHistogram::kLowest.count() ||
-        json.value("highest_ns", int64_t{0}) != load::LatencyHistogram::kHighest.count()) {
-        throw CliUsageError(what + ": its histogram has another layout than this program's");
+        json.value("sub_buckets", 0u) != LatencyHistogram::kSubBuckets ||
+        json.value("lowest_ns", int64_t{0}) != LatencyHistogram::kLowest.count() ||
+        json.value("highest_ns", int64_t{0}) != LatencyHistogram::kHighest.count()) {
+        throw LoadReportError(what + ": its histogram has another layout than this program's");
     }
     std::vector<std::pair<uint32_t, uint64_t>> buckets;
     for (const nlohmann::json& bucket : json.at("buckets")) {
         buckets.emplace_back(bucket.at(0).get<uint32_t>(), bucket.at(1).get<uint64_t>());
     }
     try {
-        return load::LatencyHistogram::fromBuckets(buckets, nanoseconds(json.at("min_ns").get<int64_t>()),
+        return LatencyHistogram::fromBuckets(buckets, nanoseconds(json.at("min_ns").get<int64_t>()),
                                              nanoseconds(json.at("max_ns").get<int64_t>()));
     } catch (const std::invalid_argument& e) {
-        throw CliUsageError(what + ": " + e.what());
+        throw LoadReportError(what + ": " + e.what());
     }
 }
 
-void appendLatency(const load::LatencyHistogram& latency, std::string& text) {
+std::string latencyLine(const LatencyHistogram& latency) {
     std::string line = "latency min " + durationText(latency.min());
     for (const Percentile& p : kPercentiles) {
         line += ", " + std::string(p.name) + " " + durationText(latency.percentile(p.share));
     }
     line += ", max " + durationText(latency.max());
-    appendLine(text, line);
+    return line;
 }
 
 }  // namespace
@@ -97,9 +95,9 @@ std::string rateText(double callsPerSecond) {
     return grouped(static_cast<uint64_t>(callsPerSecond + 0.5)) + " calls/s";
 }
 
-CommandOutput loadReportOutput(const LoadReport& report) {
-    const load::LoadResult& r = report.result;
-    CommandOutput out;
+LoadReportText loadReportText(const LoadReport& report) {
+    const LoadResult& r = report.result;
+    LoadReportText out;
     nlohmann::json& data = out.data;
 
     nlohmann::json servers = nlohmann::json::array();
@@ -135,7 +133,7 @@ CommandOutput loadReportOutput(const LoadReport& report) {
     data["histogram"] = histogramJson(r.latency);
     nlohmann::json series = nlohmann::json::array();
     for (size_t i = 0; i < r.series.size(); ++i) {
-        const load::LoadSecond& second = r.series[i];
+        const LoadSecond& second = r.series[i];
         nlohmann::json entry = {
             {"second", i + 1}, {"calls", second.calls}, {"errors", second.errors}};
         // Percentiles of one second cannot be merged; merged series only add.
@@ -149,13 +147,13 @@ CommandOutput loadReportOutput(const LoadReport& report) {
     if (!report.scratchName.empty()) data["scratch_context"] = report.scratchName;
     if (r.stopped) data["stopped"] = true;
 
-    std::string& text = out.text;
+    std::vector<std::string>& text = out.lines;
     if (report.runs == 1) {
         if (!report.servers.empty())
-            appendLine(text, "server " + serverText(report.servers.front()));
+            text.push_back("server " + serverText(report.servers.front()));
     } else {
-        appendLine(text, "merged " + std::to_string(report.runs) + " runs against:");
-        for (const LoadServer& server : report.servers) appendLine(text, "  " + serverText(server));
+        text.push_back("merged " + std::to_string(report.runs) + " runs against:");
+        for (const LoadServer& server : report.servers) text.push_back("  " + serverText(server));
     }
     std::string plan = "op " + report.operation + ", " + std::to_string(report.threads) +
                        (report.threads == 1 ? " thread, " : " threads, ");
@@ -163,10 +161,10 @@ CommandOutput loadReportOutput(const LoadReport& report) {
     plan += ", " + fixed(static_cast<double>(r.elapsed.count()) / 1e9, 2) + " s measured";
     if (report.warmupSeconds > 0) plan += " after " + fixed(report.warmupSeconds, 2) + " s warm-up";
     if (r.stopped) plan += " (stopped early)";
-    appendLine(text, plan);
-    appendLine(text, "calls " + grouped(r.calls) + " (" + rateText(report.callsPerSecond) +
+    text.push_back(plan);
+    text.push_back("calls " + grouped(r.calls) + " (" + rateText(report.callsPerSecond) +
                          "), errors " + grouped(r.errors));
-    if (r.latency.count() > 0) appendLatency(r.latency, text);
+    if (r.latency.count() > 0) text.push_back(latencyLine(r.latency));
     if (report.rate > 0) {
         std::string late = "late " + grouped(r.lateCalls) + (r.lateCalls == 1 ? " call" : " calls");
         if (r.lateCalls > 0) {
@@ -176,15 +174,13 @@ CommandOutput loadReportOutput(const LoadReport& report) {
         if (r.unsentCalls > 0) {
             late += "; " + grouped(r.unsentCalls) + " still due at the end, not sent";
         }
-        appendLine(text, late);
+        text.push_back(late);
     }
     for (const auto& [kind, count] : r.errorsByKind) {
-        appendLine(text, "  " + grouped(count) + "  " + kind);
+        text.push_back("  " + grouped(count) + "  " + kind);
     }
-    out.quiet.emplace();
-    appendLine(*out.quiet, rateText(report.callsPerSecond) + ", p99 " +
-                               durationText(r.latency.percentile(0.99)) + ", " + grouped(r.errors) +
-                               " errors");
+    out.quietLine = rateText(report.callsPerSecond) + ", p99 " +
+                    durationText(r.latency.percentile(0.99)) + ", " + grouped(r.errors) + " errors";
     return out;
 }
 
@@ -209,7 +205,7 @@ LoadReport loadReportFromJson(const nlohmann::json& document, const std::string&
         report.rate = rate.is_null() ? 0 : rate.get<double>();
         report.warmupSeconds = document.at("warmup_s").get<double>();
         report.callsPerSecond = document.at("calls_per_s").get<double>();
-        load::LoadResult& r = report.result;
+        LoadResult& r = report.result;
         r.elapsed =
             nanoseconds(static_cast<int64_t>(document.at("duration_s").get<double>() * 1e9 + 0.5));
         r.calls = document.at("calls").get<uint64_t>();
@@ -225,7 +221,7 @@ LoadReport loadReportFromJson(const nlohmann::json& document, const std::string&
         }
         r.latency = histogramFromJson(document.at("histogram"), what);
         for (const nlohmann::json& second : document.at("series")) {
-            load::LoadSecond s;
+            LoadSecond s;
             s.calls = second.at("calls").get<uint64_t>();
             s.errors = second.at("errors").get<uint64_t>();
             r.series.push_back(s);
@@ -233,7 +229,7 @@ LoadReport loadReportFromJson(const nlohmann::json& document, const std::string&
         r.stopped = document.value("stopped", false);
         return report;
     } catch (const nlohmann::json::exception& e) {
-        throw CliUsageError(what + " is no report of quorvel-cli load --json: " + e.what());
+        throw LoadReportError(what + " is no report of quorvel-cli load --json: " + e.what());
     }
 }
 
@@ -252,25 +248,9 @@ LoadReport mergeLoadReports(const std::vector<LoadReport>& reports) {
         merged.warmupSeconds = std::max(merged.warmupSeconds, report.warmupSeconds);
         merged.callsPerSecond += report.callsPerSecond;
         merged.runs += report.runs;
-        load::LoadResult& m = merged.result;
-        const load::LoadResult& r = report.result;
-        m.calls += r.calls;
-        m.errors += r.errors;
-        for (const auto& [kind, count] : r.errorsByKind) m.errorsByKind[kind] += count;
-        m.latency.merge(r.latency);
-        m.elapsed = std::max(m.elapsed, r.elapsed);
-        m.lateCalls += r.lateCalls;
-        m.mostLate = std::max(m.mostLate, r.mostLate);
-        m.totalLate += r.totalLate;
-        m.unsentCalls += r.unsentCalls;
-        if (m.series.size() < r.series.size()) m.series.resize(r.series.size());
-        for (size_t i = 0; i < r.series.size(); ++i) {
-            m.series[i].calls += r.series[i].calls;
-            m.series[i].errors += r.series[i].errors;
-        }
-        m.stopped = m.stopped || r.stopped;
+        merged.result.merge(report.result);
     }
     return merged;
 }
 
-}  // namespace quorvel::naming::cli
+}  // namespace quorvel::naming::load

@@ -1,8 +1,10 @@
 // Reading a context's bindings through list and the binding iterator, in
-// batches, with the iterator destroyed in every case.
+// batches (the drain of naming/proxies/nm_listing_drain.hpp), with the
+// iterator destroyed in every case.
 #pragma once
 
-#include "naming/cli/string_names.hpp"
+#include "naming/types/nm_string_name.hpp"
+#include "naming/proxies/nm_listing_drain.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,16 +17,16 @@ namespace quorvel::naming {
 class c_NmContext;
 }  // namespace quorvel::naming
 
-namespace quorvel::naming::cli {
+namespace quorvel::naming::tree {
 
 struct ListedBinding {
-    NameText component;
+    NmComponentText component;
     bool context = false;  // binding type ncontext
     int32_t bindingType = 0;  // as received
 };
 
 // No server may make one listing endless: one context is read up to this
-// many bindings. The tree has its own limit (list_command.cpp).
+// many bindings. The tree has its own limit (tree_walk.cpp).
 inline constexpr size_t kMaxBindings = 10'000'000;
 
 // The bindings of context: list with batch, then next_n with batch until
@@ -39,10 +41,7 @@ std::vector<ListedBinding> listBindings(c_NmContext& context, int32_t batch, siz
 // failure it says how far the listing went before the call that failed.
 std::vector<ListedBinding> listBindings(c_NmContext& context, int32_t batch, size_t limit,
                                         size_t& read);
-// IMP_LIMIT: more than limit bindings in one listing.
-[[noreturn]] void raiseTooManyBindings(const std::string& source, size_t limit);
-
 // The binding of one component, read as a listing.
-std::optional<ListedBinding> findBinding(c_NmContext& context, const NameText& component);
+std::optional<ListedBinding> findBinding(c_NmContext& context, const NmComponentText& component);
 
-}  // namespace quorvel::naming::cli
+}  // namespace quorvel::naming::tree

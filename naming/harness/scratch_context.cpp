@@ -1,8 +1,8 @@
-#include "naming/check/scratch_context.hpp"
+#include "naming/harness/scratch_context.hpp"
 
-#include "naming/check/check_calls.hpp"
-#include "naming/check/check_listing.hpp"
-#include "naming/check/check_names.hpp"
+#include "naming/harness/call_outcomes.hpp"
+#include "naming/harness/listing_walk.hpp"
+#include "naming/harness/run_names.hpp"
 #include "naming/proxies/m_nm_context.hpp"
 #include "naming/proxies/nm_context.hpp"
 #include "orb/base/orb_globals.hpp"
@@ -13,7 +13,7 @@
 #include <set>
 #include <unistd.h>
 
-namespace quorvel::naming::check {
+namespace quorvel::naming::harness {
 
 namespace {
 
@@ -47,9 +47,9 @@ public:
         const std::vector<SeenBinding>& bindings = walk.bindings;
         std::set<std::string> done;  // a server may list a binding twice
         for (const SeenBinding& binding : bindings) {
-            if (!done.insert(stringified(binding.component)).second) continue;
+            if (!done.insert(formatStringName(binding.component)).second) continue;
             const Name name = nameOf(Components{binding.component});
-            attempt("remove " + stringified(binding.component), [&] {
+            attempt("remove " + formatStringName(binding.component), [&] {
                 if (binding.type == 1 && depth < kMaxDepth) {
                     const auto child = m_NmContext::narrow(context->resolve(name));
                     if (child && owned_.count(keyOf(child))) destroyAll(child, depth + 1);
@@ -144,4 +144,4 @@ std::string ScratchContext::remove() {
     return remover.firstFailure();
 }
 
-}  // namespace quorvel::naming::check
+}  // namespace quorvel::naming::harness

@@ -14,7 +14,7 @@ namespace quorvel::naming {
 class c_NmContext;
 }  // namespace quorvel::naming
 
-namespace quorvel::naming::check {
+namespace quorvel::naming::harness {
 
 // "quorvel-" and the run's kind ("check", "load"), then the process id,
 // the UTC time and four random hex digits
@@ -49,4 +49,4 @@ private:
     std::vector<std::shared_ptr<c_NmContext>> owned_;
 };
 
-}  // namespace quorvel::naming::check
+}  // namespace quorvel::naming::harness

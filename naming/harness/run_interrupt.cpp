@@ -1,11 +1,11 @@
-#include "naming/check/check_interrupt.hpp"
+#include "naming/harness/run_interrupt.hpp"
 
 #include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <unistd.h>
 
-namespace quorvel::naming::check {
+namespace quorvel::naming::harness {
 
 namespace {
 
@@ -62,11 +62,11 @@ InterruptGuard::~InterruptGuard() {
 int InterruptGuard::caught() { return noted; }
 
 void stopIfInterrupted() {
-    if (InterruptGuard::caught() != 0) throw CheckInterrupted();
+    if (InterruptGuard::caught() != 0) throw RunInterrupted();
 }
 
 std::string signalName(int number) {
     return number == SIGINT ? "SIGINT" : number == SIGTERM ? "SIGTERM" : std::to_string(number);
 }
 
-}  // namespace quorvel::naming::check
+}  // namespace quorvel::naming::harness

@@ -1,11 +1,11 @@
-#include "naming/cli/tree_steps.hpp"
+#include "naming/tree/tree_steps.hpp"
 
 #include "naming/proxies/m_nm_context.hpp"
 #include "naming/proxies/nm_context.hpp"
 #include "orb/api/orb_object_ref.hpp"
 #include "orb/base/orb_system_exception.hpp"
 
-namespace quorvel::naming::cli {
+namespace quorvel::naming::tree {
 
 ListingStep listStep(c_NmContext& context, int32_t batch, size_t limit) {
     ListingStep step;
@@ -18,11 +18,11 @@ ListingStep listStep(c_NmContext& context, int32_t batch, size_t limit) {
     return step;
 }
 
-ResolveStep resolveStep(c_NmContext& context, const NameText& component, bool narrow) {
+ResolveStep resolveStep(c_NmContext& context, const NmComponentText& component, bool narrow) {
     ResolveStep step;
     try {
         const std::shared_ptr<orb::cOrbObject> object =
-            context.resolve(toNameSeq(std::vector<NameText>{component}));
+            context.resolve(nameOf(NmNameText{component}));
         step.object = describeObject(object);
         if (!narrow) return step;
         step.child = m_NmContext::narrow(object);
@@ -46,4 +46,4 @@ bool ranOutOfTime(const std::exception_ptr& error) {
     }
 }
 
-}  // namespace quorvel::naming::cli
+}  // namespace quorvel::naming::tree

@@ -1,4 +1,4 @@
-#include "naming/cli/exception_members.hpp"
+#include "naming/tree/exception_members.hpp"
 
 #include "naming/proxies/nm_cannot_proceed_ex.hpp"
 #include "naming/proxies/nm_context.hpp"
@@ -6,9 +6,9 @@
 #include "naming/types/nm_not_found_ex.hpp"
 #include "orb/base/orb_error.hpp"
 #include "orb/api/orb_object_ref.hpp"
-#include "naming/cli/string_names.hpp"
+#include "naming/types/nm_string_name.hpp"
 
-namespace quorvel::naming::cli {
+namespace quorvel::naming::tree {
 
 namespace {
 
@@ -31,7 +31,7 @@ std::string whyText(int32_t why) {
 }
 
 std::string restOfName(const std::shared_ptr<c_NmNameComponentSeq>& name) {
-    return name ? formatStringName(fromNameSeq(*name)) : std::string();
+    return name ? formatStringName(componentsOf(name.get())) : std::string();
 }
 
 }  // namespace
@@ -57,4 +57,4 @@ ExceptionMembers exceptionMembers(const orb::OrbUserException& error) {
     return members;
 }
 
-}  // namespace quorvel::naming::cli
+}  // namespace quorvel::naming::tree

@@ -1,4 +1,4 @@
-#include "naming/cli/host_addresses.hpp"
+#include "naming/tree/host_addresses.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -10,7 +10,7 @@
 #include <netdb.h>
 #include <sys/socket.h>
 
-namespace quorvel::naming::cli {
+namespace quorvel::naming::tree {
 
 namespace {
 
@@ -103,4 +103,4 @@ std::vector<std::string> HostAddresses::systemResolver(const std::string& name) 
     return addresses;
 }
 
-}  // namespace quorvel::naming::cli
+}  // namespace quorvel::naming::tree

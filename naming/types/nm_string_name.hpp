@@ -1,0 +1,43 @@
+// Names as their components' text and in their stringified form,
+// "a/b.kind/c": components joined by "/", id and kind by ".", with "\"
+// escaping "/", "." and "\" itself. The form that to_name reads and
+// to_string writes, and the one maker of a Name from its components.
+#pragma once
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quorvel::naming {
+
+class c_NmNameComponentSeq;
+
+struct NmComponentText {
+    std::string id;
+    std::string kind;
+    bool operator==(const NmComponentText&) const = default;
+};
+using NmNameText = std::vector<NmComponentText>;
+
+// A Name of these components, in their order.
+std::shared_ptr<c_NmNameComponentSeq> nameOf(const NmNameText& components);
+// Components of these ids and empty kinds.
+std::shared_ptr<c_NmNameComponentSeq> nameOf(std::initializer_list<std::string> ids);
+// The components of name; none for no name, an empty one for a missing
+// component.
+NmNameText componentsOf(const c_NmNameComponentSeq* name);
+
+// Raises the InvalidName user exception, with the reason behind the
+// description, wherever omniNames' to_name does: an empty text or
+// component, a second "." in a component, a "." with no kind after a
+// non-empty id ("a."; "." alone is the empty id and kind), a "\" at the
+// end or before any character but "/", "." and "\".
+NmNameText parseStringName(const std::string& text);
+
+// A whole name, and one component as the name of that component alone
+// ("." for an empty id and kind).
+std::string formatStringName(const NmNameText& components);
+std::string formatStringName(const NmComponentText& component);
+
+}  // namespace quorvel::naming
