@@ -31,18 +31,21 @@ std::vector<const Check*> selected(const CheckSettings& settings) {
 }
 
 // One check in a fresh context of its own, bound under its id.
-CheckOutcome runOne(const Check& check, harness::ScratchContext& scratch, const CheckSettings& settings) {
+CheckOutcome runOne(const Check& check, harness::ScratchContext& scratch,
+                    const CheckSettings& settings) {
     std::shared_ptr<c_NmContext> work;
     const Components workPath = {{scratch.name(), ""}, {check.id, ""}};
     try {
         work = scratch.context()->bindNewContext(nameOf({check.id}));
         scratch.own(work);
     } catch (...) {
-        return failed("bind_new_context " + formatStringName(workPath) + " (the check's own context)",
+        return failed("bind_new_context " + formatStringName(workPath) +
+                          " (the check's own context)",
                       currentErrorText(), "a new context");
     }
     if (!work) {
-        return failed("bind_new_context " + formatStringName(workPath), "no context", "a new context");
+        return failed("bind_new_context " + formatStringName(workPath), "no context",
+                      "a new context");
     }
     CheckScope scope(work, scratch, settings.scale,
                      "quorvel-check/" + scratch.name() + "/" + check.id);
@@ -73,8 +76,9 @@ CheckReport runChecks(const std::shared_ptr<c_NmContext>& root, const CheckSetti
                                 " could not be made: " + currentErrorText();
         return report;
     }
-    harness::InterruptGuard::noteLeftBehind("quorvel-cli check: stopped at once; the scratch context " +
-                                   report.scratchName + " is left under the root");
+    harness::InterruptGuard::noteLeftBehind(
+        "quorvel-cli check: stopped at once; the scratch context " + report.scratchName +
+        " is left under the root");
     const std::vector<const Check*> checks = selected(settings);
     for (size_t i = 0; i < checks.size() && harness::InterruptGuard::caught() == 0; ++i) {
         const Check& check = *checks[i];

@@ -12,8 +12,8 @@
 
 namespace quorvel::naming::check {
 
-CheckScope::CheckScope(std::shared_ptr<c_NmContext> work, harness::ScratchContext& scratch, int32_t scale,
-                       std::string objectPrefix)
+CheckScope::CheckScope(std::shared_ptr<c_NmContext> work, harness::ScratchContext& scratch,
+                       int32_t scale, std::string objectPrefix)
     : work_(std::move(work)),
       scratch_(scratch),
       scale_(scale),

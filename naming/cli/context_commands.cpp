@@ -133,7 +133,8 @@ CommandOutput removeCommand(CliSession& session, const std::string& name) {
     // that tells a context binding from an object binding.
     const std::shared_ptr<c_NmContext> parent =
         parts.parent.empty() ? root : m_NmContext::narrow(context.resolve(nameOf(parts.parent)));
-    const std::optional<tree::ListedBinding> binding = tree::findBinding(requiredObject(parent), parts.last);
+    const std::optional<tree::ListedBinding> binding =
+        tree::findBinding(requiredObject(parent), parts.last);
     const bool isContext = binding && binding->context;
     // A context is destroyed before it is unbound, as rmdir would, so that
     // none is left orphaned in the server; one that holds bindings refuses

@@ -59,8 +59,8 @@ load::ProgressSink terminalProgress() {
     return [](const load::LoadProgress& p) {
         const long seconds = static_cast<long>(p.elapsed.count() / 1'000'000'000);
         std::cerr << "\r\x1b[K" << seconds << " s  " << load::rateText(p.callsPerSecond) << "  p99 "
-                  << load::durationText(p.p99) << "  " << p.errors << (p.errors == 1 ? " error" : " errors")
-                  << std::flush;
+                  << load::durationText(p.p99) << "  " << p.errors
+                  << (p.errors == 1 ? " error" : " errors") << std::flush;
     };
 }
 
@@ -113,8 +113,9 @@ CommandOutput loadCommand(CliSession& session, const LoadSettings& settings) {
     const auto stopAsked = [] { return harness::InterruptGuard::caught() != 0; };
     workload::NamingWorkload workload(root, rootExt, work);
     if (!workload.scratchName().empty()) {
-        harness::InterruptGuard::noteLeftBehind("quorvel-cli load: stopped at once; the scratch context " +
-                                       workload.scratchName() + " stays bound under the root");
+        harness::InterruptGuard::noteLeftBehind(
+            "quorvel-cli load: stopped at once; the scratch context " + workload.scratchName() +
+            " stays bound under the root");
     }
     load::LoadReport report;
     report.servers.push_back({facts.host, facts.port, facts.giop});

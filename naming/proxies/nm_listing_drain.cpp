@@ -40,7 +40,8 @@ void destroyAfterFailure(c_NmBindingIterator& iterator) {
     try {
         iterator.destroy();
     } catch (const std::exception& e) {
-        orb::OrbGlobals::instance().log().line(std::string("list: iterator not destroyed: ") + e.what());
+        orb::OrbGlobals::instance().log().line(std::string("list: iterator not destroyed: ") +
+                                               e.what());
     } catch (...) {
         orb::OrbGlobals::instance().log().line("list: iterator not destroyed");
     }

@@ -52,7 +52,8 @@ std::vector<TreeNode> TreeWalker::walk(const std::shared_ptr<c_NmContext>& conte
         seen_.remember(seen_.identify(reference), shownAs);
         key = ReferenceKey(orb::iorToString(reference));
         if (plan_.recursive && plan_.jobs > 1) {
-            prefetch_.emplace(PrefetchPlan{plan_.jobs, plan_.batch, plan_.iors, depthLimit_, budget_});
+            prefetch_.emplace(
+                PrefetchPlan{plan_.jobs, plan_.batch, plan_.iors, depthLimit_, budget_});
             prefetch_->start(context, key);
         }
     }

@@ -44,12 +44,6 @@ std::shared_ptr<c_NmNameComponentSeq> nameOf(const NmNameText& components) {
     return name;
 }
 
-std::shared_ptr<c_NmNameComponentSeq> nameOf(std::initializer_list<std::string> ids) {
-    NmNameText components;
-    for (const std::string& id : ids) components.push_back({id, ""});
-    return nameOf(components);
-}
-
 NmNameText componentsOf(const c_NmNameComponentSeq* name) {
     NmNameText components;
     if (!name) return components;

@@ -4,9 +4,9 @@
 // to_string writes, and the one maker of a Name from its components.
 #pragma once
 
-#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quorvel::naming {
@@ -14,6 +14,14 @@ namespace quorvel::naming {
 class c_NmNameComponentSeq;
 
 struct NmComponentText {
+    NmComponentText() = default;
+    // A component of this id and kind; an id alone has the empty kind, so
+    // that nameOf({"a", "b"}) names a/b and nameOf({{"a", "k"}}) a.k.
+    NmComponentText(std::string componentId, std::string componentKind = {})
+        : id(std::move(componentId)), kind(std::move(componentKind)) {}
+    NmComponentText(const char* componentId, const char* componentKind = "")
+        : id(componentId), kind(componentKind) {}
+
     std::string id;
     std::string kind;
     bool operator==(const NmComponentText&) const = default;
@@ -22,8 +30,6 @@ using NmNameText = std::vector<NmComponentText>;
 
 // A Name of these components, in their order.
 std::shared_ptr<c_NmNameComponentSeq> nameOf(const NmNameText& components);
-// Components of these ids and empty kinds.
-std::shared_ptr<c_NmNameComponentSeq> nameOf(std::initializer_list<std::string> ids);
 // The components of name; none for no name, an empty one for a missing
 // component.
 NmNameText componentsOf(const c_NmNameComponentSeq* name);
