@@ -3,6 +3,7 @@
 #include "bench/binding_list_bytes.hpp"
 #include "naming/types/nm_binding_seq.hpp"
 #include "naming/types/nm_name_component_seq.hpp"
+#include "naming/types/nm_string_name.hpp"
 #include "orb/cdr/orb_stream.hpp"
 
 #include <benchmark/benchmark.h>
@@ -45,16 +46,13 @@ BENCHMARK(BM_ReadBindingSeq)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000);
 // A three-component Name built as the console builds it, then written.
 void BM_WriteName(benchmark::State& state) {
     for (auto _ : state) {
-        c_NmNameComponentSeq name;
-        name.Length(3);
+        NmNameText components;
         for (int32_t i = 0; i < 3; ++i) {
-            auto component = std::make_shared<c_NmNameComponent>();
-            component->id = "component-" + std::to_string(i);
-            component->kind = "kind";
-            name.Item(i, component);
+            components.push_back({"component-" + std::to_string(i), "kind"});
         }
+        const auto name = nameOf(components);
         OrbStream out;
-        name.writeMe(out, 0);
+        name->writeMe(out, 0);
         benchmark::DoNotOptimize(out.bytes().data());
     }
 }

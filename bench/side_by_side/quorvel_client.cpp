@@ -6,6 +6,7 @@
 #include "naming/proxies/nm_context.hpp"
 #include "naming/types/nm_name_component.hpp"
 #include "naming/types/nm_name_component_seq.hpp"
+#include "naming/types/nm_string_name.hpp"
 #include "orb/api/orb_core.hpp"
 #include "orb/base/orb_globals.hpp"
 #include "orb/base/orb_interfaces.hpp"
@@ -27,13 +28,7 @@ std::shared_ptr<naming::c_NmContext> QuorvelClient::context(const std::string& u
 }
 
 std::shared_ptr<naming::c_NmNameComponentSeq> quorvelName(const std::string& id, const std::string& kind) {
-    auto name = std::make_shared<naming::c_NmNameComponentSeq>();
-    name->Length(1);
-    auto component = std::make_shared<naming::c_NmNameComponent>();
-    component->id = id;
-    component->kind = kind;
-    name->Item(0, component);
-    return name;
+    return naming::nameOf({{id, kind}});
 }
 
 bool quorvelResolve(naming::c_NmContext& context, const std::shared_ptr<naming::c_NmNameComponentSeq>& name) {

@@ -1,61 +1,28 @@
-// Listing a context the way the checks do: list, then next_n until the
-// iterator ends, every call counted against a bound derived from what the
-// check bound, so that an iterator that never ends fails the check
-// instead of holding the run. The iterator is destroyed in every case.
+// Listing a context the way the checks do (the walk of
+// naming/harness/listing_walk.hpp), and comparing a listing with what the
+// check bound.
 #pragma once
 
-#include "naming/check/check_names.hpp"
+#include "naming/harness/listing_walk.hpp"
 
-#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
-namespace quorvel::naming {
-class c_NmBinding;
-class c_NmBindingIterator;
-class c_NmBindingSeq;
-class c_NmContext;
-}  // namespace quorvel::naming
-
 namespace quorvel::naming::check {
 
-struct SeenBinding {
-    Component component;
-    int32_t type = 0;  // 0 object, 1 context, as received
-};
-
-struct ListingWalk {
-    std::vector<SeenBinding> bindings;
-    std::vector<int32_t> batches;  // sizes: the list reply, then each next_n
-    // Not empty: a rule the walk saw broken (a batch larger than asked, an
-    // iterator that had not ended within the bound).
-    std::string problem;
-};
-
-// The next_n calls a walk of expected bindings in batches of batch may
-// take: every batch full, the one that says the end, and one to spare.
-size_t walkCallLimit(size_t expected, int32_t batch);
-
-// list(batch), then next_n(batch) within walkCallLimit. A batch of more
-// than batch bindings is a problem, and so is an iterator still going at
-// the bound; the walk stops there.
-// stoppable: a noted signal ends the walk (CheckInterrupted); the
-// clean-up's walks are not stoppable.
-ListingWalk walkListing(c_NmContext& context, int32_t batch, size_t expected,
-                        bool stoppable = true);
+using harness::appendBindings;
+using harness::ListingWalk;
+using harness::SeenBinding;
+using harness::seenBinding;
+using harness::walkCallLimit;
+using harness::walkListing;
 
 // Each expected binding (stringified component -> binding type) listed
 // exactly once with its type, and nothing else: "" when so, else what
 // differs, the first few cases.
 std::string listingMismatch(const std::vector<SeenBinding>& listed,
                             const std::map<std::string, int32_t>& expected);
-
-SeenBinding seenBinding(const c_NmBinding& binding);
-// Destroys an iterator on the way out of a failed walk; a failure to do so
-// is logged, so that the walk's own error is the one that goes on.
-void destroyAfterFailure(c_NmBindingIterator& iterator);
-void appendBindings(std::vector<SeenBinding>& into, const c_NmBindingSeq* list);
 
 }  // namespace quorvel::naming::check

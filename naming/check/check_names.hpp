@@ -1,42 +1,19 @@
-// Names as the checks build them and show them: components, the Name
-// sequence, and the stringified form with "\" escaping "/", "." and "\",
-// made here so that what a server's to_string gives can be compared with
-// a value of the check's own.
+// Names as the checks build and show them: components and the Name
+// sequence (naming/types/nm_string_name.hpp, the stringified form made by
+// its one rule, so that what a server's to_string gives can be compared
+// with a value of the check's own), and the URL escapes of corbaname.
 #pragma once
 
-#include <initializer_list>
-#include <memory>
-#include <string>
-#include <vector>
+#include "naming/harness/run_names.hpp"
 
-namespace quorvel::naming {
-class c_NmNameComponentSeq;
-}  // namespace quorvel::naming
+#include <string>
 
 namespace quorvel::naming::check {
 
-struct Component {
-    std::string id;
-    std::string kind;
-    bool operator==(const Component&) const = default;
-};
-using Components = std::vector<Component>;
-using Name = std::shared_ptr<c_NmNameComponentSeq>;
-
-Name nameOf(const Components& components);
-// Components of these ids and empty kinds.
-Name nameOf(std::initializer_list<std::string> ids);
-Components componentsOf(const c_NmNameComponentSeq* name);
-
-// "a\/b.k/c": ids and kinds escaped, "." between them when the kind is not
-// empty ("." alone for an empty id and kind), "/" between components.
-std::string stringified(const Components& components);
-// The same for one component.
-std::string stringified(const Component& component);
-
-// The components in a detail: "a/b.k", or "<empty name>".
-std::string shown(const Components& components);
-std::string shown(const c_NmNameComponentSeq* name);
+using harness::Component;
+using harness::Components;
+using harness::Name;
+using harness::shown;
 
 // Octets a corbaname URL may hold unescaped after "#": letters, digits
 // and ; / : ? @ & = + $ , - _ . ! ~ * ' ( ).

@@ -1,11 +1,11 @@
 #include "naming/check/check_runner.hpp"
 
 #include "naming/check/check_calls.hpp"
-#include "naming/check/check_interrupt.hpp"
+#include "naming/harness/run_interrupt.hpp"
 #include "naming/check/check_scope.hpp"
 #include "naming/check/check_table.hpp"
 #include "naming/proxies/nm_context.hpp"
-#include "naming/check/scratch_context.hpp"
+#include "naming/harness/scratch_context.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -31,24 +31,27 @@ std::vector<const Check*> selected(const CheckSettings& settings) {
 }
 
 // One check in a fresh context of its own, bound under its id.
-CheckOutcome runOne(const Check& check, ScratchContext& scratch, const CheckSettings& settings) {
+CheckOutcome runOne(const Check& check, harness::ScratchContext& scratch,
+                    const CheckSettings& settings) {
     std::shared_ptr<c_NmContext> work;
     const Components workPath = {{scratch.name(), ""}, {check.id, ""}};
     try {
         work = scratch.context()->bindNewContext(nameOf({check.id}));
         scratch.own(work);
     } catch (...) {
-        return failed("bind_new_context " + stringified(workPath) + " (the check's own context)",
+        return failed("bind_new_context " + formatStringName(workPath) +
+                          " (the check's own context)",
                       currentErrorText(), "a new context");
     }
     if (!work) {
-        return failed("bind_new_context " + stringified(workPath), "no context", "a new context");
+        return failed("bind_new_context " + formatStringName(workPath), "no context",
+                      "a new context");
     }
     CheckScope scope(work, scratch, settings.scale,
                      "quorvel-check/" + scratch.name() + "/" + check.id);
     try {
         return check.run(scope);
-    } catch (const CheckInterrupted&) {
+    } catch (const harness::RunInterrupted&) {
         throw;
     } catch (...) {
         return failed(scope.sent().empty() ? "the check's first call" : scope.sent(),
@@ -61,29 +64,30 @@ CheckOutcome runOne(const Check& check, ScratchContext& scratch, const CheckSett
 
 CheckReport runChecks(const std::shared_ptr<c_NmContext>& root, const CheckSettings& settings,
                       const CheckProgress& progress) {
-    const InterruptGuard guard;
+    const harness::InterruptGuard guard;
     CheckReport report;
-    report.scratchName = scratchContextName("check");
-    std::unique_ptr<ScratchContext> scratch;
+    report.scratchName = harness::scratchContextName("check");
+    std::unique_ptr<harness::ScratchContext> scratch;
     try {
-        scratch = std::make_unique<ScratchContext>(
+        scratch = std::make_unique<harness::ScratchContext>(
             root, report.scratchName, static_cast<size_t>(settings.scale) + kCleanupMargin);
     } catch (...) {
         report.scratchFailure = "the scratch context " + report.scratchName +
                                 " could not be made: " + currentErrorText();
         return report;
     }
-    InterruptGuard::noteLeftBehind("quorvel-cli check: stopped at once; the scratch context " +
-                                   report.scratchName + " is left under the root");
+    harness::InterruptGuard::noteLeftBehind(
+        "quorvel-cli check: stopped at once; the scratch context " + report.scratchName +
+        " is left under the root");
     const std::vector<const Check*> checks = selected(settings);
-    for (size_t i = 0; i < checks.size() && InterruptGuard::caught() == 0; ++i) {
+    for (size_t i = 0; i < checks.size() && harness::InterruptGuard::caught() == 0; ++i) {
         const Check& check = *checks[i];
         if (progress) progress(i + 1, checks.size(), check.id);
         const auto start = std::chrono::steady_clock::now();
         CheckOutcome outcome;
         try {
             outcome = runOne(check, *scratch, settings);
-        } catch (const CheckInterrupted&) {
+        } catch (const harness::RunInterrupted&) {
             break;  // the check did not finish: no verdict
         }
         const double ms =
@@ -97,7 +101,7 @@ CheckReport runChecks(const std::shared_ptr<c_NmContext>& root, const CheckSetti
     } else {
         report.cleanupFailure = scratch->remove();
     }
-    report.interruptedBy = InterruptGuard::caught();
+    report.interruptedBy = harness::InterruptGuard::caught();
     return report;
 }
 

@@ -1,26 +1,26 @@
 #include "naming/check/check_scope.hpp"
 
 #include "naming/check/check_calls.hpp"
-#include "naming/check/check_interrupt.hpp"
+#include "naming/harness/run_interrupt.hpp"
 #include "naming/proxies/m_nm_context_ext.hpp"
 #include "naming/proxies/nm_context.hpp"
 #include "naming/proxies/nm_context_ext.hpp"
 #include "orb/base/orb_interfaces.hpp"
 #include "orb/api/orb_object_ref.hpp"
-#include "naming/check/scratch_context.hpp"
-#include "naming/check/unreachable_object.hpp"
+#include "naming/harness/scratch_context.hpp"
+#include "naming/harness/unreachable_object.hpp"
 
 namespace quorvel::naming::check {
 
-CheckScope::CheckScope(std::shared_ptr<c_NmContext> work, ScratchContext& scratch, int32_t scale,
-                       std::string objectPrefix)
+CheckScope::CheckScope(std::shared_ptr<c_NmContext> work, harness::ScratchContext& scratch,
+                       int32_t scale, std::string objectPrefix)
     : work_(std::move(work)),
       scratch_(scratch),
       scale_(scale),
       objectPrefix_(std::move(objectPrefix)) {}
 
 std::shared_ptr<orb::cOrbObject> CheckScope::object() {
-    return unreachableObject(*work_->getObjRef()->core(), kCheckObjectTypeId,
+    return harness::unreachableObject(*work_->getObjRef()->core(), kCheckObjectTypeId,
                              objectPrefix_ + "/" + std::to_string(++objects_));
 }
 
@@ -48,7 +48,7 @@ std::shared_ptr<c_NmContextExt> CheckScope::extended(std::string& why) {
 }
 
 void CheckScope::step(std::string sent, std::string expected) {
-    stopIfInterrupted();
+    harness::stopIfInterrupted();
     sent_ = std::move(sent);
     expected_ = std::move(expected);
 }

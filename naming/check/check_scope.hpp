@@ -17,15 +17,17 @@ namespace quorvel::orb {
 class cOrbObject;
 }  // namespace quorvel::orb
 
-namespace quorvel::naming::check {
-
+namespace quorvel::naming::harness {
 class ScratchContext;
+}  // namespace quorvel::naming::harness
+
+namespace quorvel::naming::check {
 
 class CheckScope {
 public:
     // objectPrefix starts the object keys of the references the check
     // makes.
-    CheckScope(std::shared_ptr<c_NmContext> work, ScratchContext& scratch, int32_t scale,
+    CheckScope(std::shared_ptr<c_NmContext> work, harness::ScratchContext& scratch, int32_t scale,
                std::string objectPrefix);
 
     c_NmContext& work() { return *work_; }
@@ -52,7 +54,7 @@ public:
 
 private:
     std::shared_ptr<c_NmContext> work_;
-    ScratchContext& scratch_;
+    harness::ScratchContext& scratch_;
     int32_t scale_;
     std::string objectPrefix_;
     int objects_ = 0;

@@ -44,7 +44,7 @@ BindingState stateOf(CheckScope& s, const Component& component) {
             state.type = binding.type;
         }
     }
-    s.step("resolve " + stringified(component), "the reference bound");
+    s.step("resolve " + formatStringName(component), "the reference bound");
     if (state.listed == 1) state.resolved = identityOf(s.work().resolve(nameOf({component})));
     return state;
 }
@@ -277,7 +277,7 @@ CheckOutcome checkNameLatin1(CheckScope& s) {
     // text: the ORB converts them to the code set of the connection.
     const Component c{"Grüße-çàÿ-ÆØÅ", "éñ"};
     const auto object = s.object();
-    s.step("bind " + stringified(c), "a normal reply");
+    s.step("bind " + formatStringName(c), "a normal reply");
     s.work().bind(nameOf({c}), object);
     s.step("list of the work context", "the one binding");
     const ListingWalk walk = walkListing(s.work(), 10, 1);
@@ -290,10 +290,10 @@ CheckOutcome checkNameLatin1(CheckScope& s) {
         return failed("bind of id " + octetsOf(c.id) + " kind " + octetsOf(c.kind) + ", then list",
                       got, "the same octets (UTF-8 shown)");
     }
-    s.step("resolve " + stringified(c), "the reference bound");
+    s.step("resolve " + formatStringName(c), "the reference bound");
     const ReferenceIdentity got = identityOf(s.work().resolve(nameOf({c})));
     if (got != identityOf(object)) {
-        return failed("resolve " + stringified(c), shown(got), shown(identityOf(object)));
+        return failed("resolve " + formatStringName(c), shown(got), shown(identityOf(object)));
     }
     return passed();
 }

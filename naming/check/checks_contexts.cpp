@@ -21,7 +21,7 @@ std::string resolvesThrough(CheckScope& s, c_NmContext& context, const Component
     context.bind(nameOf({"o"}), object);
     Components whole = path;
     whole.push_back({"o", ""});
-    s.step("resolve " + stringified(whole), "the reference bound");
+    s.step("resolve " + formatStringName(whole), "the reference bound");
     const ReferenceIdentity got = identityOf(s.work().resolve(nameOf(whole)));
     return got == identityOf(object) ? "" : shown(got) + ", not " + shown(identityOf(object));
 }

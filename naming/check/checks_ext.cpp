@@ -59,7 +59,7 @@ CheckOutcome checkExtToString(CheckScope& s) {
     std::string whyNot;
     const auto ext = s.extended(whyNot);
     if (!ext) return skipped(whyNot);
-    const std::string expected = stringified(kEscaped);
+    const std::string expected = formatStringName(kEscaped);
     s.step("to_string of " + listed(kEscaped), quoted(expected));
     const std::string got = ext->toString(nameOf(kEscaped));
     if (got != expected)
@@ -71,7 +71,7 @@ CheckOutcome checkExtToName(CheckScope& s) {
     std::string whyNot;
     const auto ext = s.extended(whyNot);
     if (!ext) return skipped(whyNot);
-    const std::string text = stringified(kEscaped);
+    const std::string text = formatStringName(kEscaped);
     s.step("to_name of " + quoted(text), listed(kEscaped));
     const Components got = componentsOf(ext->toName(text).get());
     if (got != kEscaped) return failed("to_name of " + quoted(text), listed(got), listed(kEscaped));
@@ -94,7 +94,7 @@ CheckOutcome checkExtToUrl(CheckScope& s) {
     std::string whyNot;
     const auto ext = s.extended(whyNot);
     if (!ext) return skipped(whyNot);
-    const std::string name = stringified(kUrlUnsafe);
+    const std::string name = formatStringName(kUrlUnsafe);
     const std::string prefix = std::string("corbaname:") + kUrlAddress + "#";
     const std::string expected = prefix + urlEscaped(name);
     const std::string sent = "to_url(" + quoted(kUrlAddress) + ", " + quoted(name) + ")";
@@ -140,9 +140,9 @@ CheckOutcome checkExtResolveStr(CheckScope& s) {
     s.step("bind_new_context d", "a new context");
     s.bindNewContext(nameOf({"d"}));
     const auto object = s.object();
-    s.step("bind " + stringified(name), "a normal reply");
+    s.step("bind " + formatStringName(name), "a normal reply");
     s.work().bind(nameOf(name), object);
-    const std::string text = stringified(name);
+    const std::string text = formatStringName(name);
     s.step("resolve_str " + quoted(text), "the reference bound");
     const ReferenceIdentity byString = identityOf(ext->resolveStr(text));
     s.step("resolve " + listed(name), "the reference bound");

@@ -3,7 +3,7 @@
 // in naming/check; this only prints.
 #include "naming/cli/cli_commands.hpp"
 
-#include "naming/check/check_interrupt.hpp"
+#include "naming/harness/run_end.hpp"
 #include "naming/check/check_runner.hpp"
 #include "naming/cli/cli_app.hpp"
 #include "naming/cli/cli_session.hpp"
@@ -108,25 +108,13 @@ CommandOutput checkCommand(CliSession& session, const check::CheckSettings& sett
     if (report.kept) appendLine(out.text, "kept the scratch context " + report.scratchName);
 
     if (report.count(check::Verdict::Fail) > 0) out.exitCode = CliExit::kUserException;
-    if (!report.cleanupFailure.empty()) {
-        out.exitCode = CliExit::kSystem;
-        out.failure = "the scratch context " + report.scratchName +
-                      " could not be removed: " + report.cleanupFailure;
-        out.data["cleanup_failure"] = report.cleanupFailure;
-    }
-    if (report.interruptedBy != 0) {
-        // As a shell reports a program ended by the signal, unless the
-        // scratch context stayed behind: that is the failure to report.
-        if (report.cleanupFailure.empty()) out.exitCode = 128 + report.interruptedBy;
-        out.failure = "interrupted by " + check::signalName(report.interruptedBy) + " after " +
-                      std::to_string(report.results.size()) + " checks; " +
-                      (report.kept                     ? "kept"
-                       : report.cleanupFailure.empty() ? "removed"
-                                                       : "could not remove") +
-                      " the scratch context " + report.scratchName;
-        out.data["interrupted"] = check::signalName(report.interruptedBy);
-    }
-    out.data["exit_code"] = out.exitCode;
+    harness::RunEnding ending;
+    ending.scratchName = report.scratchName;
+    ending.cleanupFailure = report.cleanupFailure;
+    ending.kept = report.kept;
+    ending.signal = report.interruptedBy;
+    ending.progress = " after " + std::to_string(report.results.size()) + " checks";
+    harness::endRun(ending, CliExit::kSystem, out.exitCode, out.failure, out.data);
     return out;
 }
 

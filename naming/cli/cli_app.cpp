@@ -3,8 +3,9 @@
 #include "naming/cli/cli_registration.hpp"
 #include "naming/cli/cli_session.hpp"
 #include "naming/cli/cli_target.hpp"
-#include "naming/cli/exception_members.hpp"
+#include "naming/tree/exception_members.hpp"
 #include "orb/base/orb_error.hpp"
+#include "orb/base/orb_error_line.hpp"
 #include "orb/base/orb_globals.hpp"
 #include "naming/version/quorvel_version.hpp"
 
@@ -31,13 +32,13 @@ int runTrapped(const std::string& label, const CliOptions& options,
                std::ostream& err) {
     orb::OrbGlobals& globals = orb::OrbGlobals::instance();
     int code = CliExit::kOk;
-    ExceptionMembers members;  // of a naming user exception
+    tree::ExceptionMembers members;  // of a naming user exception
     globals.setErrorPresenter([&](int32_t number, const std::string& source,
                                   const std::string& description) {
         code = exitCodeFor(number);
         std::string line;
         const std::string hex = orb::orbHexText(static_cast<uint32_t>(number));
-        appendLine(line, "Error " + hex + " " + source + ": " + description + members.text);
+        appendLine(line, orb::orbErrorLine(number, source, description) + members.text);
         err << line << std::flush;
         if (options.json) {
             nlohmann::json document = {
@@ -66,7 +67,7 @@ int runTrapped(const std::string& label, const CliOptions& options,
         err << "Error: " << e.what() << std::endl;
         code = CliExit::kUsage;
     } catch (const orb::OrbUserException& error) {
-        members = exceptionMembers(error);
+        members = tree::exceptionMembers(error);
         globals.showError(label);
     } catch (...) {
         globals.showError(label);

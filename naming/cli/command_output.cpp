@@ -1,7 +1,5 @@
 #include "naming/cli/command_output.hpp"
 
-#include "orb/base/orb_interfaces.hpp"
-#include "orb/api/orb_object_ref.hpp"
 #include "orb/base/orb_wire_text.hpp"
 
 namespace quorvel::naming::cli {
@@ -9,15 +7,6 @@ namespace quorvel::naming::cli {
 void appendLine(std::string& text, const std::string& line) {
     orb::appendEscapedControlText(text, line);
     text += '\n';
-}
-
-ObjectText describeObject(const std::shared_ptr<orb::cOrbObject>& object) {
-    const std::shared_ptr<orb::OrbObjectRef> ref = object ? object->getObjRef() : nullptr;
-    if (!ref) return {};
-    // The reference's own type id, as its IOR shows it; a corbaloc URL has
-    // none, and then the proxy's is shown.
-    const std::string typeId = ref->typeId();
-    return {typeId.empty() ? object->getId() : typeId, ref->toString(), false};
 }
 
 void addObject(CommandOutput& out, const ObjectText& object) {

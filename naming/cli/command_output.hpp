@@ -2,15 +2,13 @@
 // JSON document for scripts.
 #pragma once
 
+#include "naming/tree/object_text.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <memory>
 #include <optional>
 #include <string>
-
-namespace quorvel::orb {
-class cOrbObject;
-}  // namespace quorvel::orb
 
 namespace quorvel::naming::cli {
 
@@ -32,13 +30,9 @@ struct CommandOutput {
 // peer can send escape sequences to the terminal.
 void appendLine(std::string& text, const std::string& line);
 
-// The type id and IOR of an object; "nil" (null in JSON) for no object.
-struct ObjectText {
-    std::string typeId;
-    std::string ior;
-    bool nil = true;
-};
-ObjectText describeObject(const std::shared_ptr<orb::cOrbObject>& object);
+// The type id and IOR of an object (naming/tree/object_text.hpp).
+using tree::describeObject;
+using tree::ObjectText;
 void addObject(CommandOutput& out, const ObjectText& object);
 
 }  // namespace quorvel::naming::cli

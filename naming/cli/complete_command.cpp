@@ -5,7 +5,7 @@
 #include "naming/cli/cli_commands.hpp"
 
 #include "naming/cli/cli_session.hpp"
-#include "naming/cli/context_listing.hpp"
+#include "naming/tree/context_listing.hpp"
 #include "naming/proxies/nm_context.hpp"
 #include "naming/locate/required_object.hpp"
 #include "naming/cli/string_names.hpp"
@@ -41,9 +41,9 @@ CommandOutput completeNameCommand(CliSession& session, const std::string& partia
     const std::shared_ptr<c_NmContext> context = session.contextAt(parent);
     CommandOutput out;
     out.data["names"] = nlohmann::json::array();
-    for (const ListedBinding& binding :
-         listBindings(requiredObject(context), kCompletionBatch, kMostCompletions)) {
-        const std::string name = formatComponent(binding.component);
+    for (const tree::ListedBinding& binding :
+         tree::listBindings(requiredObject(context), kCompletionBatch, kMostCompletions)) {
+        const std::string name = formatStringName(binding.component);
         if (name.compare(0, typed.size(), typed) != 0) continue;
         const std::string candidate =
             (start > 0 ? partial.substr(0, start) : std::string()) + name +

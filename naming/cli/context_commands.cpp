@@ -3,7 +3,7 @@
 #include "naming/cli/cli_commands.hpp"
 
 #include "naming/cli/cli_session.hpp"
-#include "naming/cli/context_listing.hpp"
+#include "naming/tree/context_listing.hpp"
 #include "naming/proxies/m_nm_context.hpp"
 #include "naming/proxies/nm_context.hpp"
 #include "naming/types/nm_name_component_seq.hpp"
@@ -92,14 +92,14 @@ CommandOutput bindNewContextCommand(CliSession& session, const std::string& name
             const std::vector<NameText> prefix(components.begin(),
                                                components.begin() + static_cast<long>(length));
             try {
-                context.bindNewContext(toNameSeq(prefix));
+                context.bindNewContext(nameOf(prefix));
                 created.push_back(formatStringName(prefix));
             } catch (const orb::OrbUserException& error) {
                 if (!isAlreadyBound(error)) throw;
             }
         }
     }
-    const std::shared_ptr<c_NmContext> made = context.bindNewContext(toNameSeq(components));
+    const std::shared_ptr<c_NmContext> made = context.bindNewContext(nameOf(components));
     created.push_back(name);
     out.data["name"] = name;
     out.data["created"] = created;
@@ -131,8 +131,9 @@ CommandOutput removeCommand(CliSession& session, const std::string& name) {
     // The binding's type comes from its parent's listing, the one place
     // that tells a context binding from an object binding.
     const std::shared_ptr<c_NmContext> parent =
-        parts.parent.empty() ? root : m_NmContext::narrow(context.resolve(toNameSeq(parts.parent)));
-    const std::optional<ListedBinding> binding = findBinding(requiredObject(parent), parts.last);
+        parts.parent.empty() ? root : m_NmContext::narrow(context.resolve(nameOf(parts.parent)));
+    const std::optional<tree::ListedBinding> binding =
+        tree::findBinding(requiredObject(parent), parts.last);
     const bool isContext = binding && binding->context;
     // A context is destroyed before it is unbound, as rmdir would, so that
     // none is left orphaned in the server; one that holds bindings refuses

@@ -5,12 +5,13 @@
 // says which scratch context stays.
 #include "naming/cli/cli_commands.hpp"
 
-#include "naming/check/check_interrupt.hpp"
+#include "naming/harness/run_end.hpp"
+#include "naming/harness/run_interrupt.hpp"
 #include "naming/cli/cli_app.hpp"
 #include "naming/cli/cli_session.hpp"
 #include "naming/cli/cli_target.hpp"
 #include "naming/workload/error_kind.hpp"
-#include "naming/cli/load_report.hpp"
+#include "naming/load/load_report.hpp"
 #include "naming/load/load_run.hpp"
 #include "naming/workload/naming_workload.hpp"
 #include "naming/proxies/nm_context.hpp"
@@ -57,9 +58,9 @@ load::ProgressSink terminalProgress() {
     if (::isatty(STDERR_FILENO) == 0) return {};
     return [](const load::LoadProgress& p) {
         const long seconds = static_cast<long>(p.elapsed.count() / 1'000'000'000);
-        std::cerr << "\r\x1b[K" << seconds << " s  " << rateText(p.callsPerSecond) << "  p99 "
-                  << durationText(p.p99) << "  " << p.errors << (p.errors == 1 ? " error" : " errors")
-                  << std::flush;
+        std::cerr << "\r\x1b[K" << seconds << " s  " << load::rateText(p.callsPerSecond) << "  p99 "
+                  << load::durationText(p.p99) << "  " << p.errors
+                  << (p.errors == 1 ? " error" : " errors") << std::flush;
     };
 }
 
@@ -69,6 +70,17 @@ void failBeyondMaxErrors(CommandOutput& out, uint64_t errors, uint64_t allowed) 
     out.exitCode = CliExit::kSystem;
     out.failure = std::to_string(errors) + (errors == 1 ? " call" : " calls") +
                   " failed, more than --max-errors " + std::to_string(allowed);
+}
+
+// The report as the command prints it, every line escaped as appendLine does.
+CommandOutput loadReportOutput(const load::LoadReport& report) {
+    load::LoadReportText text = load::loadReportText(report);
+    CommandOutput out;
+    out.data = std::move(text.data);
+    for (const std::string& line : text.lines) appendLine(out.text, line);
+    out.quiet.emplace();
+    appendLine(*out.quiet, text.quietLine);
+    return out;
 }
 
 workload::LoadOperation operationOf(const std::string& text) {
@@ -97,14 +109,15 @@ CommandOutput loadCommand(CliSession& session, const LoadSettings& settings) {
     std::shared_ptr<c_NmContextExt> rootExt;
     if (work.operation == workload::LoadOperation::ResolveStr) rootExt = session.rootExt();
 
-    const check::InterruptGuard guard;
-    const auto stopAsked = [] { return check::InterruptGuard::caught() != 0; };
+    const harness::InterruptGuard guard;
+    const auto stopAsked = [] { return harness::InterruptGuard::caught() != 0; };
     workload::NamingWorkload workload(root, rootExt, work);
     if (!workload.scratchName().empty()) {
-        check::InterruptGuard::noteLeftBehind("quorvel-cli load: stopped at once; the scratch context " +
-                                       workload.scratchName() + " stays bound under the root");
+        harness::InterruptGuard::noteLeftBehind(
+            "quorvel-cli load: stopped at once; the scratch context " + workload.scratchName() +
+            " stays bound under the root");
     }
-    LoadReport report;
+    load::LoadReport report;
     report.servers.push_back({facts.host, facts.port, facts.giop});
     report.operation = settings.operation;
     report.threads = settings.threads;
@@ -139,38 +152,28 @@ CommandOutput loadCommand(CliSession& session, const LoadSettings& settings) {
 
     CommandOutput out = loadReportOutput(report);
     failBeyondMaxErrors(out, report.result.errors, settings.maxErrors);
-    if (!cleanupFailure.empty()) {
-        out.exitCode = CliExit::kSystem;
-        out.failure = "the scratch context " + workload.scratchName() +
-                      " could not be removed: " + cleanupFailure;
-        out.data["cleanup_failure"] = cleanupFailure;
-    }
-    if (const int signal = check::InterruptGuard::caught(); signal != 0) {
-        // As a shell reports a program ended by the signal, unless the
-        // scratch context stayed behind: that is the failure to report.
-        if (cleanupFailure.empty()) out.exitCode = 128 + signal;
-        out.failure =
-            "interrupted by " + check::signalName(signal) +
-            (workload.scratchName().empty()
-                 ? std::string()
-                 : std::string("; ") + (cleanupFailure.empty() ? "removed" : "could not remove") +
-                       " the scratch context " + workload.scratchName());
-        out.data["interrupted"] = check::signalName(signal);
-    }
-    out.data["exit_code"] = out.exitCode;
+    harness::RunEnding ending;
+    ending.scratchName = workload.scratchName();
+    ending.cleanupFailure = cleanupFailure;
+    ending.signal = harness::InterruptGuard::caught();
+    harness::endRun(ending, CliExit::kSystem, out.exitCode, out.failure, out.data);
     return out;
 }
 
 CommandOutput loadMergeCommand(const LoadSettings& settings) {
-    std::vector<LoadReport> reports;
+    std::vector<load::LoadReport> reports;
     for (const std::string& path : settings.merge) {
         std::ifstream file(path);
         if (!file) throw CliUsageError("--merge: cannot read " + path);
         const nlohmann::json document = nlohmann::json::parse(file, nullptr, false);
         if (document.is_discarded()) throw CliUsageError("--merge: " + path + " is no JSON");
-        reports.push_back(loadReportFromJson(document, path));
+        try {
+            reports.push_back(load::loadReportFromJson(document, path));
+        } catch (const load::LoadReportError& e) {
+            throw CliUsageError(e.what());
+        }
     }
-    const LoadReport merged = mergeLoadReports(reports);
+    const load::LoadReport merged = load::mergeLoadReports(reports);
     CommandOutput out = loadReportOutput(merged);
     failBeyondMaxErrors(out, merged.result.errors, settings.maxErrors);
     out.data["exit_code"] = out.exitCode;

@@ -16,7 +16,7 @@ CommandOutput toStringCommand(CliSession& session, const std::vector<std::string
     for (size_t i = 0; i + 1 < idsAndKinds.size(); i += 2) {
         components.push_back({idsAndKinds[i], idsAndKinds[i + 1]});
     }
-    const std::string text = requiredObject(root).toString(toNameSeq(components));
+    const std::string text = requiredObject(root).toString(nameOf(components));
     CommandOutput out;
     out.data["string"] = text;
     appendLine(out.text, text);
@@ -28,7 +28,7 @@ CommandOutput toNameCommand(CliSession& session, const std::string& stringName) 
     const auto name = requiredObject(root).toName(stringName);
     CommandOutput out;
     nlohmann::json components = nlohmann::json::array();
-    for (const NameText& component : fromNameSeq(requiredObject(name))) {
+    for (const NameText& component : componentsOf(&requiredObject(name))) {
         components.push_back({{"id", component.id}, {"kind", component.kind}});
         appendLine(out.text, "id=\"" + component.id + "\" kind=\"" + component.kind + "\"");
     }

@@ -5,6 +5,7 @@
 
 #include "naming/types/nm_name_component.hpp"
 #include "naming/types/nm_name_component_seq.hpp"
+#include "naming/types/nm_string_name.hpp"
 #include "orb/base/orb_globals.hpp"
 #include "naming/locate/required_object.hpp"
 
@@ -29,7 +30,6 @@ std::shared_ptr<c_NmNameComponentSeq> frmQuorvel::getNCs() {
         const auto rowIsEmpty = [this](const Row& row) {
             return field(row.id)->text().isEmpty() && field(row.kind)->text().isEmpty();
         };
-        auto name = std::make_shared<c_NmNameComponentSeq>();
         int32_t n = 3;
         if (rowIsEmpty(kRows[2])) {
             n = 2;
@@ -40,14 +40,12 @@ std::shared_ptr<c_NmNameComponentSeq> frmQuorvel::getNCs() {
         if (rowIsEmpty(kRows[0])) {
             n = 0;
         }
-        name->Length(n);
+        NmNameText components(static_cast<size_t>(n));
         for (int32_t index = n - 1; index >= 0; --index) {
-            auto component = std::make_shared<c_NmNameComponent>();
-            name->Item(index, component);
-            component->id = text(kRows[index].id);
-            component->kind = text(kRows[index].kind);
+            components[static_cast<size_t>(index)] = {text(kRows[index].id),
+                                                      text(kRows[index].kind)};
         }
-        return name;
+        return nameOf(components);
     } catch (...) {
         orb::OrbGlobals::instance().reraise("getNCs", "");
     }

@@ -74,6 +74,12 @@ struct LoadResult {
     bool stopped = false;  // ended early because stop() said so
 
     double callsPerSecond() const;
+    // Adds other, a run made at the same time (another worker's, another
+    // machine's): counts and lateness summed, histograms merged, the longer
+    // elapsed and the most late kept, the series added second by second
+    // (calls and errors only: percentiles of a second cannot be merged),
+    // stopped when either was.
+    void merge(const LoadResult& other);
 };
 
 class LoadEngine {

@@ -3,6 +3,7 @@
 #include "naming/load/second_collector.hpp"
 
 #include <algorithm>
+#include <utility>
 #include <limits>
 #include <thread>
 
@@ -207,11 +208,13 @@ LoadResult LoadRunner::result(SecondCollector& collector) const {
     collector.moveInto(result);
     std::optional<nanoseconds> lastEnd;
     for (const auto& tally : tallies_) {
-        const WorkerTotals totals = tally->totals();
-        for (const auto& [kind, count] : totals.errorsByKind) result.errorsByKind[kind] += count;
-        result.lateCalls += totals.lateCalls;
-        result.mostLate = std::max(result.mostLate, totals.mostLate);
-        result.totalLate += totals.totalLate;
+        WorkerTotals totals = tally->totals();
+        LoadResult worker;
+        worker.errorsByKind = std::move(totals.errorsByKind);
+        worker.lateCalls = totals.lateCalls;
+        worker.mostLate = totals.mostLate;
+        worker.totalLate = totals.totalLate;
+        result.merge(worker);
         if (totals.lastEnd) lastEnd = std::max(lastEnd.value_or(*totals.lastEnd), *totals.lastEnd);
     }
 

@@ -1,15 +1,12 @@
 #include "naming/workload/naming_workload.hpp"
 
-#include "naming/check/check_listing.hpp"
-#include "naming/check/check_names.hpp"
 #include "naming/proxies/m_nm_context.hpp"
-#include "naming/proxies/nm_binding_iterator.hpp"
-#include "naming/types/nm_binding_seq.hpp"
 #include "naming/proxies/nm_context.hpp"
 #include "naming/proxies/nm_context_ext.hpp"
+#include "naming/proxies/nm_listing_drain.hpp"
 #include "naming/types/nm_name_component_seq.hpp"
-#include "naming/check/scratch_context.hpp"
-#include "naming/check/unreachable_object.hpp"
+#include "naming/harness/scratch_context.hpp"
+#include "naming/harness/unreachable_object.hpp"
 #include "orb/api/orb_object_ref.hpp"
 #include "orb/base/orb_globals.hpp"
 #include "orb/base/orb_system_exception.hpp"
@@ -28,7 +25,7 @@ std::string objectId(size_t i) { return "obj-" + std::to_string(i); }
 NamingWorkload::NamingWorkload(std::shared_ptr<c_NmContext> root,
                                std::shared_ptr<c_NmContextExt> rootExt, WorkloadSettings settings)
     : root_(std::move(root)), rootExt_(std::move(rootExt)), settings_(std::move(settings)) {
-    if (needsScratch()) scratchName_ = check::scratchContextName("load");
+    if (needsScratch()) scratchName_ = harness::scratchContextName("load");
     threadNames_.resize(settings_.threads);
 }
 
@@ -44,7 +41,7 @@ std::string NamingWorkload::scratchName() const { return scratchName_; }
 bool NamingWorkload::setUp(const StopAsked& stop) {
     const LoadOperation op = settings_.operation;
     if (settings_.name) {
-        names_.push_back(check::componentsOf(settings_.name.get()));
+        names_.push_back(componentsOf(settings_.name.get()));
         stringNames_.push_back(settings_.nameText);
         if (op == LoadOperation::List) {
             listed_ = m_NmContext::narrow(root_->resolve(settings_.name));
@@ -58,17 +55,17 @@ bool NamingWorkload::setUp(const StopAsked& stop) {
 
     // Room for what bind-unbind may leave bound when the run ends between
     // a bind and its unbind.
-    scratch_ = std::make_unique<check::ScratchContext>(root_, scratchName_,
-                                                settings_.bindings + settings_.threads + 1);
-    object_ = check::unreachableObject(*root_->getObjRef()->core(), kObjectTypeId,
-                                "quorvel-load/" + scratchName_);
+    scratch_ = std::make_unique<harness::ScratchContext>(root_, scratchName_,
+                                                  settings_.bindings + settings_.threads + 1);
+    object_ = harness::unreachableObject(*root_->getObjRef()->core(), kObjectTypeId,
+                                         "quorvel-load/" + scratchName_);
 
     const bool bindsObjects = !settings_.name && op != LoadOperation::BindUnbind;
     if (!bindsObjects) return true;
     if (op == LoadOperation::List) listed_ = scratch_->context();
     for (size_t i = 0; i < settings_.bindings; ++i) {
         if (stop && stop()) return false;
-        scratch_->context()->bind(check::nameOf({objectId(i)}), object_);
+        scratch_->context()->bind(nameOf({objectId(i)}), object_);
         names_.push_back({{scratchName_, ""}, {objectId(i), ""}});
         std::string stringName = scratchName_;
         stringName += '/';
@@ -84,7 +81,7 @@ std::shared_ptr<c_NmNameComponentSeq> NamingWorkload::ownName(size_t thread, uin
     id += std::to_string(thread);
     id += '-';
     id += std::to_string(pair);
-    return check::nameOf({id});
+    return nameOf({id});
 }
 
 void NamingWorkload::resolveOne(size_t thread, uint64_t spread) {
@@ -96,9 +93,9 @@ void NamingWorkload::resolveOne(size_t thread, uint64_t spread) {
     // The thread's own name sequence, made once and filled in for each
     // call: no allocation on the way, and no sequence shared by threads.
     std::shared_ptr<c_NmNameComponentSeq>& own = threadNames_[thread];
-    const check::Components& components = names_[i];
+    const NmNameText& components = names_[i];
     if (!own || own->Length() != static_cast<int32_t>(components.size())) {
-        own = check::nameOf(components);
+        own = nameOf(components);
     } else {
         for (size_t j = 0; j < components.size(); ++j) {
             const std::shared_ptr<c_NmNameComponent> item = own->Item(static_cast<int32_t>(j));
@@ -110,27 +107,13 @@ void NamingWorkload::resolveOne(size_t thread, uint64_t spread) {
 }
 
 void NamingWorkload::listOnce() {
-    std::shared_ptr<c_NmBindingSeq> batch;
-    std::shared_ptr<c_NmBindingIterator> iterator;
-    listed_->list(kLoadListBatch, batch, iterator);
-    if (!iterator) return;
     // Drained and destroyed as any client should, also when a batch fails;
     // an iterator that never ends fails the call at the bound.
-    try {
-        size_t read = batch ? static_cast<size_t>(batch->Length()) : 0;
-        while (iterator->nextN(kLoadListBatch, batch) && batch && batch->Length() > 0) {
-            read += static_cast<size_t>(batch->Length());
-            if (read > kLoadListMostBindings) {
-                throwSystemException(orb::SystemExceptionKind::IMP_LIMIT, 0, orb::CompletionStatus::No,
-                                     "more than " + std::to_string(kLoadListMostBindings) +
-                                         " bindings in one listing");
-            }
-        }
-    } catch (...) {
-        check::destroyAfterFailure(*iterator);
-        throw;
-    }
-    iterator->destroy();
+    ListingDrain drain;
+    drain.howMany = kLoadListBatch;
+    drain.limit = kLoadListMostBindings;
+    drain.pastLimit = PastLimit::Fail;
+    drainListing(*listed_, drain, [](const c_NmBindingSeq*, bool) { return true; });
 }
 
 // Step 2k binds the thread's k-th name, step 2k+1 unbinds it again.

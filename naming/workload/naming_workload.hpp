@@ -5,7 +5,7 @@
 // takes it away again; nothing else on the server is touched.
 #pragma once
 
-#include "naming/check/check_names.hpp"
+#include "naming/types/nm_string_name.hpp"
 #include "naming/workload/load_operation.hpp"
 
 #include <cstdint>
@@ -19,9 +19,9 @@ class c_NmContext;
 class c_NmContextExt;
 class c_NmNameComponentSeq;
 }  // namespace quorvel::naming
-namespace quorvel::naming::check {
+namespace quorvel::naming::harness {
 class ScratchContext;
-}  // namespace quorvel::naming::check
+}  // namespace quorvel::naming::harness
 namespace quorvel::orb {
 class cOrbObject;
 }  // namespace quorvel::orb
@@ -86,11 +86,11 @@ private:
     std::shared_ptr<c_NmContext> root_;
     std::shared_ptr<c_NmContextExt> rootExt_;
     WorkloadSettings settings_;
-    std::unique_ptr<check::ScratchContext> scratch_;
+    std::unique_ptr<harness::ScratchContext> scratch_;
     std::string scratchName_;
     // What resolve and resolve-str ask for, in turn: the user's name or the
     // scratch context's objects, from the root.
-    std::vector<check::Components> names_;
+    std::vector<NmNameText> names_;
     // One name sequence a thread: writing a sequence records its bound in
     // it, so threads must not share one.
     std::vector<std::shared_ptr<c_NmNameComponentSeq>> threadNames_;

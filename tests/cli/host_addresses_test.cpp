@@ -1,7 +1,7 @@
 // The addresses of the hosts in `list -r`'s references: numeric hosts and
 // localhost without any lookup, names through the resolver once each and
 // for at most the deadline.
-#include "naming/cli/host_addresses.hpp"
+#include "naming/tree/host_addresses.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <future>
 #include <memory>
 
-using namespace quorvel::naming::cli;
+using namespace quorvel::naming::tree;
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "tests/support/expect_error.hpp"
 #include "naming/types/nm_name_component.hpp"
 #include "naming/types/nm_name_component_seq.hpp"
+#include "naming/types/nm_string_name.hpp"
 
 #include <gtest/gtest.h>
 
@@ -35,14 +36,10 @@ Components componentsOf(const c_NmNameComponentSeq& name) {
     return components;
 }
 
-std::shared_ptr<c_NmNameComponentSeq> nameOf(const Components& components) {
-    auto name = std::make_shared<c_NmNameComponentSeq>();
-    name->Length(int32_t(components.size()));
-    for (size_t i = 0; i < components.size(); ++i) {
-        name->Item(int32_t(i), std::make_shared<c_NmNameComponent>(
-                                   c_NmNameComponent{components[i].first, components[i].second}));
-    }
-    return name;
+std::shared_ptr<c_NmNameComponentSeq> toName(const Components& components) {
+    NmNameText parts;
+    for (const auto& [id, kind] : components) parts.emplace_back(id, kind);
+    return quorvel::naming::nameOf(parts);
 }
 
 // Rows 1 to 3, as (id, kind), as the fields show them.
@@ -124,7 +121,7 @@ TEST(NameFields, SetNCsShowsTheFirstThreeComponents) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         console.setName(kFilledRows);
-        const std::shared_ptr<c_NmNameComponentSeq> name = nameOf(c.name);
+        const std::shared_ptr<c_NmNameComponentSeq> name = toName(c.name);
         window.setNCs(name);
         EXPECT_EQ(shownRows(console), c.rows);
         EXPECT_EQ(componentsOf(*name), c.name);  // only read
@@ -143,7 +140,7 @@ TEST(NameFields, SetNCsFailures) {
         std::shared_ptr<c_NmNameComponentSeq> name;
         Components rows;
     };
-    const std::shared_ptr<c_NmNameComponentSeq> holed = nameOf({{"a", ""}, {"b", ""}});
+    const std::shared_ptr<c_NmNameComponentSeq> holed = toName({{"a", ""}, {"b", ""}});
     holed->Item(1, nullptr);
     const Case cases[] = {
         {"no name", nullptr, kFilledRows},

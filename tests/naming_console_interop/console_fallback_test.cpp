@@ -12,6 +12,7 @@
 #include "naming/proxies/nm_context.hpp"
 #include "naming/types/nm_name_component.hpp"
 #include "naming/types/nm_name_component_seq.hpp"
+#include "naming/types/nm_string_name.hpp"
 #include "orb/api/orb_core.hpp"
 #include "orb/base/orb_error.hpp"
 #include "orb/base/orb_globals.hpp"
@@ -85,12 +86,7 @@ protected:
     // What omniNames has under a one-component name: the type id, or the
     // repository id of the user exception it raises.
     std::string omniResolve(const std::string& id, const std::string& kind) {
-        auto name = std::make_shared<c_NmNameComponentSeq>();
-        name->Length(1);
-        auto component = std::make_shared<c_NmNameComponent>();
-        component->id = id;
-        component->kind = kind;
-        name->Item(0, component);
+        const auto name = nameOf({{id, kind}});
         std::string result;
         const auto raised = errorOf<OrbUserException>(
             [&] {

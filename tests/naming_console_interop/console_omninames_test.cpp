@@ -10,6 +10,7 @@
 #include "naming/proxies/nm_context.hpp"
 #include "naming/types/nm_name_component.hpp"
 #include "naming/types/nm_name_component_seq.hpp"
+#include "naming/types/nm_string_name.hpp"
 #include "naming/types/nm_repository_ids.hpp"
 #include "orb/api/orb_core.hpp"
 #include "orb/base/orb_error.hpp"
@@ -94,15 +95,9 @@ protected:
         return m_NmContext::narrow(proxyOrb_->stringToObject(omniNames().corbaloc()));
     }
     static std::shared_ptr<c_NmNameComponentSeq> nameOf(const Name& components) {
-        auto name = std::make_shared<c_NmNameComponentSeq>();
-        name->Length(static_cast<int32_t>(components.size()));
-        for (size_t i = 0; i < components.size(); ++i) {
-            auto component = std::make_shared<c_NmNameComponent>();
-            component->id = components[i].first;
-            component->kind = components[i].second;
-            name->Item(static_cast<int32_t>(i), component);
-        }
-        return name;
+        NmNameText parts;
+        for (const auto& [id, kind] : components) parts.emplace_back(id, kind);
+        return quorvel::naming::nameOf(parts);
     }
     // The type id of what omniNames has under name; the repository id of
     // the user exception when it raises one.

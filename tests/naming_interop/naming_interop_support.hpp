@@ -14,6 +14,7 @@
 #include "naming/proxies/nm_context.hpp"
 #include "naming/proxies/nm_context_ext.hpp"
 #include "naming/types/nm_name_component_seq.hpp"
+#include "naming/types/nm_string_name.hpp"
 #include "orb/api/orb_core.hpp"
 #include "orb/base/orb_error.hpp"
 #include "orb/base/orb_globals.hpp"
@@ -35,24 +36,11 @@ namespace naming_interop {
 
 inline constexpr const char* kContextExtId = "IDL:omg.org/CosNaming/NamingContextExt:1.0";
 
-struct Component {
-    std::string id;
-    std::string kind = "";
-};
-
+using Component = naming::NmComponentText;
 using Name = std::shared_ptr<naming::c_NmNameComponentSeq>;
 
 inline Name makeName(std::initializer_list<Component> components) {
-    auto name = std::make_shared<naming::c_NmNameComponentSeq>();
-    name->Length(static_cast<int32_t>(components.size()));
-    int32_t i = 0;
-    for (const Component& c : components) {
-        auto component = std::make_shared<naming::c_NmNameComponent>();
-        component->id = c.id;
-        component->kind = c.kind;
-        name->Item(i++, component);
-    }
-    return name;
+    return naming::nameOf(naming::NmNameText(components));
 }
 
 // "id|kind" per component, so that names compare as vectors.

@@ -7,6 +7,7 @@
 #include "tests/support/scripted_giop_server.hpp"
 
 #include "naming/types/nm_name_component_seq.hpp"
+#include "naming/types/nm_string_name.hpp"
 #include "orb/api/orb_core.hpp"
 #include "orb/base/orb_globals.hpp"
 #include "orb/base/orb_interfaces.hpp"
@@ -65,16 +66,9 @@ struct Cdr {
 };
 
 inline std::shared_ptr<naming::c_NmNameComponentSeq> makeName(NameParts parts) {
-    auto name = std::make_shared<naming::c_NmNameComponentSeq>();
-    name->Length(static_cast<int32_t>(parts.size()));
-    int32_t i = 0;
-    for (const auto& [id, kind] : parts) {
-        auto component = std::make_shared<naming::c_NmNameComponent>();
-        component->id = id;
-        component->kind = kind;
-        name->Item(i++, component);
-    }
-    return name;
+    naming::NmNameText components;
+    for (const auto& [id, kind] : parts) components.emplace_back(id, kind);
+    return naming::nameOf(components);
 }
 
 inline void writeName(orb::OrbStream& out, NameParts parts) {

@@ -8,6 +8,7 @@
 #include "naming/types/nm_binding_seq.hpp"
 #include "naming/types/nm_name_component.hpp"
 #include "naming/types/nm_name_component_seq.hpp"
+#include "naming/types/nm_string_name.hpp"
 #include "orb/cdr/orb_stream.hpp"
 
 #include <gtest/gtest.h>
@@ -46,12 +47,9 @@ TEST(NameComponent, TypeIdAndLabels) {
 }
 
 TEST(Name, TwoComponentsOnTheWire) {
-    c_NmNameComponentSeq name;
-    name.Length(2);
-    name.Item(0, component("a", "k"));
-    name.Item(1, component("bc", ""));
+    const std::shared_ptr<c_NmNameComponentSeq> name = nameOf({{"a", "k"}, {"bc", ""}});
     OrbStream out;
-    name.writeMe(out, 0);
+    name->writeMe(out, 0);
     // Each text is followed by its zero octet and the padding to 4.
     const Bytes pad2(2, 0), pad3(3, 0);
     EXPECT_EQ(out.bytes(),

@@ -9,6 +9,7 @@
 #include "naming/proxies/nm_context.hpp"
 #include "naming/proxies/nm_context_ext.hpp"
 #include "naming/types/nm_name_component_seq.hpp"
+#include "naming/types/nm_string_name.hpp"
 #include "tests/support/scripted_name_server.hpp"
 #include "orb/api/orb_core.hpp"
 #include "orb/base/orb_globals.hpp"
@@ -17,7 +18,6 @@
 
 using namespace quorvel::orb;
 using namespace quorvel::naming;
-using namespace quorvel::naming::check;
 using namespace quorvel::naming::load;
 using namespace quorvel::naming::workload;
 using namespace quorvel::test;
@@ -76,12 +76,7 @@ TEST_F(NamingWorkloadTest, UsersNameNeedsNoScratchContext) {
     WorkloadSettings settings;
     settings.threads = 4;
     settings.nameText = "missing";
-    auto name = std::make_shared<c_NmNameComponentSeq>();
-    name->Length(1);
-    auto component = std::make_shared<c_NmNameComponent>();
-    component->id = "missing";
-    name->Item(0, component);
-    settings.name = name;
+    settings.name = nameOf({"missing"});
     NamingWorkload workload(root_, rootExt_, settings);
     EXPECT_EQ(workload.scratchName(), "");
     ASSERT_TRUE(workload.setUp({}));
