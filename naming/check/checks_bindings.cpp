@@ -2,7 +2,7 @@
 #include "naming/check/check_functions.hpp"
 
 #include "naming/check/check_calls.hpp"
-#include "naming/check/check_listing.hpp"
+#include "naming/check/listing_mismatch.hpp"
 #include "naming/check/check_scope.hpp"
 #include "naming/proxies/m_nm_context.hpp"
 #include "naming/proxies/nm_context.hpp"

@@ -2,7 +2,7 @@
 #include "naming/check/check_functions.hpp"
 
 #include "naming/check/check_calls.hpp"
-#include "naming/check/check_listing.hpp"
+#include "naming/check/listing_mismatch.hpp"
 #include "naming/check/check_scope.hpp"
 #include "naming/types/nm_binding.hpp"
 #include "naming/proxies/nm_binding_iterator.hpp"

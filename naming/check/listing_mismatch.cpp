@@ -1,4 +1,4 @@
-#include "naming/check/check_listing.hpp"
+#include "naming/check/listing_mismatch.hpp"
 
 #include <cstddef>
 
