@@ -26,7 +26,7 @@ public:
     // their time points cannot be compared.
     static const Deadline& earlierOf(const Deadline& a, const Deadline& b);
 
-    bool bounded() const { return clock_ != nullptr; }
+    bool bounded() const { return at_ != OrbClock::time_point::max(); }
     // When it falls; time_point::max() when none.
     OrbClock::time_point at() const { return at_; }
     // What it was made from, for texts; 0 when none.
