@@ -48,7 +48,8 @@ std::shared_ptr<OrbObjectRef> resolveCorbaname(const std::shared_ptr<OrbCore>& c
                                                CorbanameUrl url) {
     auto context = OrbObjectRef::fromCorbaloc(core, runtime, std::move(url.context));
     if (url.stringName.empty()) return context;
-    const OrbCall call(runtime->settings().snapshot()->deadline);  // the reply is read under it too
+    // The reply is read under it too.
+    const OrbCall call(runtime->settings().snapshot()->deadline, runtime->clock());
     auto request = context->createRequest(kResolve, 0);
     request->argStream().writeString(url.stringName);
     if (request->invoke(true)) {

@@ -10,12 +10,14 @@
 
 namespace quorvel::orb {
 
-std::shared_ptr<OrbCore> OrbCore::create(OrbSettings settings) {
-    return std::shared_ptr<OrbCore>(new OrbCore(std::move(settings)));
+std::shared_ptr<OrbCore> OrbCore::create(OrbSettings settings,
+                                         std::shared_ptr<const OrbClock> clock) {
+    return std::shared_ptr<OrbCore>(new OrbCore(std::move(settings), std::move(clock)));
 }
 
-OrbCore::OrbCore(OrbSettings settings)
-    : runtime_(std::make_shared<OrbRuntime>(std::move(settings))) {}
+OrbCore::OrbCore(OrbSettings settings, std::shared_ptr<const OrbClock> clock)
+    : runtime_(std::make_shared<OrbRuntime>(std::move(settings),
+                                            clock ? std::move(clock) : OrbClock::steady())) {}
 
 OrbCore::~OrbCore() = default;
 

@@ -1,5 +1,6 @@
 // The ORB: turns object texts into objects, and owns what every call
-// shares (settings, the call deadline and the connections, in OrbRuntime).
+// shares (settings, the call deadline, the connections and the clock, in
+// OrbRuntime).
 // One ORB may be called from any number of threads at once.
 #pragma once
 
@@ -34,7 +35,10 @@ inline constexpr int32_t kLargestMessageMiB = -1;
 
 class OrbCore : public std::enable_shared_from_this<OrbCore> {
 public:
-    static std::shared_ptr<OrbCore> create(OrbSettings settings = {});
+    // clock: what the deadlines of its calls fall on; none, the steady
+    // clock (tests give a virtual one).
+    static std::shared_ptr<OrbCore> create(OrbSettings settings = {},
+                                           std::shared_ptr<const OrbClock> clock = nullptr);
     ~OrbCore();
 
     // "IOR:...", "corbaloc:..." or "corbaname:..." to an object. IOR and
@@ -51,7 +55,7 @@ public:
     const std::shared_ptr<OrbRuntime>& runtime() const { return runtime_; }
 
 private:
-    explicit OrbCore(OrbSettings settings);
+    OrbCore(OrbSettings settings, std::shared_ptr<const OrbClock> clock);
 
     std::shared_ptr<OrbRuntime> runtime_;
 };

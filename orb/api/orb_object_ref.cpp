@@ -113,7 +113,7 @@ void OrbObjectRef::checkType(const std::string& repositoryId, bool check, int32_
     if (!check) return;
     try {
         if (Derivations::instance().fits(typeId(), repositoryId)) return;
-        const OrbCall call(callBudget());
+        const OrbCall call(callBudget(), runtime_ ? runtime_->clock() : nullptr);
         auto request = createRequest("_is_a", 0);
         request->argStream().writeString(repositoryId);
         request->invoke(false);

@@ -158,11 +158,4 @@ void throwSystemException(SystemExceptionKind kind, uint32_t minor, CompletionSt
     throw OrbSystemException(kind, minor, completed, detail);
 }
 
-void throwDeadlinePassed(const std::string& stage, std::chrono::milliseconds budget,
-                         CompletionStatus completed) {
-    throwSystemException(SystemExceptionKind::TIMEOUT, 0, completed,
-                         stage + ": the call's deadline of " + std::to_string(budget.count()) +
-                             " ms has passed");
-}
-
 }  // namespace quorvel::orb

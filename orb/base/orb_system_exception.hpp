@@ -4,7 +4,6 @@
 
 #include "orb/base/orb_error.hpp"
 
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -118,9 +117,5 @@ int32_t systemExceptionNumber(SystemExceptionKind kind);
 // Throws OrbSystemException; the usual way library code raises.
 [[noreturn]] void throwSystemException(SystemExceptionKind kind, uint32_t minor,
                                        CompletionStatus completed, const std::string& detail);
-
-// The TIMEOUT of a call whose deadline of budget passed during stage.
-[[noreturn]] void throwDeadlinePassed(const std::string& stage, std::chrono::milliseconds budget,
-                                      CompletionStatus completed);
 
 }  // namespace quorvel::orb

@@ -96,8 +96,7 @@ void OrbStream::checkDeadline() const {
     constexpr uint32_t kReadsPerCheck = 256;
     if (++readsSinceDeadlineCheck_ < kReadsPerCheck) return;
     readsSinceDeadlineCheck_ = 0;
-    if (std::chrono::steady_clock::now() < deadline_) return;
-    throwDeadlinePassed("decoding the reply", deadlineBudget_, CompletionStatus::Yes);
+    if (deadline_.expired()) deadline_.raisePassed("decoding the reply", CompletionStatus::Yes);
 }
 
 std::vector<uint8_t>& OrbStreamSource::bytesOf(OrbStream& stream) { return stream.bytes_; }
@@ -145,7 +144,7 @@ void OrbStream::receiveAll() {
 }
 
 void OrbStream::need(size_t count, const char* what) {
-    if (deadline_ != std::chrono::steady_clock::time_point::max()) checkDeadline();
+    if (deadline_.bounded()) checkDeadline();
     if (count > remaining() && !fill(count)) {
         const size_t left = remaining();
         throwSystemException(SystemExceptionKind::MARSHAL, OrbMinor::kTruncated,

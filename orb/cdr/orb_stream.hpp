@@ -3,7 +3,8 @@
 // honours either byte order, writing uses the machine's own order.
 #pragma once
 
-#include <chrono>
+#include "orb/base/orb_deadline.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -173,11 +174,7 @@ public:
 
     // Reading a reply under its call's deadline: once that has passed, a
     // read raises TIMEOUT. Looked at every few reads, so it costs little.
-    void setDeadline(std::chrono::steady_clock::time_point deadline,
-                     std::chrono::milliseconds budget) {
-        deadline_ = deadline;
-        deadlineBudget_ = budget;
-    }
+    void setDeadline(Deadline deadline) { deadline_ = std::move(deadline); }
 
     // The ORB that object references read from this stream belong to.
     const std::shared_ptr<OrbCore>& core() const { return core_; }
@@ -235,8 +232,7 @@ private:
     CharCodeSet codeSet_ = CharCodeSet::Latin1;
     std::vector<AlignMark> marks_;
     std::vector<Segment> segments_;
-    std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
-    std::chrono::milliseconds deadlineBudget_{0};
+    Deadline deadline_;
     mutable uint32_t readsSinceDeadlineCheck_ = 0;
     mutable size_t segmentCursor_ = 0;  // segment of the last lookup
     SourceSlot source_;

@@ -35,7 +35,7 @@ std::optional<GiopInvocation::Attempt> GiopInvocation::connect(const InvocationT
             call_.checkDeadline("\"" + operation_ + "\"", CompletionStatus::No);
             return Attempt{runtime_.connections().lease(address.endpoint, args_.charCodeSet(),
                                                         settings_.connectionsPerEndpoint,
-                                                        call_.deadline(), call_.budget(), fresh),
+                                                        call_.deadline(), fresh),
                            address};
         } catch (const OrbSystemException& failure) {
             // An address that cannot be reached: the next may answer. A
@@ -87,7 +87,7 @@ std::optional<GiopInvocation::Reply> GiopInvocation::exchange(
     }
     const bool reused = connection.reused();
     try {
-        connection.send(bytes, call_.deadline(), call_.budget());
+        connection.send(bytes, call_.deadline());
     } catch (const OrbSystemException& error) {
         // A reused connection whose peer went away: nothing was taken.
         if (reused && error.kind() == SystemExceptionKind::COMM_FAILURE) return std::nullopt;
@@ -102,16 +102,16 @@ std::optional<GiopInvocation::Reply> GiopInvocation::exchange(
             std::make_unique<GiopAssembler>(connection.maxMessageSize, connection.endpointText());
         // A reused connection whose peer closed it before any octet of a
         // reply came did not take the request, whenever the close is seen.
-        std::optional<ReceivedMessage> head = connection.receiveHead(
-            *assembler, call_.deadline(), call_.budget(), reused && stray == 0);
+        std::optional<ReceivedMessage> head =
+            connection.receiveHead(*assembler, call_.deadline(), reused && stray == 0);
         if (!head) return std::nullopt;
         const giop::MessageHeader received = head->header;
         OrbStream body = std::move(*head).stream();
         ReplyFeed* feed = nullptr;
         if (assembler->receiving()) {
             // The rest of a fragmented reply is read as decoding needs it.
-            auto source = std::make_unique<ReplyFeed>(connection, std::move(assembler),
-                                                      call_.deadline(), call_.budget());
+            auto source =
+                std::make_unique<ReplyFeed>(connection, std::move(assembler), call_.deadline());
             feed = source.get();
             body.setSource(std::move(source));
         }
@@ -149,8 +149,7 @@ void GiopInvocation::logReply(const std::string& endpoint, const giop::RequestMe
                               uint32_t status) const {
     OrbLog& log = OrbGlobals::instance().log();
     if (!log.active()) return;
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
-        OrbCall::Clock::now() - call_.started());
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(call_.elapsed());
     log.line(
         endpoint + " GIOP 1." + std::to_string(message.minor) + " id " +
         std::to_string(message.requestId) + " " + operation_ + " " +
@@ -211,7 +210,7 @@ GiopInvocation::Outcome GiopInvocation::run() {
 
         OrbStream& reply = received->body;
         reply.setCharCodeSet(received->charCodeSet);
-        reply.setDeadline(call_.deadline(), call_.budget());
+        reply.setDeadline(call_.deadline());
         const giop::ReplyHeader header = received->header;
         logReply(endpoint, message, header.status);
 

@@ -13,15 +13,12 @@ thread_local std::vector<const OrbCall*> underWay;
 
 }  // namespace
 
-OrbCall::OrbCall(std::chrono::milliseconds budget)
-    : started_(Clock::now()),
-      deadline_(budget.count() > 0 ? started_ + budget : Clock::time_point::max()),
-      budget_(budget) {
+OrbCall::OrbCall(std::chrono::milliseconds budget, std::shared_ptr<const OrbClock> clock)
+    : clock_(clock ? std::move(clock) : OrbClock::steady()),
+      started_(clock_->now()),
+      deadline_(Deadline::after(budget, clock_)) {
     for (const OrbCall* outer : underWay) {
-        if (outer->deadline_ < deadline_) {
-            deadline_ = outer->deadline_;
-            budget_ = outer->budget_;
-        }
+        deadline_ = Deadline::earlierOf(deadline_, outer->deadline_);
     }
     underWay.push_back(this);
 }
@@ -32,8 +29,7 @@ OrbCall::~OrbCall() {
 }
 
 void OrbCall::checkDeadline(const std::string& stage, CompletionStatus completed) const {
-    if (!expired()) return;
-    throwDeadlinePassed(stage, budget_, completed);
+    if (expired()) deadline_.raisePassed(stage, completed);
 }
 
 }  // namespace quorvel::orb

@@ -11,37 +11,42 @@
 // object kept alive after its call ended.
 #pragma once
 
+#include "orb/base/orb_clock.hpp"
+#include "orb/base/orb_deadline.hpp"
 #include "orb/base/orb_system_exception.hpp"
 
 #include <chrono>
+#include <memory>
 #include <string>
 
 namespace quorvel::orb {
 
 class OrbCall {
 public:
-    using Clock = std::chrono::steady_clock;
-
-    // budget 0: no deadline of its own.
-    explicit OrbCall(std::chrono::milliseconds budget);
+    // budget 0: no deadline of its own. The deadline falls on clock (the
+    // ORB's; none: the steady clock). An outer call on another clock
+    // bounds it only when it has no deadline of its own: time points of
+    // two clocks cannot be compared.
+    explicit OrbCall(std::chrono::milliseconds budget,
+                     std::shared_ptr<const OrbClock> clock = nullptr);
     ~OrbCall();
     OrbCall(const OrbCall&) = delete;
     OrbCall& operator=(const OrbCall&) = delete;
 
-    Clock::time_point started() const { return started_; }
-    // The earliest deadline of this call and the calls it is nested in;
-    // time_point::max() when none has one.
-    Clock::time_point deadline() const { return deadline_; }
-    // The budget of the call whose deadline holds, for messages.
-    std::chrono::milliseconds budget() const { return budget_; }
-    bool expired() const { return deadline_ != Clock::time_point::max() && Clock::now() >= deadline_; }
+    // Time since the call began, on its clock.
+    OrbClock::duration elapsed() const { return clock_->now() - started_; }
+    // The earliest deadline of this call and the calls it is nested in,
+    // with the budget of the call whose deadline holds; none when none has
+    // one.
+    const Deadline& deadline() const { return deadline_; }
+    bool expired() const { return deadline_.expired(); }
     // Past the deadline: raises TIMEOUT naming what was under way.
     void checkDeadline(const std::string& stage, CompletionStatus completed) const;
 
 private:
-    Clock::time_point started_;
-    Clock::time_point deadline_;
-    std::chrono::milliseconds budget_;
+    std::shared_ptr<const OrbClock> clock_;
+    OrbClock::time_point started_;
+    Deadline deadline_;
 };
 
 }  // namespace quorvel::orb

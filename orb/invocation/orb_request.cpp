@@ -40,7 +40,7 @@ bool OrbRequest::invoke(bool userExceptions) {
     try {
         reply_.reset();
         const std::shared_ptr<const OrbSettings> settings = runtime_->settings().snapshot();
-        const OrbCall call(settings->deadline);
+        const OrbCall call(settings->deadline, runtime_->clock());
         GiopInvocation::Outcome outcome =
             GiopInvocation(*runtime_, *settings, *target_, operation_, args_, call).run();
         outcome.reply.setCore(core_);

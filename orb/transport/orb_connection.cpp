@@ -22,10 +22,6 @@ constexpr size_t kReadChunk = size_t{64} * 1024;
 constexpr std::chrono::milliseconds kBlockingSlice{100};
 constexpr std::chrono::milliseconds kSliceSlack{20};
 
-std::string millisText(std::chrono::milliseconds budget) {
-    return std::to_string(budget.count()) + " ms";
-}
-
 }  // namespace
 
 // A host from a peer's reference is wire text.
@@ -40,13 +36,15 @@ Connection::Connection(IiopEndpoint endpoint)
 
 Connection::~Connection() { close(); }
 
-bool Connection::runUntil(const bool& done, Clock::time_point deadline) {
+bool Connection::runUntil(const bool& done, const Deadline& deadline) {
     io_.restart();
     while (!done) {
-        if (deadline == Clock::time_point::max()) {
+        if (!deadline.bounded()) {
             io_.run_one();
-        } else if (io_.run_one_until(deadline) == 0 && !done && Clock::now() >= deadline) {
+        } else if (deadline.expired()) {
             return false;
+        } else {
+            io_.run_one_for(deadline.remaining());
         }
     }
     return true;
@@ -60,10 +58,9 @@ void Connection::close() {
     socket_.close(ignored);
 }
 
-void Connection::failTimedOut(std::chrono::milliseconds budget) {
+void Connection::failTimedOut(const Deadline& deadline) {
     close();
-    throwSystemException(SystemExceptionKind::TIMEOUT, 0, CompletionStatus::Maybe,
-                         "no reply from " + endpointText() + " within " + millisText(budget));
+    deadline.raiseNoReply(endpointText());
 }
 
 void Connection::failBroken(const asio::error_code& error) {
@@ -77,7 +74,7 @@ void Connection::failBroken(const asio::error_code& error) {
                                       " failed: " + error.message());
 }
 
-void Connection::connect(Clock::time_point deadline, std::chrono::milliseconds budget) {
+void Connection::connect(const Deadline& deadline) {
     bool done = false;
     asio::error_code error;
     std::vector<asio::ip::tcp::endpoint> endpoints;
@@ -100,11 +97,8 @@ void Connection::connect(Clock::time_point deadline, std::chrono::milliseconds b
                                });
         if (!runUntil(done, deadline)) {
             resolver.cancel();
-            runUntil(done, Clock::time_point::max());
-            throwSystemException(SystemExceptionKind::TRANSIENT, OrbMinor::kConnectFailed,
-                                 CompletionStatus::No,
-                                 "could not resolve the host name of " + endpointText() +
-                                     " within " + millisText(budget));
+            runUntil(done, Deadline());
+            deadline.raiseNotConnected("could not resolve the host name of " + endpointText());
         }
         if (error) {
             throwSystemException(SystemExceptionKind::TRANSIENT, OrbMinor::kConnectFailed,
@@ -122,11 +116,8 @@ void Connection::connect(Clock::time_point deadline, std::chrono::milliseconds b
                         });
     if (!runUntil(done, deadline)) {
         close();
-        runUntil(done, Clock::time_point::max());
-        throwSystemException(SystemExceptionKind::TRANSIENT, OrbMinor::kConnectFailed,
-                             CompletionStatus::No,
-                             "could not connect to " + endpointText() + " within " +
-                                 millisText(budget));
+        runUntil(done, Deadline());
+        deadline.raiseNotConnected("could not connect to " + endpointText());
     }
     if (error) {
         close();
@@ -148,8 +139,7 @@ void Connection::connect(Clock::time_point deadline, std::chrono::milliseconds b
                                   sizeof slice) == 0;
 }
 
-void Connection::send(const std::vector<uint8_t>& message, Clock::time_point deadline,
-                      std::chrono::milliseconds budget) {
+void Connection::send(const std::vector<uint8_t>& message, const Deadline& deadline) {
     const uint8_t* data = message.data();
     size_t left = message.size();
     while (left > 0) {
@@ -163,21 +153,21 @@ void Connection::send(const std::vector<uint8_t>& message, Clock::time_point dea
         const int error = sent < 0 ? errno : EPIPE;
         if (error == EINTR) continue;
         if (error == EAGAIN || error == EWOULDBLOCK) {
-            awaitReady(POLLOUT, deadline, budget);
+            awaitReady(POLLOUT, deadline);
             continue;
         }
         failBroken(asio::error_code(error, asio::error::get_system_category()));
     }
 }
 
-void Connection::awaitReady(short events, Clock::time_point deadline,
-                            std::chrono::milliseconds budget) {
+void Connection::awaitReady(short events, const Deadline& deadline) {
     for (;;) {
         timespec wait{};
         timespec* timeout = nullptr;
-        if (deadline != Clock::time_point::max()) {
-            const auto left = deadline - Clock::now();
-            if (left <= Clock::duration::zero()) failTimedOut(budget);
+        if (deadline.bounded()) {
+            // The time left on the deadline's clock.
+            const auto left = deadline.remaining();
+            if (left <= OrbClock::duration::zero()) failTimedOut(deadline);
             const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
             wait.tv_sec = static_cast<time_t>(nanos / 1'000'000'000);
             wait.tv_nsec = static_cast<long>(nanos % 1'000'000'000);
@@ -192,13 +182,12 @@ void Connection::awaitReady(short events, Clock::time_point deadline,
     }
 }
 
-bool Connection::readSome(Clock::time_point deadline, std::chrono::milliseconds budget) {
+bool Connection::readSome(const Deadline& deadline) {
     if (in_.empty()) in_.resize(kReadChunk);
     for (;;) {
         // While the deadline is far, the receive itself waits (for at most
         // the socket's slice); near it, readiness is awaited exactly.
-        const bool far = blockingSlice_ && (deadline == Clock::time_point::max() ||
-                                            deadline - Clock::now() > kBlockingSlice + kSliceSlack);
+        const bool far = blockingSlice_ && deadline.remaining() > kBlockingSlice + kSliceSlack;
         const ssize_t got =
             ::recv(socket_.native_handle(), in_.data(), in_.size(), far ? 0 : MSG_DONTWAIT);
         if (got > 0) {
@@ -212,7 +201,7 @@ bool Connection::readSome(Clock::time_point deadline, std::chrono::milliseconds 
         if (error == EINTR) continue;
         if (error == ECONNRESET) return false;
         if (error == EAGAIN || error == EWOULDBLOCK) {
-            if (!far) awaitReady(POLLIN, deadline, budget);
+            if (!far) awaitReady(POLLIN, deadline);
             continue;
         }
         failBroken(asio::error_code(error, asio::error::get_system_category()));
@@ -245,12 +234,11 @@ void Connection::failIfInterrupted(const GiopAssembler& assembler) const {
 }
 
 std::optional<ReceivedMessage> Connection::receiveHead(GiopAssembler& assembler,
-                                                       Clock::time_point deadline,
-                                                       std::chrono::milliseconds budget,
+                                                       const Deadline& deadline,
                                                        bool unanswered) {
     try {
         while (!assembler.headReady()) {
-            if (!octetsPending() && !readSome(deadline, budget)) {
+            if (!octetsPending() && !readSome(deadline)) {
                 if (unanswered && !assembler.started()) {
                     close();
                     return std::nullopt;
@@ -268,10 +256,9 @@ std::optional<ReceivedMessage> Connection::receiveHead(GiopAssembler& assembler,
 }
 
 void Connection::receiveMore(GiopAssembler& assembler, std::vector<uint8_t>& bytes,
-                             size_t offset, Clock::time_point deadline,
-                             std::chrono::milliseconds budget) {
+                             size_t offset, const Deadline& deadline) {
     try {
-        if (!octetsPending() && !readSome(deadline, budget)) failBroken(asio::error::eof);
+        if (!octetsPending() && !readSome(deadline)) failBroken(asio::error::eof);
         inStart_ +=
             assembler.feedMore(bytes, offset, in_.data() + inStart_, inEnd_ - inStart_);
         failIfInterrupted(assembler);

@@ -3,6 +3,7 @@
 // holds no lock of its own.
 #pragma once
 
+#include "orb/base/orb_deadline.hpp"
 #include "orb/transport/giop_assembler.hpp"
 #include "orb/giop/giop_message.hpp"
 #include "orb/giop/orb_ior.hpp"
@@ -30,6 +31,8 @@ std::string endpointTextOf(const IiopEndpoint& endpoint);
 // readiness is awaited with the exact time left.
 class Connection {
 public:
+    // Of the look before reuse (lastReceived), which is about the real
+    // socket; deadlines fall on the clock they carry.
     using Clock = std::chrono::steady_clock;
 
     explicit Connection(IiopEndpoint endpoint);
@@ -37,24 +40,22 @@ public:
 
     // Resolves the host and connects. A refused connection, a host that
     // does not resolve or the deadline passing raise TRANSIENT.
-    void connect(Clock::time_point deadline, std::chrono::milliseconds budget);
+    void connect(const Deadline& deadline);
     // Past the deadline: TIMEOUT; a broken connection: COMM_FAILURE. Either
     // way the connection is closed.
-    void send(const std::vector<uint8_t>& message, Clock::time_point deadline,
-              std::chrono::milliseconds budget);
+    void send(const std::vector<uint8_t>& message, const Deadline& deadline);
     // The next message; of a fragmented reply only as much as takeHead
     // gives, the rest coming through receiveMore. None when unanswered is
     // true and the peer closed (or reset) the connection before sending
     // any octet: the connection is then closed.
-    std::optional<ReceivedMessage> receiveHead(GiopAssembler& assembler,
-                                               Clock::time_point deadline,
-                                               std::chrono::milliseconds budget, bool unanswered);
+    std::optional<ReceivedMessage> receiveHead(GiopAssembler& assembler, const Deadline& deadline,
+                                               bool unanswered);
     // Feeds what comes next of the message that assembler holds, fragment
     // data going to the end of bytes (whose first octet stands at offset).
     // A CloseConnection or MessageError in place of a fragment raises
     // COMM_FAILURE (completed MAYBE).
     void receiveMore(GiopAssembler& assembler, std::vector<uint8_t>& bytes, size_t offset,
-                     Clock::time_point deadline, std::chrono::milliseconds budget);
+                     const Deadline& deadline);
     void close();
     // A look without waiting: true when the peer has closed the connection
     // or it failed. Pending octets count as alive.
@@ -78,18 +79,18 @@ public:
 
 private:
     // Runs the io_context until done or the deadline; false on timeout.
-    bool runUntil(const bool& done, Clock::time_point deadline);
+    bool runUntil(const bool& done, const Deadline& deadline);
     // Receives what the socket has (at least one octet) into in_; false
     // when the peer closed or reset the connection instead.
-    bool readSome(Clock::time_point deadline, std::chrono::milliseconds budget);
+    bool readSome(const Deadline& deadline);
     // Waits until the socket is ready for events or the deadline passes
     // (TIMEOUT).
-    void awaitReady(short events, Clock::time_point deadline, std::chrono::milliseconds budget);
+    void awaitReady(short events, const Deadline& deadline);
     bool octetsPending() const { return inStart_ < inEnd_; }
     // A CloseConnection or MessageError in place of a fragment of the
     // reply: COMM_FAILURE, completed MAYBE.
     void failIfInterrupted(const GiopAssembler& assembler) const;
-    [[noreturn]] void failTimedOut(std::chrono::milliseconds budget);
+    [[noreturn]] void failTimedOut(const Deadline& deadline);
     [[noreturn]] void failBroken(const asio::error_code& error);
 
     // Its own, for resolving and connecting: calls on other threads

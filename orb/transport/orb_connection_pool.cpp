@@ -55,8 +55,7 @@ std::shared_ptr<ConnectionPool> ConnectionPool::create() {
 }
 
 ConnectionLease ConnectionPool::lease(const IiopEndpoint& endpoint, CharCodeSet codeSet,
-                                      size_t most, Clock::time_point deadline,
-                                      std::chrono::milliseconds budget, bool fresh) {
+                                      size_t most, const Deadline& deadline, bool fresh) {
     const Key key{endpoint.host, endpoint.port, codeSet};
     std::unique_lock lock(mutex_);
     Slot& slot = slots_[key];
@@ -81,13 +80,19 @@ ConnectionLease ConnectionPool::lease(const IiopEndpoint& endpoint, CharCodeSet 
         Waiter& waiter = *shared;
         slot.waiters.push_back(shared);
         const auto handed = [&] { return waiter.handed; };
-        if (deadline == Clock::time_point::max()) {
+        if (!deadline.bounded()) {
             waiter.ready.wait(lock, handed);
-        } else if (!waiter.ready.wait_until(lock, deadline, handed)) {
-            std::erase(slot.waiters, shared);
-            throwDeadlinePassed("all " + std::to_string(most) + " connections to " +
-                                    endpointTextOf(endpoint) + " were in use",
-                                budget, CompletionStatus::No);
+        } else {
+            // The time left is measured on the deadline's clock.
+            while (!handed()) {
+                if (deadline.expired()) {
+                    std::erase(slot.waiters, shared);
+                    deadline.raisePassed("all " + std::to_string(most) + " connections to " +
+                                             endpointTextOf(endpoint) + " were in use",
+                                         CompletionStatus::No);
+                }
+                waiter.ready.wait_for(lock, deadline.remaining());
+            }
         }
         taken = std::move(waiter.connection);  // none: a place to connect anew
         if (taken && fresh) {
@@ -104,7 +109,7 @@ ConnectionLease ConnectionPool::lease(const IiopEndpoint& endpoint, CharCodeSet 
     try {
         try {
             connection = std::make_shared<Connection>(endpoint);
-            connection->connect(deadline, budget);
+            connection->connect(deadline);
         } catch (const OrbError&) {
             throw;
         } catch (const std::exception& error) {

@@ -45,8 +45,7 @@ public:
     // the bound is reached: for a request that a reused connection lost.
     // Connecting raises what Connection::connect raises.
     ConnectionLease lease(const IiopEndpoint& endpoint, CharCodeSet codeSet, size_t most,
-                          Clock::time_point deadline, std::chrono::milliseconds budget,
-                          bool fresh = false);
+                          const Deadline& deadline, bool fresh = false);
 
 private:
     friend class ConnectionLease;

@@ -3,11 +3,8 @@
 namespace quorvel::orb {
 
 ReplyFeed::ReplyFeed(Connection& connection, std::unique_ptr<GiopAssembler> assembler,
-                     Connection::Clock::time_point deadline, std::chrono::milliseconds budget)
-    : connection_(connection),
-      assembler_(std::move(assembler)),
-      deadline_(deadline),
-      budget_(budget) {}
+                     Deadline deadline)
+    : connection_(connection), assembler_(std::move(assembler)), deadline_(std::move(deadline)) {}
 
 ReplyFeed::~ReplyFeed() {
     // Closed before the lease ends, so that no other call takes it with
@@ -22,7 +19,7 @@ void ReplyFeed::adopt(ConnectionLease lease) {
 }
 
 bool ReplyFeed::pull(OrbStream& stream) {
-    connection_.receiveMore(*assembler_, bytesOf(stream), droppedOf(stream), deadline_, budget_);
+    connection_.receiveMore(*assembler_, bytesOf(stream), droppedOf(stream), deadline_);
     for (const auto& [start, base] : assembler_->takeSegments()) {
         stream.addAlignmentSegment(start, base);
     }

@@ -5,11 +5,11 @@
 // rest of it would still come.
 #pragma once
 
+#include "orb/base/orb_deadline.hpp"
 #include "orb/cdr/orb_stream.hpp"
 #include "orb/transport/giop_assembler.hpp"
 #include "orb/transport/orb_connection_pool.hpp"
 
-#include <chrono>
 #include <memory>
 
 namespace quorvel::orb {
@@ -18,7 +18,7 @@ class ReplyFeed : public OrbStreamSource {
 public:
     // connection is leased by the caller until adopt.
     ReplyFeed(Connection& connection, std::unique_ptr<GiopAssembler> assembler,
-              Connection::Clock::time_point deadline, std::chrono::milliseconds budget);
+              Deadline deadline);
     ~ReplyFeed() override;
     ReplyFeed(const ReplyFeed&) = delete;
     ReplyFeed& operator=(const ReplyFeed&) = delete;
@@ -34,8 +34,7 @@ private:
     Connection& connection_;
     ConnectionLease lease_;
     std::unique_ptr<GiopAssembler> assembler_;
-    Connection::Clock::time_point deadline_;
-    std::chrono::milliseconds budget_;
+    const Deadline deadline_;
 };
 
 }  // namespace quorvel::orb

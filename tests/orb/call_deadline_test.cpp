@@ -1,8 +1,10 @@
 // One deadline per user-level call: nested calls take the earlier one, and
 // reading the reply counts as part of the call; a call is a scope on its
-// own thread.
+// own thread. What the deadlines decide is checked on a virtual clock; a
+// silent peer cut off by an outer deadline, on the real one.
 #include "tests/support/expect_error.hpp"
 #include "tests/support/scripted_giop_server.hpp"
+#include "tests/support/virtual_orb_clock.hpp"
 
 #include "orb/invocation/orb_call.hpp"
 #include "orb/api/orb_core.hpp"
@@ -25,32 +27,65 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-std::shared_ptr<OrbCore> coreWith(std::chrono::milliseconds deadline) {
+std::shared_ptr<OrbCore> coreWith(std::chrono::milliseconds deadline,
+                                  std::shared_ptr<const OrbClock> clock = nullptr) {
     OrbSettings settings;
     settings.deadline = deadline;
-    return OrbCore::create(settings);
+    return OrbCore::create(settings, std::move(clock));
 }
 
 TEST(CallDeadline, NestedCallsTakeTheEarlierDeadline) {
-    EXPECT_EQ(OrbCall(0ms).deadline(), Clock::time_point::max()) << "no deadline";
-    auto outer = std::make_unique<OrbCall>(200ms);
+    const auto clock = std::make_shared<VirtualOrbClock>();
+    const auto t0 = VirtualOrbClock::kEpoch;
+    EXPECT_FALSE(OrbCall(0ms, clock).deadline().bounded()) << "no deadline";
+    auto outer = std::make_unique<OrbCall>(200ms, clock);
+    EXPECT_EQ(outer->deadline().at(), t0 + 200ms);
+    clock->advance(100ms);
     {
-        const OrbCall longer(5000ms);
-        EXPECT_EQ(longer.deadline(), outer->deadline());
-        EXPECT_EQ(longer.budget(), 200ms) << "messages name the budget that holds";
-        const OrbCall none(0ms);
-        EXPECT_EQ(none.deadline(), outer->deadline());
-        const OrbCall shorter(50ms);
-        EXPECT_LT(shorter.deadline(), outer->deadline());
-        EXPECT_EQ(shorter.budget(), 50ms);
+        const OrbCall longer(5000ms, clock);
+        EXPECT_EQ(longer.deadline().at(), t0 + 200ms);
+        EXPECT_EQ(longer.deadline().budget(), 200ms) << "messages name the budget that holds";
+        const OrbCall none(0ms, clock);
+        EXPECT_EQ(none.deadline().at(), t0 + 200ms);
+        const OrbCall shorter(50ms, clock);
+        EXPECT_EQ(shorter.deadline().at(), t0 + 150ms);
+        EXPECT_EQ(shorter.deadline().budget(), 50ms);
+        const OrbCall sameTime(100ms, clock);
+        EXPECT_EQ(sameTime.deadline().budget(), 50ms) << "the earlier of two that fall together";
+        // A call on the real clock cannot be compared with the virtual
+        // ones around it: it keeps its own.
+        const OrbCall real(5000ms);
+        EXPECT_EQ(real.deadline().budget(), 5000ms);
     }
     // Calls may end out of order: one begun within another keeps the
     // deadline it got, and a call that is gone no longer counts.
-    auto second = std::make_unique<OrbCall>(5000ms);
+    auto second = std::make_unique<OrbCall>(5000ms, clock);
+    EXPECT_EQ(second->deadline().at(), t0 + 200ms);
     outer.reset();
-    EXPECT_EQ(OrbCall(5000ms).deadline(), second->deadline());
+    EXPECT_EQ(OrbCall(5000ms, clock).deadline().at(), t0 + 200ms);
     second.reset();
-    EXPECT_EQ(OrbCall(0ms).deadline(), Clock::time_point::max());
+    EXPECT_FALSE(OrbCall(0ms, clock).deadline().bounded());
+    EXPECT_EQ(OrbCall(5000ms, clock).deadline().at(), t0 + 100ms + 5000ms);
+}
+
+// A call whose deadline passed before it could begin fails before any
+// octet goes out, naming the operation and the budget that held.
+TEST(CallDeadline, APassedDeadlineFailsBeforeAnyConnection) {
+    ScriptedGiopServer server;
+    const auto clock = std::make_shared<VirtualOrbClock>();
+    auto ref = coreWith(5000ms, clock)->stringToObject(server.corbaloc("k"))->getObjRef();
+    const OrbCall outer(100ms, clock);
+    clock->advance(100ms);
+    const auto error = errorOf([&] { ref->createRequest("op", 0)->invoke(true); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), SystemExceptionKind::TIMEOUT);
+    EXPECT_EQ(error->minor(), 0u);
+    EXPECT_EQ(error->completed(), CompletionStatus::No);
+    EXPECT_NE(error->description().find(
+                  ", completed NO, \"op\": the call's deadline of 100 ms has passed"),
+              std::string::npos)
+        << error->description();
+    EXPECT_EQ(server.connectionCount(), 0) << "a connection was made past the deadline";
 }
 
 // A reply read after the call's deadline raises TIMEOUT part-way.
@@ -60,17 +95,23 @@ TEST(CallDeadline, DecodingTheReplyCountsTowardsTheDeadline) {
     server.enqueue(ScriptedReply::noException([](OrbStream& out) {
         for (int i = 0; i < kStrings; ++i) out.writeString("s");
     }));
-    auto ref = coreWith(300ms)->stringToObject(server.corbaloc("k"))->getObjRef();
+    const auto clock = std::make_shared<VirtualOrbClock>();
+    auto ref = coreWith(300ms, clock)->stringToObject(server.corbaloc("k"))->getObjRef();
     auto request = ref->createRequest("op", 0);
     ASSERT_FALSE(request->invoke(true));
-    std::this_thread::sleep_for(350ms);
-    int read = 0;
+    request->replyStream().readString();  // within the deadline
+    clock->advance(300ms);
+    int read = 1;
     const auto error = errorOf([&] {
         for (; read < kStrings; ++read) request->replyStream().readString();
     });
     ASSERT_TRUE(error) << "the whole reply was read past the deadline";
     EXPECT_EQ(error->kind(), SystemExceptionKind::TIMEOUT);
-    EXPECT_NE(error->description().find("300 ms"), std::string::npos) << error->description();
+    EXPECT_EQ(error->completed(), CompletionStatus::Yes);
+    EXPECT_NE(error->description().find("decoding the reply: the call's deadline of 300 ms "
+                                        "has passed"),
+              std::string::npos)
+        << error->description();
     EXPECT_LT(read, kStrings);
 }
 
@@ -110,17 +151,14 @@ TEST(CallDeadline, RequestsDuringAnOuterCallEndByItsDeadline) {
 }
 
 // A call ends with its scope, not with its request object: a request kept
-// alive, or destroyed on another thread, bounds no later call.
+// alive, or destroyed on another thread, bounds no later call, even once
+// its deadline has passed.
 TEST(CallDeadline, ARequestKeptAliveOrDestroyedElsewhereBoundsNoLaterCall) {
-    ScriptedGiopServer quick;
-    ScriptedGiopServer slow;
-    slow.setHandler([](const RecordedRequest&) {
-        std::this_thread::sleep_for(400ms);
-        return ScriptedReply::noException();
-    });
-    const auto hasty = coreWith(200ms);
-    const auto patient = coreWith(5000ms);
-    auto slowRef = patient->stringToObject(slow.corbaloc("k"))->getObjRef();
+    ScriptedGiopServer server;
+    const auto clock = std::make_shared<VirtualOrbClock>();
+    const auto hasty = coreWith(200ms, clock);
+    const auto patient = coreWith(5000ms, clock);
+    auto laterRef = patient->stringToObject(server.corbaloc("k"))->getObjRef();
     std::vector<std::shared_ptr<OrbRequest>> kept;
     const std::vector<std::pair<const char*, std::function<void(std::shared_ptr<OrbRequest>)>>>
         fates = {
@@ -132,11 +170,12 @@ TEST(CallDeadline, ARequestKeptAliveOrDestroyedElsewhereBoundsNoLaterCall) {
         };
     for (const auto& [name, fate] : fates) {
         SCOPED_TRACE(name);
-        auto request = hasty->stringToObject(quick.corbaloc("k"))->getObjRef()->createRequest("op", 0);
+        auto request =
+            hasty->stringToObject(server.corbaloc("k"))->getObjRef()->createRequest("op", 0);
         ASSERT_FALSE(request->invoke(true));
         fate(std::move(request));
-        std::this_thread::sleep_for(250ms);  // past the hasty call's deadline
-        const auto error = errorOf([&] { slowRef->createRequest("op", 0)->invoke(true); });
+        clock->advance(250ms);  // past the hasty call's deadline
+        const auto error = errorOf([&] { laterRef->createRequest("op", 0)->invoke(true); });
         EXPECT_FALSE(error) << error->what();
     }
 }
