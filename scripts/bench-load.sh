@@ -5,8 +5,9 @@
 # program's own calls/s against the benchmark's timer around a run of a
 # known number of calls; and against the tests' name server answering
 # after 2 ms, the p50 against 2 ms plus the round trip measured beside it
-# (the same server with no delay), and the p99 of an overloaded --rate run
-# as it grows with the run's length.
+# (the same server with no delay), the calls/s that --rate achieves
+# beside the rate asked for, and the p99 of an overloaded --rate run as it
+# grows with the run's length.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$1
@@ -113,7 +114,26 @@ expected=$(calc "2000 + $rtt")
 echo
 echo "server answering after 2 ms: p50 $p50 µs, 2 ms + round trip ($rtt µs) $expected µs," \
     "off by $(calc "abs($p50 - $expected) / $expected * 100") %"
-echo "--rate 1000 on 1 thread against it (500 calls/s at most): p99 by the run's length"
+# Open loop within the server's reach (4 threads take 2,000 calls/s of
+# 2 ms each): the rate achieved beside the rate asked, overall and over
+# each second of the run.
+asked=1000
+echo "--rate $asked on 4 threads for 5 s: achieved beside asked"
+for target in "$fast" "$slow"; do
+    "$cli" --ns "$target" load --name x --rate "$asked" --threads 4 --duration 5 --warmup 0 \
+        --json >"$work/paced.json"
+    achieved=$(calc "$(field "$work/paced.json" calls_per_s)")
+    seconds=$(python3 -c 'import json, sys
+calls = [second["calls"] for second in json.load(open(sys.argv[1]))["series"]]
+print(min(calls), max(calls))' "$work/paced.json")
+    [[ $target == "$fast" ]] && delay="0 ms" || delay="2 ms"
+    echo "  answering after $delay: $achieved calls/s, off by" \
+        "$(calc "abs($achieved - $asked) / $asked * 100") %; per second ${seconds% *} to" \
+        "${seconds#* }; late $(field "$work/paced.json" late,count) of" \
+        "$(field "$work/paced.json" calls) calls"
+done
+echo "--rate 1000 on 1 thread against the 2 ms server (500 calls/s at most):" \
+    "p99 by the run's length"
 for seconds in 2 4 8; do
     "$cli" --ns "$slow" load --name x --rate 1000 --threads 1 --duration "$seconds" --warmup 0 \
         --json >"$work/over.json"

@@ -1,9 +1,11 @@
 // quorvel-cli load against the in-memory name server on the scripted GIOP
 // server, run as a program: errors counted by kind, a server that never
-// answers, exact call counts, pacing at a rate, the scratch context gone
-// after a signal, merging of reports, and the usage errors.
+// answers, exact call counts, the scratch context gone after a signal,
+// merging of reports, and the usage errors. The rate's pacing is proven on
+// a virtual clock (tests/naming_load) and measured by scripts/bench-load.sh.
 #include "tests/cli/cli_runner.hpp"
 #include "tests/support/scripted_name_server.hpp"
+#include "tests/support/temp_folder.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -209,26 +211,6 @@ TEST(CliLoad, UnreachableServerExitsThree) {
     EXPECT_NE(run.err.find("Error 0x"), std::string::npos) << run.err;
 }
 
-// Open loop at 1,000 calls/s for 5 s: the calls the schedule holds, within
-// 2 %, at the rate asked for; the server answers at once, so hardly any
-// call goes out late.
-TEST(CliLoad, RatePacesWithinTwoPercent) {
-    ScriptedNameServer server;
-    const LoadRun r = load(server, {"--rate", "1000", "--duration", "5", "--threads", "4",
-                                    "--warmup", "0", "--bindings", "10"});
-    ASSERT_TRUE(r.report.is_object()) << r.run.err;
-    EXPECT_EQ(r.run.exitCode, 0) << r.run.err;
-    EXPECT_NEAR(r.report["calls"].get<double>(), 5000, 100);
-    EXPECT_NEAR(r.report["calls_per_s"].get<double>(), 1000, 20);
-    EXPECT_NEAR(static_cast<double>(server.resolveCount()), 5000, 100);
-    EXPECT_LT(r.report["late"]["count"].get<double>(), 250) << r.report["late"].dump();
-    // The series: five seconds of about 1,000 calls each.
-    ASSERT_EQ(r.report["series"].size(), 5u) << r.report["series"].dump();
-    for (const auto& second : r.report["series"]) {
-        EXPECT_NEAR(second["calls"].get<double>(), 1000, 60) << second.dump();
-    }
-}
-
 // SIGINT or SIGTERM while calls go on: the run stops, the report is
 // printed, the scratch context is removed, and the exit code is the
 // signal's, as a shell reports it.
@@ -260,8 +242,8 @@ TEST(CliLoad, SignalRemovesTheScratchContext) {
     }
 }
 
-std::string saved(const std::string& text, const std::string& name) {
-    const std::string path = ::testing::TempDir() + name;
+std::string saved(const TempFolder& folder, const std::string& text, const std::string& name) {
+    const std::string path = folder.file(name);
     std::ofstream(path) << text;
     return path;
 }
@@ -276,8 +258,9 @@ TEST(CliLoad, MergeCombinesHistogramsNotAverages) {
     const LoadRun a = load(fast, {"--calls", "300", "--warmup", "0"});
     const LoadRun b = load(slow, {"--calls", "100", "--warmup", "0"});
     ASSERT_TRUE(a.report.is_object() && b.report.is_object()) << a.run.err << b.run.err;
-    const std::string pathA = saved(a.run.out, "load_a.json");
-    const std::string pathB = saved(b.run.out, "load_b.json");
+    const TempFolder folder;
+    const std::string pathA = saved(folder, a.run.out, "load_a.json");
+    const std::string pathB = saved(folder, b.run.out, "load_b.json");
     const CliRun merged = runCli({"load", "--merge", pathA, pathB, "--json"});
     ASSERT_EQ(merged.exitCode, 0) << merged.err;
     const nlohmann::json m = nlohmann::json::parse(merged.out, nullptr, false);
@@ -302,15 +285,16 @@ TEST(CliLoad, MergeCombinesHistogramsNotAverages) {
     EXPECT_EQ(m["latency_us"]["min"].get<double>(),
               extreme("min", [](double x, double y) { return std::min(x, y); }));
     // A merged report merges again.
-    const std::string pathM = saved(merged.out, "load_m.json");
+    const std::string pathM = saved(folder, merged.out, "load_m.json");
     const CliRun again = runCli({"load", "--merge", pathM, pathA, "--json"});
     ASSERT_EQ(again.exitCode, 0) << again.err;
     EXPECT_EQ(nlohmann::json::parse(again.out)["calls"], 700);
 }
 
 TEST(CliLoad, UsageErrorsExitTwo) {
-    const std::string notAReport = saved("{\"calls\": 3}", "not_a_report.json");
-    const std::string notJson = saved("calls: 3", "not_json.json");
+    const TempFolder folder;
+    const std::string notAReport = saved(folder, "{\"calls\": 3}", "not_a_report.json");
+    const std::string notJson = saved(folder, "calls: 3", "not_json.json");
     struct Row {
         std::vector<std::string> args;
         int exitCode;

@@ -4,7 +4,9 @@
 // whether the listing completes or fails half-way.
 #include "tests/naming_proxies/proxy_wire_fixture.hpp"
 #include "tests/cli/cli_runner.hpp"
+#include "tests/support/file_text.hpp"
 #include "tests/support/keyed_answers.hpp"
+#include "tests/support/temp_folder.hpp"
 
 #include "orb/base/orb_system_exception.hpp"
 
@@ -12,13 +14,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <chrono>
 #include <functional>
 #include <initializer_list>
 #include <mutex>
-#include <sstream>
 
 using namespace quorvel::orb;
 using namespace quorvel::naming;
@@ -679,14 +678,11 @@ namespace {
 
 // --log writes the ORB's log of every request; --hexdump adds the octets.
 TEST_F(CliWire, LogWithHexDumps) {
-    const std::string log = ::testing::TempDir() + "cli-wire-hexdump.log";
-    std::remove(log.c_str());
+    const TempFolder folder;
+    const std::string log = folder.file("cli-wire-hexdump.log");
     const CliRun run = cli({"--log", log, "--hexdump", "unbind", "a"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    std::ifstream in(log);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string logged = text.str();
+    const std::string logged = fileText(log);
     EXPECT_NE(logged.find("Starting quorvel-cli"), std::string::npos) << logged;
     EXPECT_NE(logged.find(" unbind NO_EXCEPTION"), std::string::npos) << logged;
     EXPECT_NE(logged.find("  0000  47 49 4F 50"), std::string::npos) << logged;  // "GIOP"

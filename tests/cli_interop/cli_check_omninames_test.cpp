@@ -5,6 +5,8 @@
 #include "tests/naming_interop/naming_interop_support.hpp"
 #include "tests/cli/cli_runner.hpp"
 
+#include "naming/types/nm_not_found_ex.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -29,6 +31,15 @@ bool holdsBindings(c_NmContext& context) {
     return bl && bl->Length() > 0;
 }
 
+// True when the NotFound that a resolve raised names only the last
+// component: the context before it is there, the binding not yet.
+bool lastComponentMissing(const OrbUserException& raised, const std::string& last) {
+    const auto notFound = std::dynamic_pointer_cast<c_NmNotFoundEx>(raised.exception());
+    return notFound && notFound->why == 0 &&
+           naming_interop::componentsOf(notFound->rest_of_name) ==
+               std::vector<std::string>{last + "|"};
+}
+
 class CliCheckOmniNames : public naming_interop::NamingInteropTest {
 protected:
     std::string target() const { return "127.0.0.1:" + std::to_string(omniNames().port()); }
@@ -39,6 +50,23 @@ protected:
             if (name.rfind("quorvel-check-", 0) == 0) return name.substr(0, name.find('|'));
         }
         return {};
+    }
+
+    // True once the scale check has bound some of its bindings. Each state
+    // of the run before that is "not yet": no scratch context in the root,
+    // the scratch context without "scale.list", or "scale.list" empty.
+    // Any other failure ends the test.
+    bool scaleCheckHalfWay() {
+        const std::string scratch = scratchInRoot();
+        if (scratch.empty()) return false;
+        std::shared_ptr<c_NmContext> work;
+        try {
+            work = m_NmContext::narrow(root()->resolve(makeName({{scratch}, {"scale.list"}})));
+        } catch (const OrbUserException& raised) {
+            if (!lastComponentMissing(raised, "scale.list")) throw;
+            return false;
+        }
+        return work && holdsBindings(*work);
     }
 };
 
@@ -81,16 +109,13 @@ TEST_F(CliCheckOmniNames, SignalHalfWayRemovesTheScratchContext) {
         const auto before = contentsOf(*root());
         CliChild child = startCli(
             {"--ns", target(), "check", "--only", "bind.resolve,scale.list", "--scale", "200000"});
-        // Half-way: the scale check has bound some of its bindings.
+        // Half-way: polled until the scale check has bound some of its
+        // bindings, for 20 s at most.
         bool halfWay = false;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!halfWay && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            const std::string scratch = scratchInRoot();
-            if (scratch.empty()) continue;
-            const auto work =
-                m_NmContext::narrow(root()->resolve(makeName({{scratch}, {"scale.list"}})));
-            halfWay = work && holdsBindings(*work);
+            halfWay = scaleCheckHalfWay();
         }
         ASSERT_TRUE(halfWay) << "the scale check did not start";
         ::kill(child.pid, signalNumber);

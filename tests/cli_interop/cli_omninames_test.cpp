@@ -4,7 +4,9 @@
 // and ior decode beside catior.
 #include "tests/naming_interop/naming_interop_support.hpp"
 #include "tests/cli/cli_runner.hpp"
+#include "tests/support/file_text.hpp"
 #include "tests/support/scripted_giop_server.hpp"
+#include "tests/support/temp_folder.hpp"
 
 #include "naming/types/nm_repository_ids.hpp"
 #include "orb/base/orb_error.hpp"
@@ -18,11 +20,9 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <regex>
 #include <set>
-#include <sstream>
 
 using namespace quorvel::orb;
 using namespace quorvel::naming;
@@ -240,7 +240,8 @@ TEST_F(CliOmniNames, RecursiveListingShowsALoopOnce) {
 }
 
 // The root bound inside itself, under the IOR that omniNames gives out,
-// is known as the root reached through the corbaloc URL.
+// is known as the root reached through the corbaloc URL: its bindings are
+// listed once, whatever else the suite's earlier tests left in it.
 TEST_F(CliOmniNames, RootBoundInsideItself) {
     EXPECT_EQ(cli({"bind-context", "up", omniNames().rootIor()}).exitCode, 0);
     EXPECT_EQ(cli({"bind-new-context", "down"}).exitCode, 0);
@@ -248,8 +249,13 @@ TEST_F(CliOmniNames, RootBoundInsideItself) {
     const CliRun run = cli({"list", "-r"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::vector<std::string> lines = linesOf(run.out);
-    ASSERT_EQ(lines.size(), 4u) << run.out;
+    ASSERT_FALSE(lines.empty()) << run.out;
     EXPECT_EQ(lines[0], "(root)");
+    for (const char* shownOnce : {"── up/", "── down/", "── again/"}) {
+        size_t times = 0;
+        for (const std::string& line : lines) times += line.find(shownOnce) != std::string::npos;
+        EXPECT_EQ(times, 1u) << shownOnce << " in\n" << run.out;
+    }
     EXPECT_NE(run.out.find("── up/  -> (root) (shown before)\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("── again/  -> (root) (shown before)\n"), std::string::npos)
         << run.out;
@@ -321,8 +327,8 @@ TEST_F(CliOmniNames, TenThousandBindings) {
 
     for (const char* batch : {"100", "0"}) {
         SCOPED_TRACE(batch);
-        const std::string log = ::testing::TempDir() + "cli-big-" + batch + ".log";
-        std::remove(log.c_str());
+        const TempFolder folder;
+        const std::string log = folder.file("cli-big.log");
         const nlohmann::json listed = json({"--log", log, "list", "big", "--batch", batch});
         ASSERT_EQ(listed["count"], 10000);
         std::set<std::string> names;
@@ -330,10 +336,7 @@ TEST_F(CliOmniNames, TenThousandBindings) {
         EXPECT_EQ(names.size(), 10000u);
         EXPECT_TRUE(names.count("n0.k") && names.count("n9999.k"));
 
-        std::ifstream in(log);
-        std::stringstream text;
-        text << in.rdbuf();
-        const std::string logged = text.str();
+        const std::string logged = fileText(log);
         size_t nextN = 0;
         size_t destroyed = 0;
         for (const std::string& line : linesOf(logged)) {

@@ -1,75 +1,42 @@
-// The window as laid out: caption, size, every control's name, kind,
-// parent, text and geometry; that no caption or text is clipped; and that
-// every control shows the window's font while the message boxes keep the
-// application's.
+// The window as its one table of controls lays it out, checked for what
+// makes a layout right rather than against a copy of the table: the
+// caption and a fixed size; every control inside the window and inside its
+// group box, clear of the box's caption; no two controls overlapping unless
+// one is a group box holding the other; each control the one the mouse
+// meets; labels before the fields of their row; group boxes stacked top to
+// bottom, the numbered ones in their numbers' order; no caption or text
+// clipped; and every control in the window's font while the message boxes
+// keep the application's.
 #include "tests/console_support/console_fixture.hpp"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 using namespace quorvel::naming::console;
 using namespace quorvel::test;
 
 namespace {
 
-struct Expected {
-    const char* name;
-    const char* kind;  // "group", "label", "field", "button"
-    const char* parent;
-    const char* text;
-    QRect geometry;
-};
+enum class Kind { Group, Label, Field, Button, Other };
 
-const Expected kExpected[] = {
-    {"Frame1", "group", "frmQuorvel", "1. Where is the NameService running?", {8, 8, 521, 105}},
-    {"Label1", "label", "Frame1", "Hostname:", {16, 32, 57, 17}},
-    {"txtNameServiceHost", "field", "Frame1", "localhost", {72, 32, 193, 19}},
-    {"Label2", "label", "Frame1", "Port:", {272, 32, 25, 17}},
-    {"txtNameServicePort", "field", "Frame1", "1900", {304, 32, 73, 19}},
-    {"Label3", "label", "Frame1", "IIOP-Version:", {392, 32, 65, 17}},
-    {"txtNameServiceVersion", "field", "Frame1", "1.1", {464, 32, 33, 19}},
-    {"cmdApply", "button", "Frame1", "Apply", {16, 64, 73, 25}},
-    {"lblNameServiceLoc", "label", "Frame1", "corbaloc::", {96, 72, 417, 17}},
-    {"frTestArea", "group", "frmQuorvel", "2. Test Area", {8, 120, 521, 393}},
-    {"frNameComponents", "group", "frmQuorvel", "NameComponent(s)", {16, 136, 505, 177}},
-    {"Label4", "label", "frNameComponents", "id(s):", {16, 24, 33, 17}},
-    {"txtNC1id", "field", "frNameComponents", "Hello", {56, 24, 129, 19}},
-    {"txtNC2id", "field", "frNameComponents", "", {208, 24, 129, 19}},
-    {"txtNC3id", "field", "frNameComponents", "", {360, 24, 129, 19}},
-    {"Label5", "label", "frNameComponents", "kind(s):", {16, 48, 33, 17}},
-    {"txtNC1kind", "field", "frNameComponents", "", {56, 48, 129, 19}},
-    {"txtNC2kind", "field", "frNameComponents", "", {208, 48, 129, 19}},
-    {"txtNC3kind", "field", "frNameComponents", "", {360, 48, 129, 19}},
-    {"Label9", "label", "frNameComponents", "Query:", {16, 80, 41, 25}},
-    {"cmdResolve", "button", "frNameComponents", "resolve(name)", {56, 80, 105, 25}},
-    {"cmdToString", "button", "frNameComponents", "to_string(name)", {168, 80, 105, 25}},
-    {"cmdList", "button", "frNameComponents", "list()?", {280, 80, 105, 25}},
-    {"cmdBind", "button", "frNameComponents", "bind(name, obj)", {56, 112, 105, 25}},
-    {"cmdRebind", "button", "frNameComponents", "rebind(name, obj)", {168, 112, 105, 25}},
-    {"cmdUnbind", "button", "frNameComponents", "unbind(name)", {280, 112, 105, 25}},
-    {"cmdBindContext", "button", "frNameComponents", "bind_context(name, obj)", {56, 144, 129, 25}},
-    {"Command1", "button", "frNameComponents", "rebind_context()", {192, 144, 113, 25}},
-    {"Command2", "button", "frNameComponents", "bind_new_context()", {312, 144, 113, 25}},
-    {"Frame4", "group", "frTestArea", "String", {8, 208, 505, 97}},
-    {"Label6", "label", "Frame4", "string:", {16, 24, 41, 17}},
-    {"txtString", "field", "Frame4", "string", {56, 24, 433, 19}},
-    {"cmdResolveStr", "button", "Frame4", "resolve_str(string)", {16, 56, 105, 25}},
-    {"cmdToUrl", "button", "Frame4", "to_url(string)", {128, 56, 105, 25}},
-    {"cmdToName", "button", "Frame4", "to_name(string)", {240, 56, 105, 25}},
-    {"frNamingContext", "group", "frmQuorvel", "NamingContext", {16, 432, 505, 57}},
-    {"cmdNewContext", "button", "frNamingContext", "new_context()", {56, 24, 105, 25}},
-    {"cmdDestroy", "button", "frNamingContext", "destroy()", {168, 24, 105, 25}},
-    {"Frame3", "group", "frmQuorvel", "ORB.string_to_object()", {8, 520, 521, 89}},
-    {"Label7", "label", "Frame3", "URL:", {16, 24, 33, 17}},
-    {"txtURL", "field", "Frame3", "url", {56, 24, 433, 19}},
-    {"Label8", "label", "Frame3", "Type:", {16, 56, 33, 17}},
-    {"lblObjType", "label", "Frame3", "type", {56, 56, 313, 17}},
-    {"cmdStrToObj", "button", "Frame3", "to_object(url)", {376, 56, 113, 25}},
-};
+Kind kindOf(const QWidget* widget) {
+    if (qobject_cast<const QGroupBox*>(widget)) return Kind::Group;
+    if (qobject_cast<const QLabel*>(widget)) return Kind::Label;
+    if (qobject_cast<const QLineEdit*>(widget)) return Kind::Field;
+    if (qobject_cast<const QPushButton*>(widget)) return Kind::Button;
+    return Kind::Other;
+}
 
 QString textOf(QWidget* widget) {
     if (auto* group = qobject_cast<QGroupBox*>(widget)) return group->title();
@@ -79,12 +46,69 @@ QString textOf(QWidget* widget) {
     return {};
 }
 
-const char* kindOf(QWidget* widget) {
-    if (qobject_cast<QGroupBox*>(widget)) return "group";
-    if (qobject_cast<QLabel*>(widget)) return "label";
-    if (qobject_cast<QLineEdit*>(widget)) return "field";
-    if (qobject_cast<QPushButton*>(widget)) return "button";
-    return "other";
+std::string nameOf(const QWidget* widget) { return widget->objectName().toStdString(); }
+
+// A control as the window shows it, in the window's coordinates: where it
+// lies, where it shows something (a label: its text, which may end short of
+// the label's frame; the others: all of it), and the group box it was put
+// into (none: the window).
+struct Control {
+    QWidget* widget;
+    Kind kind;
+    QRect area;
+    QRect shown;
+    QGroupBox* box;
+};
+
+QRect shownArea(QWidget* widget, const QRect& area) {
+    auto* label = qobject_cast<QLabel*>(widget);
+    if (label == nullptr) return area;
+    const QSize text(label->fontMetrics().horizontalAdvance(label->text()),
+                     label->fontMetrics().height());
+    return QStyle::alignedRect(label->layoutDirection(), label->alignment(), text,
+                               label->contentsRect())
+        .translated(area.topLeft());
+}
+
+// Every group box, label, field and button of the window, in the order
+// the window made them.
+std::vector<Control> controlsOf(QWidget& window) {
+    std::vector<Control> controls;
+    for (QWidget* widget : window.findChildren<QWidget*>()) {
+        const Kind kind = kindOf(widget);
+        if (kind == Kind::Other) continue;
+        const QRect area(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+        controls.push_back({widget, kind, area, shownArea(widget, area),
+                            qobject_cast<QGroupBox*>(widget->parentWidget())});
+    }
+    return controls;
+}
+
+// Where a group box draws its caption, in the window's coordinates.
+QRect captionArea(const Control& group, QWidget& window) {
+    auto* box = qobject_cast<QGroupBox*>(group.widget);
+    QStyleOptionGroupBox option;
+    option.initFrom(box);
+    option.text = box->title();
+    option.textAlignment = box->alignment();
+    option.lineWidth = 1;
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    const QRect inBox =
+        box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+    return inBox.translated(box->mapTo(&window, QPoint(0, 0)));
+}
+
+// The group box that holds a control as the eye sees it, whatever its
+// parent: the smallest other box whose area takes the control's whole;
+// nullptr for the window.
+const Control* holderOf(const Control& control, const std::vector<Control>& controls) {
+    const Control* holder = nullptr;
+    for (const Control& other : controls) {
+        if (other.kind != Kind::Group || other.widget == control.widget) continue;
+        if (!other.area.contains(control.area)) continue;
+        if (holder == nullptr || holder->area.contains(other.area)) holder = &other;
+    }
+    return holder;
 }
 
 // The room a control's text has: what its style leaves inside the frame.
@@ -109,41 +133,170 @@ int textRoom(QWidget* widget) {
 
 class WindowLayout : public ::testing::Test {
 protected:
-    void SetUp() override { console.open(); }
+    void SetUp() override {
+        console.open();
+        controls = controlsOf(console.window());
+    }
     ConsoleWindow console;
+    std::vector<Control> controls;
 };
 
-TEST_F(WindowLayout, CaptionAndClientArea) {
+TEST_F(WindowLayout, CaptionAndFixedSize) {
     frmQuorvel& window = console.window();
     EXPECT_EQ(window.objectName(), QStringLiteral("frmQuorvel"));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("NameService Test"));
-    EXPECT_EQ(window.size(), QSize(540, 615));
+    EXPECT_EQ(window.minimumSize(), window.size());
+    EXPECT_EQ(window.maximumSize(), window.size());
 }
 
-TEST_F(WindowLayout, EveryControlWithItsNameParentTextAndGeometry) {
-    for (const Expected& expected : kExpected) {
-        SCOPED_TRACE(expected.name);
-        auto* widget = console.window().findChild<QWidget*>(QString::fromUtf8(expected.name));
-        ASSERT_NE(widget, nullptr);
-        EXPECT_STREQ(kindOf(widget), expected.kind);
-        ASSERT_NE(widget->parentWidget(), nullptr);
-        EXPECT_EQ(widget->parentWidget()->objectName(), QString::fromUtf8(expected.parent));
-        EXPECT_EQ(textOf(widget), QString::fromUtf8(expected.text));
-        EXPECT_EQ(widget->geometry(), expected.geometry);
-        EXPECT_FALSE(widget->isHidden());
+// Each control is named once, shown, and of the four kinds at least one
+// is there, so that the checks below have something to check.
+TEST_F(WindowLayout, EveryControlNamedOnceAndShown) {
+    QSet<QString> names;
+    QSet<int> kinds;
+    for (const Control& control : controls) {
+        SCOPED_TRACE(nameOf(control.widget));
+        EXPECT_FALSE(control.widget->objectName().isEmpty());
+        EXPECT_FALSE(names.contains(control.widget->objectName())) << "named twice";
+        names.insert(control.widget->objectName());
+        kinds.insert(static_cast<int>(control.kind));
+        EXPECT_FALSE(control.widget->isHidden());
+    }
+    EXPECT_EQ(kinds.size(), 4);
+}
+
+// Inside the window and inside the group box it was put into; every label,
+// field and button in a group box; nothing over the caption of a box that
+// holds it.
+TEST_F(WindowLayout, EveryControlInsideTheWindowAndItsGroupBox) {
+    frmQuorvel& window = console.window();
+    const QRect client(QPoint(0, 0), window.size());
+    for (const Control& control : controls) {
+        SCOPED_TRACE(nameOf(control.widget));
+        EXPECT_TRUE(client.contains(control.area)) << "outside the window";
+        if (control.kind != Kind::Group) {
+            ASSERT_NE(control.box, nullptr) << "not in a group box";
+        }
+        if (control.box != nullptr) {
+            EXPECT_TRUE(control.box->rect().contains(control.widget->geometry()))
+                << "outside " << nameOf(control.box);
+        }
+        for (const Control& box : controls) {
+            if (box.kind != Kind::Group || !box.area.contains(control.area) ||
+                box.widget == control.widget) {
+                continue;
+            }
+            EXPECT_FALSE(captionArea(box, window).intersects(control.area))
+                << "over the caption of " << nameOf(box.widget);
+        }
     }
 }
 
+// Two controls that meet where they show something: one is a group box
+// that holds the other whole.
+TEST_F(WindowLayout, NoTwoControlsOverlap) {
+    for (size_t i = 0; i < controls.size(); ++i) {
+        for (size_t j = i + 1; j < controls.size(); ++j) {
+            const Control& a = controls[i];
+            const Control& b = controls[j];
+            if (!a.shown.intersects(b.shown)) continue;
+            const bool aHoldsB = a.kind == Kind::Group && a.area.contains(b.area);
+            const bool bHoldsA = b.kind == Kind::Group && b.area.contains(a.area);
+            EXPECT_TRUE(aHoldsB || bHoldsA) << nameOf(a.widget) << " and " << nameOf(b.widget);
+        }
+    }
+}
+
+// The mouse at the middle of a label, field or button, or of a box's
+// caption, meets that control: no box made later, or of another
+// parent, lies over it.
+TEST_F(WindowLayout, EachControlIsTheOneTheMouseMeets) {
+    frmQuorvel& window = console.window();
+    for (const Control& control : controls) {
+        SCOPED_TRACE(nameOf(control.widget));
+        const QPoint middle = control.kind == Kind::Group ? captionArea(control, window).center()
+                                                          : control.shown.center();
+        QWidget* met = window.childAt(middle);
+        ASSERT_NE(met, nullptr);
+        EXPECT_EQ(met, control.widget) << "meets " << nameOf(met);
+    }
+}
+
+// Within a group box, controls whose heights overlap make a row; a row
+// with a text field begins with the label that says what to type.
+TEST_F(WindowLayout, EachFieldHasALabelBeforeItOnItsRow) {
+    size_t fields = 0;
+    for (const Control& field : controls) {
+        if (field.kind != Kind::Field) continue;
+        SCOPED_TRACE(nameOf(field.widget));
+        ++fields;
+        const Control* leftmost = nullptr;
+        for (const Control& other : controls) {
+            if (other.box != field.box || other.area.bottom() < field.area.top() ||
+                other.area.top() > field.area.bottom()) {
+                continue;
+            }
+            if (leftmost == nullptr || other.area.left() < leftmost->area.left()) {
+                leftmost = &other;
+            }
+        }
+        ASSERT_NE(leftmost, nullptr);
+        EXPECT_EQ(leftmost->kind, Kind::Label)
+            << "the row begins with " << nameOf(leftmost->widget);
+        EXPECT_LT(leftmost->shown.right(), field.area.left());
+    }
+    EXPECT_GT(fields, 0u);
+}
+
+// The boxes in one holder (the window, or a box) form one column, read
+// from the top: each begins below the end of the one above it, and the
+// numbered captions ("1. ", "2. ", ...) count up from 1 in that order.
+TEST_F(WindowLayout, GroupBoxesStackTopToBottomInTheirNumbersOrder) {
+    std::vector<std::vector<const Control*>> columns;
+    std::vector<const Control*> holders;
+    for (const Control& control : controls) {
+        if (control.kind != Kind::Group) continue;
+        const Control* holder = holderOf(control, controls);
+        const auto at = std::find(holders.begin(), holders.end(), holder);
+        if (at == holders.end()) {
+            holders.push_back(holder);
+            columns.push_back({&control});
+        } else {
+            columns[static_cast<size_t>(at - holders.begin())].push_back(&control);
+        }
+    }
+    const QRegularExpression numbered(QStringLiteral("^(\\d+)\\. "));
+    int numbers = 0;
+    for (size_t c = 0; c < columns.size(); ++c) {
+        SCOPED_TRACE(holders[c] != nullptr ? nameOf(holders[c]->widget) : "the window");
+        std::vector<const Control*>& column = columns[c];
+        std::sort(column.begin(), column.end(),
+                  [](const Control* a, const Control* b) { return a->area.top() < b->area.top(); });
+        int expectedNumber = 1;
+        for (size_t i = 0; i < column.size(); ++i) {
+            SCOPED_TRACE(nameOf(column[i]->widget));
+            if (i > 0) {
+                EXPECT_GT(column[i]->area.top(), column[i - 1]->area.bottom());
+            }
+            const auto match = numbered.match(textOf(column[i]->widget));
+            if (match.hasMatch()) {
+                EXPECT_EQ(match.captured(1).toInt(), expectedNumber++);
+                ++numbers;
+            }
+        }
+    }
+    EXPECT_GT(numbers, 0) << "no numbered box";
+}
+
 TEST_F(WindowLayout, NoCaptionOrInitialTextIsClipped) {
-    for (const Expected& expected : kExpected) {
-        SCOPED_TRACE(expected.name);
-        auto* widget = console.window().findChild<QWidget*>(QString::fromUtf8(expected.name));
-        ASSERT_NE(widget, nullptr);
+    for (const Control& control : controls) {
+        QWidget* widget = control.widget;
+        SCOPED_TRACE(nameOf(widget));
         const QFontMetrics metrics = widget->fontMetrics();
         EXPECT_LE(metrics.horizontalAdvance(textOf(widget)), textRoom(widget));
-        if (qobject_cast<QLineEdit*>(widget) != nullptr) {
+        if (control.kind == Kind::Field) {
             EXPECT_LE(metrics.height(), widget->contentsRect().height() - 2);
-        } else if (qobject_cast<QGroupBox*>(widget) == nullptr) {
+        } else if (control.kind != Kind::Group) {
             EXPECT_LE(metrics.height(), widget->height());
         }
     }
@@ -158,11 +311,11 @@ TEST(WindowFont, EveryControlInTheWindowsFontAndTheApplicationsFontKept) {
     EXPECT_EQ(QApplication::font(), before);
     EXPECT_EQ(window.font().family(), QStringLiteral("Liberation Sans Narrow"));
     EXPECT_EQ(window.font().pixelSize(), 11);
-    for (const Expected& expected : kExpected) {
-        SCOPED_TRACE(expected.name);
-        auto* widget = window.findChild<QWidget*>(QString::fromUtf8(expected.name));
-        ASSERT_NE(widget, nullptr);
-        EXPECT_EQ(widget->font(), window.font());
+    const std::vector<Control> controls = controlsOf(window);
+    EXPECT_FALSE(controls.empty());
+    for (const Control& control : controls) {
+        SCOPED_TRACE(nameOf(control.widget));
+        EXPECT_EQ(control.widget->font(), window.font());
     }
     const QWidget box(&window, Qt::Dialog);
     EXPECT_EQ(box.font(), before);

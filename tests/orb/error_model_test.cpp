@@ -3,6 +3,7 @@
 // system exception texts and the log.
 #include "tests/support/expect_error.hpp"
 #include "tests/support/file_text.hpp"
+#include "tests/support/temp_folder.hpp"
 
 #include "orb/base/orb_error.hpp"
 #include "orb/base/orb_globals.hpp"
@@ -14,8 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <fstream>
 #include <memory>
 #include <new>
 #include <regex>
@@ -413,8 +412,8 @@ protected:
 };
 
 TEST_F(ErrorModelShow, PresentsThePendingErrorAndReturns) {
-    const std::string logPath = ::testing::TempDir() + "error_model_show.log";
-    std::remove(logPath.c_str());
+    const TempFolder folder;
+    const std::string logPath = folder.file("error_model_show.log");
     globals().startLog(logPath, "error model test");
 
     bool returned = false;
@@ -563,8 +562,8 @@ TEST(ErrorModelSystemException, CopyKeepsTheDynamicType) {
 // The log
 
 TEST(ErrorModelLog, LinesAndHexDumpsWithTimestamps) {
-    const std::string path = ::testing::TempDir() + "error_model_log.log";
-    std::remove(path.c_str());
+    const TempFolder folder;
+    const std::string path = folder.file("error_model_log.log");
     OrbLog log;
     log.line("before the start");
     EXPECT_FALSE(log.active());

@@ -12,6 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
 using namespace quorvel::orb;
 using namespace quorvel::test;
 
@@ -19,107 +25,161 @@ namespace {
 
 using std::chrono::milliseconds;
 
-}  // namespace
+constexpr size_t kMiB = 1024 * 1024;
 
-TEST(InitOrb, ArgumentsBecomeSettings) {
-    OrbGlobals& globals = OrbGlobals::instance();
-    const OrbSettings plain = globals.initOrb("", "", "0", 258, "", "", "", 0)->settings();
-    EXPECT_EQ(plain.defaultHost, "localhost");
-    EXPECT_EQ(plain.defaultPort, 2809);
-    EXPECT_EQ(plain.maxGiopMinor, 2);
-    EXPECT_EQ(plain.fallbackCharCodeSet, CharCodeSet::Latin1);
-    EXPECT_FALSE(plain.hexDump);
-    EXPECT_EQ(plain.deadline, milliseconds(60000));
+// The settings that initOrb's arguments and the option numbers choose.
+struct Chosen {
+    std::string orbId;
+    std::string defaultHost;
+    uint16_t defaultPort;
+    uint8_t maxGiopMinor;
+    CharCodeSet fallbackCharCodeSet;
+    bool hexDump;
+    milliseconds deadline;
+    size_t maxMessageSize;
+    size_t connectionsPerEndpoint;
+};
 
-    const OrbSettings chosen =
-        globals.initOrb("test", "example", "1900", 257, "UTF-8", "hexdump", "", 1500)->settings();
-    EXPECT_EQ(chosen.orbId, "test");
-    EXPECT_EQ(chosen.defaultHost, "example");
-    EXPECT_EQ(chosen.defaultPort, 1900);
-    EXPECT_EQ(chosen.maxGiopMinor, 1);
-    EXPECT_EQ(chosen.fallbackCharCodeSet, CharCodeSet::Utf8);
-    EXPECT_TRUE(chosen.hexDump);
-    EXPECT_EQ(chosen.deadline, milliseconds(1500));
+void expectSettings(const OrbSettings& settings, const Chosen& chosen) {
+    EXPECT_EQ(settings.orbId, chosen.orbId);
+    EXPECT_EQ(settings.defaultHost, chosen.defaultHost);
+    EXPECT_EQ(settings.defaultPort, chosen.defaultPort);
+    EXPECT_EQ(settings.maxGiopMinor, chosen.maxGiopMinor);
+    EXPECT_EQ(settings.fallbackCharCodeSet, chosen.fallbackCharCodeSet);
+    EXPECT_EQ(settings.hexDump, chosen.hexDump);
+    EXPECT_EQ(settings.deadline, chosen.deadline);
+    EXPECT_EQ(settings.maxMessageSize, chosen.maxMessageSize);
+    EXPECT_EQ(settings.connectionsPerEndpoint, chosen.connectionsPerEndpoint);
 }
 
-TEST(InitOrb, UnusableArgumentsRaiseBadParam) {
-    struct Case {
+// What an ORB of no arguments starts with.
+const Chosen kDefaults = {"", "localhost", 2809, 2, CharCodeSet::Latin1, false,
+                          milliseconds(60000), 32 * kMiB, 16};
+
+Chosen with(Chosen chosen, const std::function<void(Chosen&)>& change) {
+    change(chosen);
+    return chosen;
+}
+
+}  // namespace
+
+// Each row: initOrb's arguments, and the settings they give or BAD_PARAM
+// from "initOrb" (no settings).
+TEST(InitOrb, ArgumentsBecomeSettingsOrRaiseBadParam) {
+    struct Row {
         const char* what;
+        std::string orbId;
+        std::string host;
         std::string port;
         int32_t giop;
         std::string codeSet;
         std::string logOptions;
         int32_t deadline;
+        std::optional<Chosen> settings;
     };
-    const Case cases[] = {
-        {"GIOP 1.3", "0", 0x0103, "", "", 0},
-        {"GIOP 2.0", "0", 0x0200, "", "", 0},
-        {"port with letters", "19a", 258, "", "", 0},
-        {"port too large", "70000", 258, "", "", 0},
-        {"unknown code set", "0", 258, "EBCDIC", "", 0},
-        {"unknown log option", "0", 258, "", "verbose", 0},
-        {"negative deadline", "0", 258, "", "", -1},
+    const Row rows[] = {
+        {"no arguments", "", "", "0", 258, "", "", 0, kDefaults},
+        {"every argument", "test", "example", "1900", 257, "UTF-8", "hexdump", 1500,
+         with(kDefaults,
+              [](Chosen& c) {
+                  c.orbId = "test";
+                  c.defaultHost = "example";
+                  c.defaultPort = 1900;
+                  c.maxGiopMinor = 1;
+                  c.fallbackCharCodeSet = CharCodeSet::Utf8;
+                  c.hexDump = true;
+                  c.deadline = milliseconds(1500);
+              })},
+        {"empty port, GIOP 1.0, Latin-1 by name", "", "", "", 256, "ISO-8859-1", "",
+         0, with(kDefaults, [](Chosen& c) { c.maxGiopMinor = 0; })},
+        {"highest port", "", "", "65535", 258, "", "", 0,
+         with(kDefaults, [](Chosen& c) { c.defaultPort = 65535; })},
+        {"GIOP 1.3", "", "", "0", 0x0103, "", "", 0, std::nullopt},
+        {"GIOP 2.0", "", "", "0", 0x0200, "", "", 0, std::nullopt},
+        {"port with letters", "", "", "19a", 258, "", "", 0, std::nullopt},
+        {"port one too large", "", "", "65536", 258, "", "", 0, std::nullopt},
+        {"port too large", "", "", "70000", 258, "", "", 0, std::nullopt},
+        {"unknown code set", "", "", "0", 258, "EBCDIC", "", 0, std::nullopt},
+        {"unknown log option", "", "", "0", 258, "", "verbose", 0, std::nullopt},
+        {"negative deadline", "", "", "0", 258, "", "", -1, std::nullopt},
     };
-    for (const Case& c : cases) {
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::shared_ptr<OrbCore> core;
         const auto error = errorOf([&] {
-            OrbGlobals::instance().initOrb("", "", c.port, c.giop, c.codeSet, c.logOptions, "",
-                                           c.deadline);
+            core = OrbGlobals::instance().initOrb(row.orbId, row.host, row.port, row.giop,
+                                                  row.codeSet, row.logOptions, "", row.deadline);
         });
-        ASSERT_TRUE(error.has_value()) << c.what;
-        EXPECT_EQ(error->kind(), SystemExceptionKind::BAD_PARAM) << c.what;
-        EXPECT_EQ(error->source(), "initOrb") << c.what;
+        if (row.settings) {
+            ASSERT_FALSE(error.has_value()) << error->what();
+            ASSERT_NE(core, nullptr);
+            expectSettings(core->settings(), *row.settings);
+        } else {
+            ASSERT_TRUE(error.has_value());
+            EXPECT_EQ(error->kind(), SystemExceptionKind::BAD_PARAM);
+            EXPECT_EQ(error->source(), "initOrb");
+        }
     }
 }
 
-TEST(OrbCoreOptions, NumbersSetDeadlineAndHexDumps) {
-    auto core = OrbCore::create();
+// The option numbers in turn on one ORB, each row what the settings are
+// after it: 1 and 2 switch hex dumps, 3 drops the deadline, 100 and up set
+// it in ms, 11 to 99 bound the connections per endpoint to n - 10, negative
+// numbers choose the largest message in MiB, 0 restores the defaults; an
+// unknown number raises BAD_PARAM and changes nothing.
+TEST(OrbCoreOptions, EachNumberSetsItsSettingAndNoOther) {
     struct Step {
         int32_t option;
-        milliseconds deadline;
-        bool hexDump;
+        // What it changes; nullptr: an unknown number, which changes nothing.
+        std::function<void(Chosen&)> change;
     };
     const Step steps[] = {
-        {20000, milliseconds(20000), false}, {1, milliseconds(20000), true},
-        {2, milliseconds(20000), false},     {3, milliseconds(0), false},
-        {100, milliseconds(100), false},     {1, milliseconds(100), true},
-        {0, milliseconds(60000), false},
+        {20000, [](Chosen& c) { c.deadline = milliseconds(20000); }},
+        {1, [](Chosen& c) { c.hexDump = true; }},
+        {2, [](Chosen& c) { c.hexDump = false; }},
+        {3, [](Chosen& c) { c.deadline = milliseconds(0); }},
+        {100, [](Chosen& c) { c.deadline = milliseconds(100); }},
+        {1, [](Chosen& c) { c.hexDump = true; }},
+        {11, [](Chosen& c) { c.connectionsPerEndpoint = 1; }},
+        {99, [](Chosen& c) { c.connectionsPerEndpoint = 89; }},
+        {18, [](Chosen& c) { c.connectionsPerEndpoint = 8; }},
+        {-64, [](Chosen& c) { c.maxMessageSize = 64 * kMiB; }},
+        {-2047, [](Chosen& c) { c.maxMessageSize = 2047 * kMiB; }},
+        {-1, [](Chosen& c) { c.maxMessageSize = kMiB; }},
+        {4, nullptr},
+        {10, nullptr},
+        {-2048, nullptr},
+        {-100000, nullptr},
+        {0,
+         [](Chosen& c) {
+             c.deadline = kDefaults.deadline;
+             c.hexDump = kDefaults.hexDump;
+             c.maxMessageSize = kDefaults.maxMessageSize;
+             c.connectionsPerEndpoint = kDefaults.connectionsPerEndpoint;
+         }},
     };
+    auto core = OrbCore::create();
+    Chosen expected = kDefaults;
+    expectSettings(core->settings(), expected);
     for (const Step& step : steps) {
-        core->setOption(step.option);
-        EXPECT_EQ(core->settings().deadline, step.deadline) << step.option;
-        EXPECT_EQ(core->settings().hexDump, step.hexDump) << step.option;
-    }
-    for (const int32_t unknown : {4, 10, -2048, -100000}) {
-        const auto error = errorOf([&] { core->setOption(unknown); });
-        ASSERT_TRUE(error.has_value()) << unknown;
-        EXPECT_EQ(error->kind(), SystemExceptionKind::BAD_PARAM);
-    }
-}
-
-// 11 to 99 bound the connections per endpoint to n - 10; 0 restores sixteen.
-TEST(OrbCoreOptions, ElevenToNinetyNineBoundTheConnectionsPerEndpoint) {
-    auto core = OrbCore::create();
-    EXPECT_EQ(core->settings().connectionsPerEndpoint, 16u);
-    const std::pair<int32_t, size_t> steps[] = {{11, 1}, {99, 89}, {18, 8}, {0, 16}};
-    for (const auto& [option, most] : steps) {
-        core->setOption(option);
-        EXPECT_EQ(core->settings().connectionsPerEndpoint, most) << option;
+        SCOPED_TRACE(step.option);
+        const auto error = errorOf([&] { core->setOption(step.option); });
+        if (step.change) {
+            ASSERT_FALSE(error.has_value()) << error->what();
+            step.change(expected);
+        } else {
+            ASSERT_TRUE(error.has_value());
+            EXPECT_EQ(error->kind(), SystemExceptionKind::BAD_PARAM);
+        }
+        expectSettings(core->settings(), expected);
     }
 }
 
-// Negative numbers choose the largest message in MiB; the cap applies to
-// the replies of the calls that follow.
-TEST(OrbCoreOptions, NegativeNumbersSetTheLargestMessage) {
-    constexpr size_t kMiB = 1024 * 1024;
+// The cap on the largest message applies to the replies of the calls that
+// follow: 1 MiB refuses a reply of two strings of 700 KiB, 2 MiB takes it.
+TEST(OrbCoreOptions, TheLargestMessageAppliesToTheRepliesThatFollow) {
     auto core = OrbCore::create();
-    EXPECT_EQ(core->settings().maxMessageSize, 32 * kMiB);
-    const std::pair<int32_t, size_t> steps[] = {
-        {-64, 64 * kMiB}, {-2047, 2047 * kMiB}, {-1, kMiB}, {0, 32 * kMiB}, {-1, kMiB}};
-    for (const auto& [option, size] : steps) {
-        core->setOption(option);
-        EXPECT_EQ(core->settings().maxMessageSize, size) << option;
-    }
-
+    core->setOption(-1);
     ScriptedGiopServer server;
     const std::string body(700 * 1024, 'x');
     auto reply = [&] {
