@@ -43,7 +43,7 @@ void nmInvoke(const std::shared_ptr<orb::OrbObjectRef>& target, const NmOperatio
         }
         // The operation is one call: its reply, and a checked narrowing
         // while the reply is read, end by its deadline.
-        const orb::OrbCall call(target->callBudget());
+        const orb::OrbCall call = target->startCall();
         std::shared_ptr<orb::OrbRequest> request = target->createRequest(operation.wireName, 0);
         if (writeArguments) {
             writeArguments(request->argStream());

@@ -113,7 +113,7 @@ void OrbObjectRef::checkType(const std::string& repositoryId, bool check, int32_
     if (!check) return;
     try {
         if (Derivations::instance().fits(typeId(), repositoryId)) return;
-        const OrbCall call(callBudget(), runtime_ ? runtime_->clock() : nullptr);
+        const OrbCall call = startCall();
         auto request = createRequest("_is_a", 0);
         request->argStream().writeString(repositoryId);
         request->invoke(false);
@@ -129,8 +129,9 @@ void OrbObjectRef::checkType(const std::string& repositoryId, bool check, int32_
     }
 }
 
-std::chrono::milliseconds OrbObjectRef::callBudget() const {
-    return runtime_ ? runtime_->settings().snapshot()->deadline : std::chrono::milliseconds(0);
+OrbCall OrbObjectRef::startCall() const {
+    if (!runtime_) return OrbCall(std::chrono::milliseconds(0));
+    return OrbCall(runtime_->settings().snapshot()->deadline, runtime_->clock());
 }
 
 void OrbObjectRef::registerDerivation(const std::string& derived, const std::string& base) {

@@ -7,6 +7,7 @@
 
 #include "orb/api/orb_url.hpp"
 #include "orb/giop/orb_ior.hpp"
+#include "orb/invocation/orb_call.hpp"
 #include "orb/invocation/orb_object_target.hpp"
 #include "orb/invocation/orb_runtime.hpp"
 
@@ -71,8 +72,9 @@ public:
     Ior toIor() const;
     std::string toString() const;
     const std::shared_ptr<OrbCore>& core() const { return core_; }
-    // The deadline of a call on this reference: its ORB's (0: none).
-    std::chrono::milliseconds callBudget() const;
+    // A call on this reference: its ORB's deadline (0: none) on its ORB's
+    // clock. Requests made while it lives end by that deadline.
+    OrbCall startCall() const;
 
     // The target requests go to now.
     InvocationTarget currentTarget() const { return *target_->current().target; }
