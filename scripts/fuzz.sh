@@ -4,14 +4,15 @@
 # committed corpus, one after the other.
 #   scripts/fuzz.sh SECONDS [TARGET...]   all targets unless named
 #   scripts/fuzz.sh --build               only build them
-# FUZZ_WORKERS=n fuzzes each target with n processes (default 1).
+# FUZZ_WORKERS=n fuzzes each target with n processes (default 1);
+# QUORVEL_WERROR=ON builds with warnings as errors (scripts/test.sh does).
 # Crashing inputs land in build-fuzz/fuzz/artifacts/; see fuzz/README.md.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build="build-fuzz"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_FUZZ=ON \
-      -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+      -DCMAKE_CXX_COMPILER=clang++ -DQUORVEL_WERROR="${QUORVEL_WERROR:-OFF}" >/dev/null
 cmake --build "$build"
 
 if [[ "${1:-}" == "--build" ]]; then

@@ -15,6 +15,8 @@ packages=(
     libcli11-dev nlohmann-json3-dev
     # The fuzz targets: clang with libFuzzer and the sanitizer runtimes
     clang libclang-rt-14-dev
+    # scripts/format.sh: the clang-format that .clang-format is tuned for
+    clang-format-14
     # The console and its tests under a virtual display
     qt6-base-dev qt6-base-dev-tools libgl-dev xvfb xauth fonts-liberation libfontconfig-dev
     # The console start benchmark: watching an X display for the window

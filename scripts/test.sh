@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test. QUORVEL_SANITIZE=1
+# Installs what is missing, checks that the C++ files are formatted
+# (scripts/format.sh --check) and that the libraries include one way down
+# (scripts/check-layers.sh), then builds with warnings as errors
+# (QUORVEL_WERROR) and runs every test. QUORVEL_SANITIZE=1
 # builds with the address and undefined-behaviour sanitizers in build-asan.
 # Then the ORB's, the proxies' and the concurrency tests built with
 # ThreadSanitizer in build-tsan (QUORVEL_SANITIZE=thread runs only those),
@@ -11,6 +14,15 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 
+# Cheap checks first, both run; each names the files to fix, and the run
+# stops when either fails.
+checks=0
+scripts/format.sh --check || checks=1
+scripts/check-layers.sh || checks=1
+if [[ $checks -ne 0 ]]; then
+    exit 1
+fi
+
 # What may run on several threads, built with ThreadSanitizer: the ORB and
 # the proxies, on the scripted server and against omniNames, the load
 # engine and the load's calls on it. Each suite runs in shards side by side; a shard's output is shown
@@ -20,7 +32,7 @@ tsan_suites=(orb_tests orb_interop_tests naming_proxies_tests naming_interop_tes
 
 run_tsan() {
     cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DQUORVEL_SANITIZE=thread >/dev/null
+        -DQUORVEL_SANITIZE=thread -DQUORVEL_WERROR=ON >/dev/null
     cmake --build build-tsan --target "${tsan_suites[@]}"
     local shards logs failed=0
     shards="$(nproc)"
@@ -53,7 +65,7 @@ if [[ "${QUORVEL_SANITIZE:-0}" == "thread" ]]; then
 fi
 
 build=build
-options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_WERROR=ON)
 if [[ "${QUORVEL_SANITIZE:-0}" == "1" ]]; then
     build="build-asan"
     options+=(-DQUORVEL_SANITIZE=ON)
@@ -67,7 +79,7 @@ ctest --test-dir "$build" --output-on-failure -j"$(nproc)" || status=$?
 
 run_tsan || status=$?
 
-scripts/fuzz.sh --build
+QUORVEL_WERROR=ON scripts/fuzz.sh --build
 ctest --test-dir build-fuzz --output-on-failure -L fuzz -j"$(nproc)" || status=$?
 
 # The Debian packages, checked by lintian.
