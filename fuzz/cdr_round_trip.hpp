@@ -11,8 +11,6 @@
 
 namespace quorvel::fuzz {
 
-namespace fuzz {
-
 // Decoding a hostile stream may fail only with these.
 inline constexpr std::initializer_list<orb::SystemExceptionKind> kDecodeErrors = {
     orb::SystemExceptionKind::MARSHAL, orb::SystemExceptionKind::DATA_CONVERSION};
@@ -44,6 +42,5 @@ bool decodeAndRewrite(orb::OrbStream& in, const std::string& what, Make make, Re
     return true;
 }
 
-}  // namespace fuzz
-
 }  // namespace quorvel::fuzz
+

@@ -19,8 +19,6 @@
 
 namespace quorvel::fuzz {
 
-namespace fuzz {
-
 // One ORB for the whole run. Nothing the targets call on it connects.
 inline const std::shared_ptr<orb::OrbCore>& orb() {
     static const std::shared_ptr<orb::OrbCore> core = orb::OrbCore::create();
@@ -107,6 +105,5 @@ inline orb::OrbStream readerOf(const orb::OrbStream& out) {
     return in;
 }
 
-}  // namespace fuzz
-
 }  // namespace quorvel::fuzz
+

@@ -10,8 +10,6 @@
 
 namespace quorvel::fuzz {
 
-namespace fuzz {
-
 namespace {
 
 bool narrowsOffline(const orb::OrbStream& members) {
@@ -38,6 +36,5 @@ std::shared_ptr<orb::cOrbException> namingException(const std::string& id, const
     return nullptr;
 }
 
-}  // namespace fuzz
-
 }  // namespace quorvel::fuzz
+

@@ -10,8 +10,6 @@
 
 namespace quorvel::fuzz {
 
-namespace fuzz {
-
 // The exception whose members stand in members, behind the repository id
 // id. None when id names no naming exception, or when reading it would
 // touch the network: CannotProceed narrows its context reference, which
@@ -19,6 +17,5 @@ namespace fuzz {
 // NamingContext type.
 std::shared_ptr<orb::cOrbException> namingException(const std::string& id, const orb::OrbStream& members);
 
-}  // namespace fuzz
-
 }  // namespace quorvel::fuzz
+

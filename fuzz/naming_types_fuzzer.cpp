@@ -25,7 +25,7 @@ namespace {
 // A sequence read with bound as its largest length (0: unbounded).
 template <class Sequence>
 void sequence(OrbStream& in, const std::string& what, int32_t bound) {
-    fuzz::decodeAndRewrite(
+    decodeAndRewrite(
         in, what, [] { return std::make_shared<Sequence>(); },
         [bound](auto& seq, OrbStream& s) { seq->readMe(s, bound); },
         [bound](auto& seq, OrbStream& s) { seq->writeMe(s, bound); });
@@ -37,15 +37,15 @@ void sequence(OrbStream& in, const std::string& what, int32_t bound) {
 void userExceptionBody(OrbStream& in) {
     OrbStream peek = in;
     std::string id;
-    if (!fuzz::succeeds(fuzz::kDecodeErrors, [&] { id = peek.readString(); })) return;
-    if (!fuzz::namingException(id, peek)) return;
+    if (!succeeds(kDecodeErrors, [&] { id = peek.readString(); })) return;
+    if (!namingException(id, peek)) return;
     // Read from the repository id on, as writeMe writes it.
-    fuzz::decodeAndRewrite(
+    decodeAndRewrite(
         in, id, [] { return std::shared_ptr<cOrbException>(); },
         [](std::shared_ptr<cOrbException>& exception, OrbStream& s) {
             const std::string read = s.readString();
-            exception = fuzz::namingException(read, s);
-            fuzz::check(exception != nullptr, "the repository id changed");
+            exception = namingException(read, s);
+            check(exception != nullptr, "the repository id changed");
             exception->readMe(s);
         },
         [](std::shared_ptr<cOrbException>& exception, OrbStream& s) { exception->writeMe(s); });
@@ -54,11 +54,11 @@ void userExceptionBody(OrbStream& in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::CdrInput input = fuzz::cdrInput(data, size);
+    CdrInput input = cdrInput(data, size);
     OrbStream& in = input.stream;
     switch (input.choice % 7) {
     case 0:
-        fuzz::decodeAndRewrite(
+        decodeAndRewrite(
             in, "NameComponent", [] { return c_NmNameComponent{}; },
             [](c_NmNameComponent& c, OrbStream& s) { c.readMe(s); },
             [](c_NmNameComponent& c, OrbStream& s) { c.writeMe(s); });
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 1: sequence<c_NmNameComponentSeq>(in, "Name", 0); break;
     case 2: sequence<c_NmNameComponentSeq>(in, "Name of up to 3", 3); break;
     case 3:
-        fuzz::decodeAndRewrite(
+        decodeAndRewrite(
             in, "Binding", [] { return c_NmBinding{}; },
             [](c_NmBinding& b, OrbStream& s) { b.readMe(s); },
             [](c_NmBinding& b, OrbStream& s) { b.writeMe(s); });

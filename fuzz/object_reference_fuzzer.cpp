@@ -19,15 +19,15 @@ namespace {
 
 void ior(OrbStream& in) {
     OrbStream start = in;
-    const bool read = fuzz::decodeAndRewrite(
+    const bool read = decodeAndRewrite(
         in, "IOR", [] { return Ior{}; }, [](Ior& value, OrbStream& s) { value = readIor(s); },
         [](Ior& value, OrbStream& s) { writeIor(s, value); });
-    if (read) fuzz::checkIor(readIor(start), start.charCodeSet());
+    if (read) checkIor(readIor(start), start.charCodeSet());
 }
 
 void object(OrbStream& in) {
     OrbStream start = in;
-    const bool read = fuzz::decodeAndRewrite(
+    const bool read = decodeAndRewrite(
         in, "object", [] { return std::shared_ptr<cOrbObject>(); },
         [](std::shared_ptr<cOrbObject>& value, OrbStream& s) { value = s.readObject(); },
         [](std::shared_ptr<cOrbObject>& value, OrbStream& s) { s.writeObject(value); });
@@ -35,8 +35,8 @@ void object(OrbStream& in) {
     OrbStream again = start;
     const Ior ior = readIor(start);
     const std::shared_ptr<cOrbObject> value = again.readObject();
-    fuzz::check(ior.isNil() == (value == nullptr), "a nil reference and no object disagree");
-    if (value) fuzz::checkIorObject(value, ior);
+    check(ior.isNil() == (value == nullptr), "a nil reference and no object disagree");
+    if (value) checkIorObject(value, ior);
 }
 
 // The rest of the input as the body of a TAG_INTERNET_IOP profile.
@@ -47,19 +47,19 @@ void profileBody(OrbStream& in) {
     ior.profiles.push_back(
         TaggedProfile{kTagInternetIop, {all.begin() + static_cast<std::ptrdiff_t>(in.position()),
                                         all.end()}});
-    if (!fuzz::succeeds(fuzz::kDecodeErrors, [&] { decodeIiopProfile(ior.profiles.front()); })) {
-        fuzz::check(!ior.iiopProfile(), "a profile that does not decode counts as IIOP profile");
+    if (!succeeds(kDecodeErrors, [&] { decodeIiopProfile(ior.profiles.front()); })) {
+        check(!ior.iiopProfile(), "a profile that does not decode counts as IIOP profile");
         return;
     }
-    fuzz::checkIor(ior, CharCodeSet::Latin1);
-    fuzz::checkIorObject(
-        std::make_shared<OrbGenericObject>(OrbObjectRef::fromIor(fuzz::orb(), ior)), ior);
+    checkIor(ior, CharCodeSet::Latin1);
+    checkIorObject(
+        std::make_shared<OrbGenericObject>(OrbObjectRef::fromIor(orb(), ior)), ior);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::CdrInput input = fuzz::cdrInput(data, size);
+    CdrInput input = cdrInput(data, size);
     switch (input.choice % 3) {
     case 0: ior(input.stream); break;
     case 1: object(input.stream); break;

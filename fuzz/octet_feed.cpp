@@ -7,8 +7,6 @@
 
 namespace quorvel::fuzz {
 
-namespace fuzz {
-
 namespace {
 
 // A CloseConnection or MessageError in place of a fragment, as the
@@ -84,6 +82,5 @@ orb::OrbStream OctetFeed::receiveStreaming(orb::giop::MessageHeader& header) {
     return stream;
 }
 
-}  // namespace fuzz
-
 }  // namespace quorvel::fuzz
+

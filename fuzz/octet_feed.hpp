@@ -11,8 +11,6 @@
 
 namespace quorvel::fuzz {
 
-namespace fuzz {
-
 class OctetFeed {
 public:
     // Feeds chunk octets at a time (0: all that is left), as a socket may
@@ -41,6 +39,5 @@ private:
     size_t pos_ = 0;
 };
 
-}  // namespace fuzz
-
 }  // namespace quorvel::fuzz
+

@@ -9,8 +9,6 @@
 
 namespace quorvel::fuzz {
 
-namespace fuzz {
-
 namespace {
 
 bool sameProfile(const orb::IiopProfile& a, const orb::IiopProfile& b) {
@@ -192,6 +190,5 @@ void checkCorbanameRoundTrip(const orb::CorbanameUrl& url) {
           "\"" + text + "\" parses to other parts");
 }
 
-}  // namespace fuzz
-
 }  // namespace quorvel::fuzz
+

@@ -11,8 +11,6 @@
 
 namespace quorvel::fuzz {
 
-namespace fuzz {
-
 bool sameIor(const orb::Ior& a, const orb::Ior& b);
 bool sameCorbaloc(const orb::CorbalocUrl& a, const orb::CorbalocUrl& b);
 
@@ -29,6 +27,5 @@ void checkCorbalocObject(const std::shared_ptr<orb::cOrbObject>& object, const o
 void checkCorbalocRoundTrip(const orb::CorbalocUrl& url);
 void checkCorbanameRoundTrip(const orb::CorbanameUrl& url);
 
-}  // namespace fuzz
-
 }  // namespace quorvel::fuzz
+

@@ -48,8 +48,8 @@ void decodeObject(OrbStream& body) {
     const std::shared_ptr<cOrbObject> object = body.readObject();
     const Ior ior = readIor(copy);
     if (object) {
-        fuzz::checkIor(ior, body.charCodeSet());
-        fuzz::checkIorObject(object, ior);
+        checkIor(ior, body.charCodeSet());
+        checkIorObject(object, ior);
     }
 }
 
@@ -79,10 +79,10 @@ void decodeResults(uint8_t operation, OrbStream& body) {
 
 void decodeUserException(OrbStream& body) {
     const std::string id = body.readString();
-    const std::shared_ptr<cOrbException> exception = fuzz::namingException(id, body);
+    const std::shared_ptr<cOrbException> exception = namingException(id, body);
     if (!exception) return;
     exception->readMe(body);
-    fuzz::check(fuzz::showable(exception->Description()),
+    check(showable(exception->Description()),
                 "a control character from the peer in: " + exception->Description());
 }
 
@@ -91,9 +91,9 @@ void decodeSystemException(OrbStream& body) {
     const uint32_t minor = body.readUInt32();
     const uint32_t completed = body.readUInt32();
     const OrbSystemException e = OrbSystemException::fromReply(id, minor, completed);
-    fuzz::check(e.number() == systemExceptionNumber(e.kind()),
+    check(e.number() == systemExceptionNumber(e.kind()),
                 "a system exception from a reply has a number of another kind");
-    fuzz::check(fuzz::showable(e.what()),
+    check(showable(e.what()),
                 std::string("a control character from the peer in: ") + e.what());
 }
 
@@ -109,10 +109,10 @@ Next handleReply(uint32_t status, uint8_t operation, OrbStream& body) {
     case giop::kLocationForwardPerm: {
         OrbStream copy = body;
         const Ior ior = readIor(body);
-        fuzz::checkIor(ior, body.charCodeSet());
+        checkIor(ior, body.charCodeSet());
         if (!ior.isNil()) {
-            fuzz::checkIorObject(
-                std::make_shared<OrbGenericObject>(OrbObjectRef::fromIor(fuzz::orb(), ior)), ior);
+            checkIorObject(
+                std::make_shared<OrbGenericObject>(OrbObjectRef::fromIor(orb(), ior)), ior);
         }
         return Next::Resend;
     }
@@ -123,7 +123,7 @@ Next handleReply(uint32_t status, uint8_t operation, OrbStream& body) {
 
 // One exchange: messages until the reply to requestId; Resend when the
 // peer closed the connection before it or the reply asks for a re-send.
-Next exchange(fuzz::OctetFeed& feed, uint32_t requestId, uint8_t control) {
+Next exchange(OctetFeed& feed, uint32_t requestId, uint8_t control) {
     const bool streaming = ((control >> 4) & 1) != 0;
     for (int stray = 0; stray <= kMaxStrayMessages; ++stray) {
         giop::MessageHeader received;
@@ -140,7 +140,7 @@ Next exchange(fuzz::OctetFeed& feed, uint32_t requestId, uint8_t control) {
         case giop::kMessageError: return Next::Done;
         case giop::kReply: {
             const uint8_t minor = received.minor;
-            body.setCore(fuzz::orb());
+            body.setCore(orb());
             body.setCharCodeSet((control & 0x08) != 0 ? CharCodeSet::Utf8 : CharCodeSet::Latin1);
             const giop::ReplyHeader header = giop::readReplyHeader(body, minor);
             if (header.requestId == requestId) return handleReply(header.status, control & 7, body);
@@ -158,8 +158,8 @@ Next exchange(fuzz::OctetFeed& feed, uint32_t requestId, uint8_t control) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const uint8_t control = data[0];
-    fuzz::OctetFeed feed(data + 1, size - 1, control >> 4, kMaxMessageSize);
-    fuzz::succeeds({SystemExceptionKind::MARSHAL, SystemExceptionKind::DATA_CONVERSION,
+    OctetFeed feed(data + 1, size - 1, control >> 4, kMaxMessageSize);
+    succeeds({SystemExceptionKind::MARSHAL, SystemExceptionKind::DATA_CONVERSION,
                     SystemExceptionKind::COMM_FAILURE},
                    [&] {
                        for (uint32_t id = 1; id <= kMaxExchanges; ++id) {

@@ -17,35 +17,35 @@ using namespace quorvel::fuzz;
 namespace {
 
 void textToObject(const std::string& text) {
-    const OrbSettings settings = fuzz::orb()->settings();
+    const OrbSettings settings = orb()->settings();
     if (startsWithIgnoringCase(text, "corbaname:")) {
         CorbanameUrl url;
-        if (fuzz::succeeds({SystemExceptionKind::BAD_PARAM}, [&] {
+        if (succeeds({SystemExceptionKind::BAD_PARAM}, [&] {
                 url = parseCorbaname(text, settings.defaultHost, settings.defaultPort);
             })) {
-            fuzz::check(!url.context.addresses.empty(), "a corbaname URL parsed without address");
-            fuzz::checkCorbanameRoundTrip(url);
+            check(!url.context.addresses.empty(), "a corbaname URL parsed without address");
+            checkCorbanameRoundTrip(url);
         }
         return;
     }
 
     std::shared_ptr<cOrbObject> object;
-    if (!fuzz::succeeds({SystemExceptionKind::BAD_PARAM},
-                        [&] { object = fuzz::orb()->stringToObject(text); })) {
+    if (!succeeds({SystemExceptionKind::BAD_PARAM},
+                        [&] { object = orb()->stringToObject(text); })) {
         return;
     }
     if (startsWithIgnoringCase(text, "IOR:")) {
         const Ior ior = iorFromString(text);
-        fuzz::check(ior.isNil() == (object == nullptr), "a nil IOR and no object disagree");
-        fuzz::checkIor(ior, CharCodeSet::Latin1);
-        if (object) fuzz::checkIorObject(object, ior);
+        check(ior.isNil() == (object == nullptr), "a nil IOR and no object disagree");
+        checkIor(ior, CharCodeSet::Latin1);
+        if (object) checkIorObject(object, ior);
     } else if (startsWithIgnoringCase(text, "corbaloc:")) {
         const CorbalocUrl url = parseCorbaloc(text, settings.defaultHost, settings.defaultPort);
-        fuzz::check(!url.addresses.empty(), "a corbaloc URL parsed without address");
-        fuzz::checkCorbalocRoundTrip(url);
-        fuzz::checkCorbalocObject(object, url);
+        check(!url.addresses.empty(), "a corbaloc URL parsed without address");
+        checkCorbalocRoundTrip(url);
+        checkCorbalocObject(object, url);
     } else {
-        fuzz::fail("stringToObject accepted text of no known kind");
+        fail("stringToObject accepted text of no known kind");
     }
 }
 
