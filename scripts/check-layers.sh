@@ -27,7 +27,7 @@ layers=(
     "naming/harness: naming/proxies"
     "naming/check: naming/harness"
     "naming/workload: naming/load naming/harness"
-    "naming/tree: naming/harness"
+    "naming/tree: naming/locate"
     "naming/cli: naming/check naming/workload naming/tree naming/locate naming/version"
     "naming/console: naming/locate naming/version"
 )
