@@ -6,6 +6,7 @@
 #include "tests/naming_interop/naming_interop_support.hpp"
 #include "tests/cli/cli_runner.hpp"
 #include "tests/support/scripted_giop_server.hpp"
+#include "tests/support/temp_folder.hpp"
 
 #include <cstdlib>
 #include <filesystem>
@@ -107,12 +108,10 @@ TEST_F(CliCompletion, CommandsOptionsAndValues) {
     EXPECT_EQ(complete({"ping", "--cou"}), (Set{"--count"}));
     EXPECT_EQ(complete({"ior", ""}), (Set{"decode"}));
 
-    char scratch[] = "/tmp/quorvel-completion.XXXXXX";
-    ASSERT_NE(::mkdtemp(scratch), nullptr);
-    const std::string log = std::string(scratch) + "/requests.log";
+    const TempFolder scratch;
+    const std::string log = scratch.file("requests.log");
     std::ofstream(log) << "";
-    EXPECT_EQ(complete({"--log", std::string(scratch) + "/req"}), (Set{log}));
-    std::filesystem::remove_all(scratch);
+    EXPECT_EQ(complete({"--log", scratch.file("req")}), (Set{log}));
 }
 
 TEST_F(CliCompletion, NamesFromTheServer) {

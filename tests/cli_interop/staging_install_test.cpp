@@ -1,6 +1,7 @@
 // cmake --install into a staging prefix: every file where a Debian tool
 // keeps it, and the installed programs run from there, quorvel-cli against
 // omniNames.
+#include "tests/support/temp_folder.hpp"
 #include "tests/naming_interop/naming_interop_support.hpp"
 #include "tests/cli/cli_runner.hpp"
 #include "naming/version/quorvel_version.hpp"
@@ -21,9 +22,8 @@ namespace fs = std::filesystem;
 using StagingInstall = naming_interop::NamingInteropTest;
 
 TEST_F(StagingInstall, InstalledProgramsRun) {
-    char scratch[] = "/tmp/quorvel-staging.XXXXXX";
-    ASSERT_NE(::mkdtemp(scratch), nullptr);
-    const fs::path prefix = fs::path(scratch) / "usr";
+    const TempFolder scratch;
+    const fs::path prefix = fs::path(scratch.path()) / "usr";
     const CliRun install = runProgram(
         {QUORVEL_CMAKE_COMMAND, "--install", QUORVEL_BUILD_DIR, "--prefix", prefix.string()});
     ASSERT_EQ(install.exitCode, 0) << install.out << install.err;
@@ -60,7 +60,6 @@ TEST_F(StagingInstall, InstalledProgramsRun) {
     run = runProgram({cli, "--ns", ns, "list"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("staged  context\n"), std::string::npos) << run.out;
-    fs::remove_all(scratch);
 }
 
 }  // namespace

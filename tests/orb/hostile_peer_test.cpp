@@ -4,6 +4,7 @@
 #include "tests/support/expect_error.hpp"
 #include "tests/support/file_text.hpp"
 #include "tests/support/scripted_giop_server.hpp"
+#include "tests/support/temp_folder.hpp"
 
 #include "orb/giop/giop_message.hpp"
 #include "orb/api/orb_core.hpp"
@@ -290,10 +291,9 @@ TEST(HostilePeers, WireTextInOtherErrorsIsEscapedAndCut) {
 
 // The forged lines of such an id stay inside one escaped line of the log.
 TEST(HostilePeers, WireTextNeverBreaksALogLine) {
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("quorvel-hostile-" + std::to_string(::getpid()) + ".log");
-    std::filesystem::remove(path);
-    OrbGlobals::instance().startLog(path.string(), "Starting the hostile peer test");
+    const TempFolder folder;
+    const std::string path = folder.file("quorvel.log");
+    OrbGlobals::instance().startLog(path, "Starting the hostile peer test");
     ScriptedGiopServer server;
     const std::string id =
         "IDL:x\r\n2026-12-30 00:00:00.000 forged\nline\x1b[0m" + std::string(3000, 'y');
@@ -301,7 +301,7 @@ TEST(HostilePeers, WireTextNeverBreaksALogLine) {
     auto ref = OrbCore::create()->stringToObject(server.corbaloc("k"))->getObjRef();
     EXPECT_ANY_THROW(ref->createRequest("op", 0)->invoke(false));
 
-    std::istringstream lines(fileText(path.string()));
+    std::istringstream lines(fileText(path));
     const std::regex stamped(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} .*)");
     int errorLines = 0;
     for (std::string line; std::getline(lines, line);) {
@@ -318,7 +318,6 @@ TEST(HostilePeers, WireTextNeverBreaksALogLine) {
         }
     }
     EXPECT_EQ(errorLines, 1);
-    std::filesystem::remove(path);
 }
 
 // A reference whose host corbaloc cannot carry has no corbaloc address.

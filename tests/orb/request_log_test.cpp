@@ -2,6 +2,7 @@
 // reply status and time; hex dumps only when switched on.
 #include "tests/support/file_text.hpp"
 #include "tests/support/scripted_giop_server.hpp"
+#include "tests/support/temp_folder.hpp"
 
 #include "orb/api/orb_core.hpp"
 #include "orb/base/orb_globals.hpp"
@@ -19,10 +20,9 @@ using namespace quorvel::orb;
 using namespace quorvel::test;
 
 TEST(RequestLog, OneLinePerRequestAndHexDumpsOnlyWhenSwitchedOn) {
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("quorvel-log-" + std::to_string(::getpid()) + ".log");
-    std::filesystem::remove(path);
-    OrbGlobals::instance().startLog(path.string(), "Starting the log test");
+    const TempFolder folder;
+    const std::string path = folder.file("quorvel.log");
+    OrbGlobals::instance().startLog(path, "Starting the log test");
 
     ScriptedGiopServer server;
     server.enqueue(ScriptedReply::noException());
@@ -34,7 +34,7 @@ TEST(RequestLog, OneLinePerRequestAndHexDumpsOnlyWhenSwitchedOn) {
     EXPECT_ANY_THROW(ref->createRequest("second_op", 0)->invoke(true));
     core->setOption(2);
 
-    const std::string log = fileText(path.string());
+    const std::string log = fileText(path);
     const std::string endpoint = "127.0.0.1:" + std::to_string(server.port());
     EXPECT_TRUE(std::regex_search(log, std::regex(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} Starting the log test$)",
                                                   std::regex::multiline)));
@@ -48,23 +48,20 @@ TEST(RequestLog, OneLinePerRequestAndHexDumpsOnlyWhenSwitchedOn) {
     EXPECT_NE(log.find("reply from " + endpoint), std::string::npos);
     EXPECT_LT(log.find("first_op NO_EXCEPTION"), log.find("request to "));
     EXPECT_NE(log.find("47 49 4F 50 01 01"), std::string::npos) << "GIOP 1.1 in hex";
-    std::filesystem::remove(path);
 }
 
 // The log is an aid: a path that cannot be opened (here a directory) costs
 // one warning line on standard error per attempt, and the ORB works on
 // without a log.
 TEST(RequestLog, UnopenablePathWarnsAndTheOrbGoesOnWithoutALog) {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("quorvel-log-dir-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const TempFolder folder;
+    const std::filesystem::path dir = folder.path();
     OrbGlobals& globals = OrbGlobals::instance();
     testing::internal::CaptureStderr();
     EXPECT_NO_THROW(globals.startLog(dir.string(), "Starting the log test"));
     std::shared_ptr<OrbCore> core;
     EXPECT_NO_THROW(core = globals.initOrb("", "", "0", 258, "", "", dir.string(), 0));
     const std::string warnings = testing::internal::GetCapturedStderr();
-    std::filesystem::remove_all(dir);
 
     EXPECT_FALSE(globals.log().active());
     EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 2) << warnings;
