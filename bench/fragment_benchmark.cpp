@@ -10,14 +10,14 @@
 // in the environment leave the CPU cost of reassembly and decoding alone.
 #include "tests/support/scripted_giop_server.hpp"
 
-#include "orb/transport/giop_assembler.hpp"
-#include "orb/giop/giop_message.hpp"
 #include "naming/types/nm_name_component_seq.hpp"
 #include "orb/api/orb_core.hpp"
-#include "orb/base/orb_interfaces.hpp"
 #include "orb/api/orb_object_ref.hpp"
-#include "orb/invocation/orb_request.hpp"
+#include "orb/base/orb_interfaces.hpp"
 #include "orb/cdr/orb_stream.hpp"
+#include "orb/giop/giop_message.hpp"
+#include "orb/invocation/orb_request.hpp"
+#include "orb/transport/giop_assembler.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -86,12 +86,7 @@ void BM_NotFoundReply(benchmark::State& state) {
         chunk == 0 ? 1 : static_cast<double>(messageSize) / static_cast<double>(chunk);
 }
 // GIOP 1.minor, fragment size (0: one message).
-BENCHMARK(BM_NotFoundReply)
-    ->Args({2, 0})
-    ->Args({2, 8})
-    ->Args({2, 64})
-    ->Args({1, 0})
-    ->Args({1, 8});
+BENCHMARK(BM_NotFoundReply)->Args({2, 0})->Args({2, 8})->Args({2, 64})->Args({1, 0})->Args({1, 8});
 
 // n unsigned longs in GIOP 1.1: in one Reply, or one per Fragment of four
 // octets, where each fragment's data aligns four octets off the last one's
@@ -99,9 +94,9 @@ BENCHMARK(BM_NotFoundReply)
 std::vector<uint8_t> ulongReply(bool misalignedFragments, int n) {
     const bool little = std::endian::native == std::endian::little;
     auto header = [little](uint8_t type, bool more, uint32_t size) {
-        std::vector<uint8_t> bytes = {'G', 'I', 'O', 'P', 1, 1,
-                                      static_cast<uint8_t>((little ? 1 : 0) | (more ? 2 : 0)),
-                                      type, 0, 0, 0, 0};
+        std::vector<uint8_t> bytes = {
+            'G',  'I', 'O', 'P', 1, 1, static_cast<uint8_t>((little ? 1 : 0) | (more ? 2 : 0)),
+            type, 0,   0,   0,   0};
         std::memcpy(bytes.data() + 8, &size, sizeof size);
         return bytes;
     };

@@ -4,12 +4,12 @@
 #include "tests/support/omninames_server.hpp"
 #include "tests/support/scripted_giop_server.hpp"
 
-#include "orb/giop/giop_message.hpp"
 #include "orb/api/orb_core.hpp"
-#include "orb/base/orb_interfaces.hpp"
 #include "orb/api/orb_object_ref.hpp"
-#include "orb/invocation/orb_request.hpp"
+#include "orb/base/orb_interfaces.hpp"
 #include "orb/cdr/orb_stream.hpp"
+#include "orb/giop/giop_message.hpp"
+#include "orb/invocation/orb_request.hpp"
 
 #include <benchmark/benchmark.h>
 

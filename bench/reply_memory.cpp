@@ -11,16 +11,16 @@
 #include "bench/binding_list_bytes.hpp"
 #include "tests/support/scripted_giop_server.hpp"
 
-#include "orb/giop/giop_message.hpp"
-#include "orb/giop/orb_ior.hpp"
 #include "naming/types/nm_binding_seq.hpp"
 #include "naming/types/nm_name_component_seq.hpp"
 #include "orb/api/orb_core.hpp"
+#include "orb/api/orb_object_ref.hpp"
 #include "orb/base/orb_error.hpp"
 #include "orb/base/orb_interfaces.hpp"
-#include "orb/api/orb_object_ref.hpp"
-#include "orb/invocation/orb_request.hpp"
 #include "orb/cdr/orb_stream.hpp"
+#include "orb/giop/giop_message.hpp"
+#include "orb/giop/orb_ior.hpp"
+#include "orb/invocation/orb_request.hpp"
 
 #include <malloc.h>
 #include <sys/wait.h>
@@ -53,9 +53,7 @@ size_t statusKiB(const char* field) {
     return 0;
 }
 
-void resetPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 struct Case {
     const char* operation;

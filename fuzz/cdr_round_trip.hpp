@@ -43,4 +43,3 @@ bool decodeAndRewrite(orb::OrbStream& in, const std::string& what, Make make, Re
 }
 
 }  // namespace quorvel::fuzz
-

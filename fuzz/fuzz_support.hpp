@@ -4,8 +4,8 @@
 
 #include "orb/api/orb_core.hpp"
 #include "orb/base/orb_error.hpp"
-#include "orb/cdr/orb_stream.hpp"
 #include "orb/base/orb_system_exception.hpp"
+#include "orb/cdr/orb_stream.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -84,7 +84,7 @@ struct CdrInput {
 inline CdrInput cdrInput(const uint8_t* data, size_t size) {
     const uint8_t control = size > 0 ? data[0] : 0;
     orb::OrbStream in(std::vector<uint8_t>(data, data + size), (control & 0x01) != 0,
-                 size > 0 ? 1 : 0, orb());
+                      size > 0 ? 1 : 0, orb());
     in.setCharCodeSet((control & 0x02) != 0 ? orb::CharCodeSet::Utf8 : orb::CharCodeSet::Latin1);
     return CdrInput{static_cast<uint8_t>(control >> 2), std::move(in)};
 }
@@ -106,4 +106,3 @@ inline orb::OrbStream readerOf(const orb::OrbStream& out) {
 }
 
 }  // namespace quorvel::fuzz
-

@@ -5,8 +5,8 @@
 #include "naming/types/nm_memberless_exceptions.hpp"
 #include "naming/types/nm_not_found_ex.hpp"
 #include "naming/types/nm_repository_ids.hpp"
-#include "orb/giop/orb_ior.hpp"
 #include "orb/base/orb_system_exception.hpp"
+#include "orb/giop/orb_ior.hpp"
 
 namespace quorvel::fuzz {
 
@@ -24,12 +24,16 @@ bool narrowsOffline(const orb::OrbStream& members) {
 
 }  // namespace
 
-std::shared_ptr<orb::cOrbException> namingException(const std::string& id, const orb::OrbStream& members) {
+std::shared_ptr<orb::cOrbException> namingException(const std::string& id,
+                                                    const orb::OrbStream& members) {
     if (id == naming::NmRepositoryId::kNotFound) return std::make_shared<naming::c_NmNotFoundEx>();
-    if (id == naming::NmRepositoryId::kInvalidName) return std::make_shared<naming::c_NmInvalidNameEx>();
-    if (id == naming::NmRepositoryId::kAlreadyBound) return std::make_shared<naming::c_NmAlreadyBoundEx>();
+    if (id == naming::NmRepositoryId::kInvalidName)
+        return std::make_shared<naming::c_NmInvalidNameEx>();
+    if (id == naming::NmRepositoryId::kAlreadyBound)
+        return std::make_shared<naming::c_NmAlreadyBoundEx>();
     if (id == naming::NmRepositoryId::kNotEmpty) return std::make_shared<naming::c_NmNotEmptyEx>();
-    if (id == naming::NmRepositoryId::kInvalidAddress) return std::make_shared<naming::c_NmInvalidAddressEx>();
+    if (id == naming::NmRepositoryId::kInvalidAddress)
+        return std::make_shared<naming::c_NmInvalidAddressEx>();
     if (id == naming::NmRepositoryId::kCannotProceed && narrowsOffline(members)) {
         return std::make_shared<naming::c_NmCannotProceedEx>();
     }
@@ -37,4 +41,3 @@ std::shared_ptr<orb::cOrbException> namingException(const std::string& id, const
 }
 
 }  // namespace quorvel::fuzz
-

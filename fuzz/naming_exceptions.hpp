@@ -15,7 +15,7 @@ namespace quorvel::fuzz {
 // touch the network: CannotProceed narrows its context reference, which
 // asks the object unless the reference is nil or names exactly the
 // NamingContext type.
-std::shared_ptr<orb::cOrbException> namingException(const std::string& id, const orb::OrbStream& members);
+std::shared_ptr<orb::cOrbException> namingException(const std::string& id,
+                                                    const orb::OrbStream& members);
 
 }  // namespace quorvel::fuzz
-

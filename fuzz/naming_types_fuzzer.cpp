@@ -4,8 +4,8 @@
 // survive the round trip of cdr_round_trip.hpp.
 #include "fuzz/cdr_round_trip.hpp"
 #include "fuzz/fuzz_support.hpp"
-#include "naming/types/nm_binding.hpp"
 #include "fuzz/naming_exceptions.hpp"
+#include "naming/types/nm_binding.hpp"
 #include "naming/types/nm_binding_seq.hpp"
 #include "naming/types/nm_name_component.hpp"
 #include "naming/types/nm_name_component_seq.hpp"

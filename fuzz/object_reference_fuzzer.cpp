@@ -3,10 +3,10 @@
 // checks of reference_checks.hpp and the round trip of cdr_round_trip.hpp.
 #include "fuzz/cdr_round_trip.hpp"
 #include "fuzz/fuzz_support.hpp"
-#include "orb/api/orb_generic_object.hpp"
-#include "orb/giop/orb_ior.hpp"
-#include "orb/api/orb_object_ref.hpp"
 #include "fuzz/reference_checks.hpp"
+#include "orb/api/orb_generic_object.hpp"
+#include "orb/api/orb_object_ref.hpp"
+#include "orb/giop/orb_ior.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -44,16 +44,14 @@ void profileBody(OrbStream& in) {
     const std::vector<uint8_t>& all = in.bytes();
     Ior ior;
     ior.typeId = "IDL:Fuzz:1.0";
-    ior.profiles.push_back(
-        TaggedProfile{kTagInternetIop, {all.begin() + static_cast<std::ptrdiff_t>(in.position()),
-                                        all.end()}});
+    ior.profiles.push_back(TaggedProfile{
+        kTagInternetIop, {all.begin() + static_cast<std::ptrdiff_t>(in.position()), all.end()}});
     if (!succeeds(kDecodeErrors, [&] { decodeIiopProfile(ior.profiles.front()); })) {
         check(!ior.iiopProfile(), "a profile that does not decode counts as IIOP profile");
         return;
     }
     checkIor(ior, CharCodeSet::Latin1);
-    checkIorObject(
-        std::make_shared<OrbGenericObject>(OrbObjectRef::fromIor(orb(), ior)), ior);
+    checkIorObject(std::make_shared<OrbGenericObject>(OrbObjectRef::fromIor(orb(), ior)), ior);
 }
 
 }  // namespace

@@ -14,7 +14,8 @@ namespace {
 void failIfInterrupted(const orb::GiopAssembler& assembler) {
     if (assembler.interruption() == nullptr) return;
     throwSystemException(orb::SystemExceptionKind::COMM_FAILURE, orb::OrbMinor::kConnectionLost,
-                         orb::CompletionStatus::Maybe, "the peer gave up part-way through its reply");
+                         orb::CompletionStatus::Maybe,
+                         "the peer gave up part-way through its reply");
 }
 
 }  // namespace
@@ -49,9 +50,8 @@ public:
 
     bool pull(orb::OrbStream& stream) override {
         const size_t offered = feed_.offer();
-        const size_t taken =
-            assembler_->feedMore(bytesOf(stream), droppedOf(stream), feed_.data_ + feed_.pos_,
-                                 offered);
+        const size_t taken = assembler_->feedMore(bytesOf(stream), droppedOf(stream),
+                                                  feed_.data_ + feed_.pos_, offered);
         feed_.fed(offered, taken, assembler_->done());
         for (const auto& [start, base] : assembler_->takeSegments()) {
             stream.addAlignmentSegment(start, base);
@@ -83,4 +83,3 @@ orb::OrbStream OctetFeed::receiveStreaming(orb::giop::MessageHeader& header) {
 }
 
 }  // namespace quorvel::fuzz
-

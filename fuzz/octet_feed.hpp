@@ -3,8 +3,8 @@
 // the reply path can be fuzzed without a socket.
 #pragma once
 
-#include "orb/transport/giop_assembler.hpp"
 #include "orb/cdr/orb_stream.hpp"
+#include "orb/transport/giop_assembler.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -40,4 +40,3 @@ private:
 };
 
 }  // namespace quorvel::fuzz
-

@@ -1,8 +1,8 @@
 #include "fuzz/reference_checks.hpp"
 
 #include "fuzz/fuzz_support.hpp"
-#include "orb/cdr/orb_codeset.hpp"
 #include "orb/api/orb_object_ref.hpp"
+#include "orb/cdr/orb_codeset.hpp"
 
 #include <optional>
 #include <string>
@@ -53,7 +53,8 @@ void checkShownCorbaloc(orb::OrbObjectRef& ref, const orb::CorbalocAddress& addr
     if (!shown) return;
     const std::string url = "corbaloc:" + shownAddress + "/" + shownKey;
     orb::CorbalocUrl parsed;
-    if (!succeeds({orb::SystemExceptionKind::BAD_PARAM}, [&] { parsed = orb::parseCorbaloc(url); })) {
+    if (!succeeds({orb::SystemExceptionKind::BAD_PARAM},
+                  [&] { parsed = orb::parseCorbaloc(url); })) {
         fail("corbalocAddress and corbalocKey give \"" + url + "\", which does not parse");
     }
     check(parsed.addresses.size() == 1 && sameAddress(parsed.addresses.front(), address) &&
@@ -125,7 +126,8 @@ void checkIor(const orb::Ior& ior, orb::CharCodeSet readWith) {
         check(in.remaining() == 0, "readIor left octets of what writeIor wrote");
         const std::optional<std::string> text = iorText(ior);
         if (text) {
-            check(sameIor(orb::iorFromString(*text), ior), "an IOR changed through its \"IOR:\" text");
+            check(sameIor(orb::iorFromString(*text), ior),
+                  "an IOR changed through its \"IOR:\" text");
         }
     });
 }
@@ -141,7 +143,8 @@ void checkIorObject(const std::shared_ptr<orb::cOrbObject>& object, const orb::I
         const std::optional<std::string> text = iorText(ior);
         if (text) {
             check(ref->toString() == *text, "toString gives another text");
-        } else if (succeeds({orb::SystemExceptionKind::DATA_CONVERSION}, [&] { ref->toString(); })) {
+        } else if (succeeds({orb::SystemExceptionKind::DATA_CONVERSION},
+                            [&] { ref->toString(); })) {
             fail("toString made text of an IOR that the text cannot carry");
         }
     });
@@ -155,7 +158,8 @@ void checkIorObject(const std::shared_ptr<orb::cOrbObject>& object, const orb::I
     checkShownCorbaloc(*ref, address, profile->objectKey);
 }
 
-void checkCorbalocObject(const std::shared_ptr<orb::cOrbObject>& object, const orb::CorbalocUrl& url) {
+void checkCorbalocObject(const std::shared_ptr<orb::cOrbObject>& object,
+                         const orb::CorbalocUrl& url) {
     check(object != nullptr, "a corbaloc URL gave no object");
     const std::shared_ptr<orb::OrbObjectRef> ref = object->getObjRef();
     check(ref != nullptr, "an object from a corbaloc URL holds no reference");
@@ -169,10 +173,11 @@ void checkCorbalocObject(const std::shared_ptr<orb::cOrbObject>& object, const o
 }
 
 void checkCorbalocRoundTrip(const orb::CorbalocUrl& url) {
-    const std::string text = "corbaloc:" + addressList(url.addresses) + "/" +
-                             orb::escapeUrlOctets(url.key);
+    const std::string text =
+        "corbaloc:" + addressList(url.addresses) + "/" + orb::escapeUrlOctets(url.key);
     orb::CorbalocUrl again;
-    if (!succeeds({orb::SystemExceptionKind::BAD_PARAM}, [&] { again = orb::parseCorbaloc(text); })) {
+    if (!succeeds({orb::SystemExceptionKind::BAD_PARAM},
+                  [&] { again = orb::parseCorbaloc(text); })) {
         fail("the corbaloc URL made of parsed parts, \"" + text + "\", does not parse");
     }
     check(sameCorbaloc(url, again), "\"" + text + "\" parses to other parts");
@@ -181,9 +186,11 @@ void checkCorbalocRoundTrip(const orb::CorbalocUrl& url) {
 void checkCorbanameRoundTrip(const orb::CorbanameUrl& url) {
     const std::vector<uint8_t> name(url.stringName.begin(), url.stringName.end());
     const std::string text = "corbaname:" + addressList(url.context.addresses) + "/" +
-                             orb::escapeUrlOctets(url.context.key) + "#" + orb::escapeUrlOctets(name);
+                             orb::escapeUrlOctets(url.context.key) + "#" +
+                             orb::escapeUrlOctets(name);
     orb::CorbanameUrl again;
-    if (!succeeds({orb::SystemExceptionKind::BAD_PARAM}, [&] { again = orb::parseCorbaname(text); })) {
+    if (!succeeds({orb::SystemExceptionKind::BAD_PARAM},
+                  [&] { again = orb::parseCorbaname(text); })) {
         fail("the corbaname URL made of parsed parts, \"" + text + "\", does not parse");
     }
     check(sameCorbaloc(url.context, again.context) && again.stringName == url.stringName,
@@ -191,4 +198,3 @@ void checkCorbanameRoundTrip(const orb::CorbanameUrl& url) {
 }
 
 }  // namespace quorvel::fuzz
-

@@ -3,9 +3,9 @@
 // and it survives its round trips (CDR, "IOR:" text, corbaloc).
 #pragma once
 
+#include "orb/api/orb_url.hpp"
 #include "orb/base/orb_interfaces.hpp"
 #include "orb/giop/orb_ior.hpp"
-#include "orb/api/orb_url.hpp"
 
 #include <memory>
 
@@ -21,11 +21,11 @@ void checkIor(const orb::Ior& ior, orb::CharCodeSet readWith);
 // object came from ior (through readObject or an "IOR:" text).
 void checkIorObject(const std::shared_ptr<orb::cOrbObject>& object, const orb::Ior& ior);
 // object came from a corbaloc URL that parsed as url.
-void checkCorbalocObject(const std::shared_ptr<orb::cOrbObject>& object, const orb::CorbalocUrl& url);
+void checkCorbalocObject(const std::shared_ptr<orb::cOrbObject>& object,
+                         const orb::CorbalocUrl& url);
 
 // The URL made of the parsed parts parses again to the same parts.
 void checkCorbalocRoundTrip(const orb::CorbalocUrl& url);
 void checkCorbanameRoundTrip(const orb::CorbanameUrl& url);
 
 }  // namespace quorvel::fuzz
-

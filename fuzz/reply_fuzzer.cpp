@@ -12,16 +12,16 @@
 //             even: each message joined first
 // Requests are numbered from 1, one per exchange, as on a new connection.
 #include "fuzz/fuzz_support.hpp"
-#include "orb/giop/giop_message.hpp"
+#include "fuzz/naming_exceptions.hpp"
+#include "fuzz/octet_feed.hpp"
+#include "fuzz/reference_checks.hpp"
 #include "naming/types/nm_binding.hpp"
 #include "naming/types/nm_binding_seq.hpp"
-#include "fuzz/naming_exceptions.hpp"
 #include "naming/types/nm_name_component_seq.hpp"
-#include "fuzz/octet_feed.hpp"
 #include "orb/api/orb_generic_object.hpp"
-#include "orb/giop/orb_ior.hpp"
 #include "orb/api/orb_object_ref.hpp"
-#include "fuzz/reference_checks.hpp"
+#include "orb/giop/giop_message.hpp"
+#include "orb/giop/orb_ior.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -63,7 +63,7 @@ void decodeResults(uint8_t operation, OrbStream& body) {
         decodeObject(body);
         break;
     case 2: std::make_shared<c_NmNameComponentSeq>()->readMe(body, 0); break;  // to_name
-    case 3: body.readString(); break;   // to_string, to_url
+    case 3: body.readString(); break;                                          // to_string, to_url
     case 4: body.readBoolean(); break;  // _is_a, _non_existent
     case 5:                             // next_n
         body.readBoolean();
@@ -83,7 +83,7 @@ void decodeUserException(OrbStream& body) {
     if (!exception) return;
     exception->readMe(body);
     check(showable(exception->Description()),
-                "a control character from the peer in: " + exception->Description());
+          "a control character from the peer in: " + exception->Description());
 }
 
 void decodeSystemException(OrbStream& body) {
@@ -92,9 +92,8 @@ void decodeSystemException(OrbStream& body) {
     const uint32_t completed = body.readUInt32();
     const OrbSystemException e = OrbSystemException::fromReply(id, minor, completed);
     check(e.number() == systemExceptionNumber(e.kind()),
-                "a system exception from a reply has a number of another kind");
-    check(showable(e.what()),
-                std::string("a control character from the peer in: ") + e.what());
+          "a system exception from a reply has a number of another kind");
+    check(showable(e.what()), std::string("a control character from the peer in: ") + e.what());
 }
 
 enum class Next { Done, Resend };
@@ -111,8 +110,8 @@ Next handleReply(uint32_t status, uint8_t operation, OrbStream& body) {
         const Ior ior = readIor(body);
         checkIor(ior, body.charCodeSet());
         if (!ior.isNil()) {
-            checkIorObject(
-                std::make_shared<OrbGenericObject>(OrbObjectRef::fromIor(orb(), ior)), ior);
+            checkIorObject(std::make_shared<OrbGenericObject>(OrbObjectRef::fromIor(orb(), ior)),
+                           ior);
         }
         return Next::Resend;
     }
@@ -159,13 +158,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const uint8_t control = data[0];
     OctetFeed feed(data + 1, size - 1, control >> 4, kMaxMessageSize);
-    succeeds({SystemExceptionKind::MARSHAL, SystemExceptionKind::DATA_CONVERSION,
-                    SystemExceptionKind::COMM_FAILURE},
-                   [&] {
-                       for (uint32_t id = 1; id <= kMaxExchanges; ++id) {
-                           if (exchange(feed, id, control) == Next::Done) return;
-                       }
-                   },
-                   true);
+    succeeds(
+        {SystemExceptionKind::MARSHAL, SystemExceptionKind::DATA_CONVERSION,
+         SystemExceptionKind::COMM_FAILURE},
+        [&] {
+            for (uint32_t id = 1; id <= kMaxExchanges; ++id) {
+                if (exchange(feed, id, control) == Next::Done) return;
+            }
+        },
+        true);
     return 0;
 }

@@ -3,9 +3,9 @@
 // network, which a fuzz target must not touch). Whatever the text, the ORB
 // refuses it with BAD_PARAM or gives a reference that passes the checks.
 #include "fuzz/fuzz_support.hpp"
-#include "orb/giop/orb_ior.hpp"
-#include "orb/api/orb_url.hpp"
 #include "fuzz/reference_checks.hpp"
+#include "orb/api/orb_url.hpp"
+#include "orb/giop/orb_ior.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,7 +31,7 @@ void textToObject(const std::string& text) {
 
     std::shared_ptr<cOrbObject> object;
     if (!succeeds({SystemExceptionKind::BAD_PARAM},
-                        [&] { object = orb()->stringToObject(text); })) {
+                  [&] { object = orb()->stringToObject(text); })) {
         return;
     }
     if (startsWithIgnoringCase(text, "IOR:")) {

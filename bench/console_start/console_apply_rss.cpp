@@ -4,11 +4,11 @@
 // Apply button is clicked. Prints "VmRSS VmHWM" in KiB; fails when Apply
 // did not enable the name group.
 //   console_apply_rss PROGRAM_DIR
+#include "bench/console_start/process_memory.hpp"
+#include "bench/console_start/shown_window.hpp"
 #include "naming/console/console_application.hpp"
 #include "naming/console/console_dialogs.hpp"
 #include "naming/console/frm_quorvel.hpp"
-#include "bench/console_start/process_memory.hpp"
-#include "bench/console_start/shown_window.hpp"
 
 #include <QGroupBox>
 #include <QPushButton>

@@ -70,8 +70,8 @@ Display openDisplay() {
 }
 
 pid_t windowPid(const Display& display, xcb_window_t window) {
-    const auto cookie = xcb_get_property(display.connection, 0, window, display.pidAtom,
-                                         XCB_ATOM_CARDINAL, 0, 1);
+    const auto cookie =
+        xcb_get_property(display.connection, 0, window, display.pidAtom, XCB_ATOM_CARDINAL, 0, 1);
     std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
         xcb_get_property_reply(display.connection, cookie, nullptr), &std::free);
     if (!reply || xcb_get_property_value_length(reply.get()) != 4) return -1;
@@ -174,8 +174,8 @@ int main(int argc, char* argv[]) {
         for (size_t run = 0; run < s.ms.size(); ++run) ratios.push_back(s.ms[run] / last[run]);
         std::printf("%s %.2f %.2f %.2f %ld %ld %.3f\n", programs[index].c_str(), median(s.ms),
                     *std::min_element(s.ms.begin(), s.ms.end()),
-                    *std::max_element(s.ms.begin(), s.ms.end()), median(s.rssKiB),
-                    median(s.hwmKiB), median(ratios));
+                    *std::max_element(s.ms.begin(), s.ms.end()), median(s.rssKiB), median(s.hwmKiB),
+                    median(ratios));
     }
     return 0;
 }

@@ -3,12 +3,12 @@
 // holds c1 ... cFANOUT, context n holds c(n*FANOUT+1) ... c(n*FANOUT+FANOUT)),
 // and BINDINGS object bindings o0 ... in every context.
 //   list_tree_fill HOST:PORT [CONTEXTS [BINDINGS [FANOUT]]]   (1000 10 10)
+#include "naming/cli/string_names.hpp"
 #include "naming/proxies/m_nm_context.hpp"
 #include "naming/proxies/nm_context.hpp"
 #include "orb/api/orb_core.hpp"
 #include "orb/base/orb_globals.hpp"
 #include "orb/base/orb_interfaces.hpp"
-#include "naming/cli/string_names.hpp"
 
 #include <cstdlib>
 #include <iostream>

@@ -113,9 +113,8 @@ bool omniOrbResolvesTo(OmniOrbContext& context, const OmniOrbName& name,
 }
 
 bool omniOrbSameObject(const OmniOrbObject& a, const OmniOrbObject& b) {
-    return guarded("_is_equivalent", [&] {
-        return !CORBA::is_nil(a.ref) && a.ref->_is_equivalent(b.ref.in());
-    });
+    return guarded("_is_equivalent",
+                   [&] { return !CORBA::is_nil(a.ref) && a.ref->_is_equivalent(b.ref.in()); });
 }
 
 int32_t omniOrbList(OmniOrbContext& context, int32_t howMany) {

@@ -11,7 +11,6 @@ extern char** environ;
 
 namespace quorvel::bench {
 
-
 namespace {
 
 // coreutils' timeout: 124 when it ended the program with TERM, 137 when it

@@ -2,15 +2,15 @@
 
 #include "naming/proxies/m_nm_context.hpp"
 #include "naming/proxies/nm_binding_iterator.hpp"
-#include "naming/types/nm_binding_seq.hpp"
 #include "naming/proxies/nm_context.hpp"
+#include "naming/types/nm_binding_seq.hpp"
 #include "naming/types/nm_name_component.hpp"
 #include "naming/types/nm_name_component_seq.hpp"
 #include "naming/types/nm_string_name.hpp"
 #include "orb/api/orb_core.hpp"
+#include "orb/api/orb_object_ref.hpp"
 #include "orb/base/orb_globals.hpp"
 #include "orb/base/orb_interfaces.hpp"
-#include "orb/api/orb_object_ref.hpp"
 
 #include <stdexcept>
 
@@ -27,11 +27,13 @@ std::shared_ptr<naming::c_NmContext> QuorvelClient::context(const std::string& u
     return context;
 }
 
-std::shared_ptr<naming::c_NmNameComponentSeq> quorvelName(const std::string& id, const std::string& kind) {
+std::shared_ptr<naming::c_NmNameComponentSeq> quorvelName(const std::string& id,
+                                                          const std::string& kind) {
     return naming::nameOf({{id, kind}});
 }
 
-bool quorvelResolve(naming::c_NmContext& context, const std::shared_ptr<naming::c_NmNameComponentSeq>& name) {
+bool quorvelResolve(naming::c_NmContext& context,
+                    const std::shared_ptr<naming::c_NmNameComponentSeq>& name) {
     return context.resolve(name) != nullptr;
 }
 

@@ -34,9 +34,11 @@ private:
 };
 
 // A one-component name.
-std::shared_ptr<naming::c_NmNameComponentSeq> quorvelName(const std::string& id, const std::string& kind);
+std::shared_ptr<naming::c_NmNameComponentSeq> quorvelName(const std::string& id,
+                                                          const std::string& kind);
 // resolve; true when an object came back.
-bool quorvelResolve(naming::c_NmContext& context, const std::shared_ptr<naming::c_NmNameComponentSeq>& name);
+bool quorvelResolve(naming::c_NmContext& context,
+                    const std::shared_ptr<naming::c_NmNameComponentSeq>& name);
 // resolve; the object key of what came back, empty for nothing: two
 // references are the same object when their keys are.
 std::string quorvelResolveKey(naming::c_NmContext& context,

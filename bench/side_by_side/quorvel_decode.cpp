@@ -2,12 +2,12 @@
 // changes more often than the proxies.
 #include "bench/side_by_side/quorvel_decode.hpp"
 
-#include "orb/transport/giop_assembler.hpp"
-#include "orb/giop/giop_message.hpp"
 #include "naming/proxies/m_nm_binding_iterator.hpp"
 #include "naming/proxies/nm_binding_iterator.hpp"
 #include "naming/types/nm_binding_seq.hpp"
 #include "orb/cdr/orb_stream.hpp"
+#include "orb/giop/giop_message.hpp"
+#include "orb/transport/giop_assembler.hpp"
 
 #include <memory>
 #include <stdexcept>

@@ -3,8 +3,8 @@
 #include "bench/side_by_side/probe_protocol.hpp"
 #include "bench/side_by_side/quorvel_client.hpp"
 
-#include "orb/api/orb_core.hpp"
 #include "naming/proxies/nm_context.hpp"
+#include "orb/api/orb_core.hpp"
 
 #include <exception>
 #include <iostream>
@@ -41,11 +41,11 @@ int threadsMode(int argc, char** argv) {
         keys.front().empty()) {
         throw std::runtime_error("the threads' names are not bound to distinct objects");
     }
-    return printThreadLines(runThreads(threads, kWarmCallsPerThread, std::stoi(argv[5]),
-                                       [&](int t) {
-                                           const auto i = static_cast<size_t>(t);
-                                           return quorvelResolveKey(*root, names[i]) == keys[i];
-                                       }));
+    return printThreadLines(
+        runThreads(threads, kWarmCallsPerThread, std::stoi(argv[5]), [&](int t) {
+            const auto i = static_cast<size_t>(t);
+            return quorvelResolveKey(*root, names[i]) == keys[i];
+        }));
 }
 
 }  // namespace

@@ -381,8 +381,9 @@ private:
 
     Figure listFigure(size_t index) {
         const int32_t size = kListSizes[index];
-        Figure figure{
-            "list(" + std::to_string(size) + ")", blocks(std::max(2, 1000000 / (size * 10))), {}};
+        Figure figure{"list(" + std::to_string(size) + ")",
+                      blocks(std::max(2, 1000000 / (size * 10))),
+                      {}};
         auto quorvelContext = quorvelLists_[index];
         auto omniContext = omniLists_[index];
         const std::vector<uint8_t>& request = listRequests_[index];
@@ -412,8 +413,9 @@ private:
     }
 
     Figure decodeFigure(const std::vector<uint8_t>& reply, int32_t bindings, int perBlock) {
-        Figure figure{
-            "decode only, list(" + std::to_string(bindings) + ") reply", blocks(perBlock), {}};
+        Figure figure{"decode only, list(" + std::to_string(bindings) + ") reply",
+                      blocks(perBlock),
+                      {}};
         auto omniReply = omniOrbReassemble(reply);
         const size_t largest = size_t{kBigMessageMiB} * 1024 * 1024;
         figure.ops.run[kQuorvel] = [&reply, largest, bindings] {

@@ -47,9 +47,11 @@ std::string ThreadFigures::variantName(size_t variant) {
 
 std::vector<std::string> ThreadFigures::probeArgs(size_t variant, int threads) const {
     const bool omni = variant == kOmniOrbVariant;
-    std::vector<std::string> args{omni ? probes_.omniOrbProbe : probes_.quorvelProbe, "threads",
+    std::vector<std::string> args{omni ? probes_.omniOrbProbe : probes_.quorvelProbe,
+                                  "threads",
                                   omni ? probes_.omniOrbUrl : probes_.quorvelUrl,
-                                  probes_.namePrefix, std::to_string(threads),
+                                  probes_.namePrefix,
+                                  std::to_string(threads),
                                   std::to_string(probes_.sliceMs)};
     if (variant >= kFirstBound) {
         args.push_back(std::to_string(kConnectionBounds[variant - kFirstBound]));
@@ -61,8 +63,8 @@ void ThreadFigures::runOnce(size_t variant, size_t countIndex, int repetition) {
     Cell& cell = cells_[variant][countIndex];
     const int threads = kThreadCounts[countIndex];
     try {
-        std::istringstream out(runProbe(probeArgs(variant, threads), STDOUT_FILENO,
-                                        kProbeTimeoutS));
+        std::istringstream out(
+            runProbe(probeArgs(variant, threads), STDOUT_FILENO, kProbeTimeoutS));
         long long calls = 0, errors = 0;
         unsigned long long wallNs = 0, longestNs = 0;
         if (!(out >> calls >> wallNs >> longestNs >> errors)) {
@@ -103,8 +105,8 @@ void ThreadFigures::run() {
     }
 }
 
-std::pair<std::vector<double>, std::vector<double>> ThreadFigures::paired(
-    size_t a, size_t b, size_t countIndex) const {
+std::pair<std::vector<double>, std::vector<double>> ThreadFigures::paired(size_t a, size_t b,
+                                                                          size_t countIndex) const {
     std::pair<std::vector<double>, std::vector<double>> both;
     const Cell& first = cells_[a][countIndex];
     const Cell& second = cells_[b][countIndex];
@@ -169,13 +171,14 @@ void ThreadFigures::addRows(ResultsTable& table) const {
                       std::to_string(kQuorvelDeadlineMs) + " ms, plus " +
                       std::to_string(static_cast<int>(kDeadlineSlackMs)) + " ms.");
     }
-    table.addNote("Threads: one ORB and one narrowed context shared by all threads of a probe "
-                  "process; thread t resolves a name of its own, bound to an object of its own, "
-                  "and checks it got that object; all start together and call for " +
-                  std::to_string(probes_.sliceMs) +
-                  " ms; calls/s = calls / wall time. Above 1.0 in calls/s rows Quorvel is the "
-                  "faster. omniORB with its defaults; Quorvel with its default bound of "
-                  "connections per endpoint (the sweep below the table varies it).");
+    table.addNote(
+        "Threads: one ORB and one narrowed context shared by all threads of a probe "
+        "process; thread t resolves a name of its own, bound to an object of its own, "
+        "and checks it got that object; all start together and call for " +
+        std::to_string(probes_.sliceMs) +
+        " ms; calls/s = calls / wall time. Above 1.0 in calls/s rows Quorvel is the "
+        "faster. omniORB with its defaults; Quorvel with its default bound of "
+        "connections per endpoint (the sweep below the table varies it).");
     for (const auto& row : cells_) {
         for (const Cell& cell : row) {
             if (!cell.problem.empty()) table.addNote("Threads FAILED: " + cell.problem);

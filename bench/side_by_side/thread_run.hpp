@@ -9,10 +9,10 @@
 namespace quorvel::bench {
 
 struct ThreadRunResult {
-    int64_t calls = 0;          // calls that ended with the thread's own object
-    uint64_t wallNs = 0;        // from the start of all threads to the end of the last call
-    uint64_t longestCallNs = 0; // the longest single call, failed ones included
-    int64_t errors = 0;         // calls that failed or gave another object
+    int64_t calls = 0;           // calls that ended with the thread's own object
+    uint64_t wallNs = 0;         // from the start of all threads to the end of the last call
+    uint64_t longestCallNs = 0;  // the longest single call, failed ones included
+    int64_t errors = 0;          // calls that failed or gave another object
     std::string firstError;
 };
 

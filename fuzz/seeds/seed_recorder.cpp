@@ -9,17 +9,17 @@
 // is made up from the server's reference.
 //
 //   build/fuzz/fuzz_seed_recorder fuzz/corpus
-#include "orb/giop/giop_message.hpp"
 #include "naming/types/nm_binding_seq.hpp"
 #include "naming/types/nm_name_component.hpp"
 #include "naming/types/nm_name_component_seq.hpp"
 #include "naming/types/nm_not_found_ex.hpp"
 #include "naming/types/nm_repository_ids.hpp"
 #include "naming/types/nm_string_seq.hpp"
-#include "tests/support/omninames_server.hpp"
-#include "tests/naming_proxies/proxy_wire_fixture.hpp"
-#include "orb/giop/orb_ior.hpp"
 #include "orb/cdr/orb_stream.hpp"
+#include "orb/giop/giop_message.hpp"
+#include "orb/giop/orb_ior.hpp"
+#include "tests/naming_proxies/proxy_wire_fixture.hpp"
+#include "tests/support/omninames_server.hpp"
 
 #include <asio.hpp>
 
@@ -54,8 +54,8 @@ constexpr int kManyBindings = 300;
 
 // The control octets of the targets: see the head of each *_fuzzer.cpp.
 namespace Reply {
-constexpr uint8_t kObject = 0, kBindingList = 1, kName = 2, kString = 3, kBoolean = 4,
-                  kNextN = 5, kNextOne = 6, kNothing = 7;
+constexpr uint8_t kObject = 0, kBindingList = 1, kName = 2, kString = 3, kBoolean = 4, kNextN = 5,
+                  kNextOne = 6, kNothing = 7;
 }  // namespace Reply
 constexpr uint8_t cdrControl(uint8_t choice, bool littleEndian) {
     return static_cast<uint8_t>(choice << 2 | (littleEndian ? 1 : 0));
@@ -123,8 +123,8 @@ public:
             asio::read(socket_, asio::buffer(octets.data() + start, giop::kHeaderSize));
             const giop::MessageHeader header = giop::parseHeader(octets.data() + start);
             octets.resize(start + giop::kHeaderSize + header.size);
-            asio::read(socket_, asio::buffer(octets.data() + start + giop::kHeaderSize,
-                                             header.size));
+            asio::read(socket_,
+                       asio::buffer(octets.data() + start + giop::kHeaderSize, header.size));
             more = header.moreFragments();
         }
         return octets;
@@ -195,8 +195,8 @@ public:
 
 private:
     // One request on a connection of its own, its reply recorded under name.
-    Octets record(uint8_t minor, const Octets& key, const std::string& operation,
-                  uint8_t control, const std::string& name, const OrbStream& body) {
+    Octets record(uint8_t minor, const Octets& key, const std::string& operation, uint8_t control,
+                  const std::string& name, const OrbStream& body) {
         RawConnection connection(server_.port());
         Octets reply = connection.call(minor, key, operation, body);
         corpus_.add("reply", "giop1." + std::to_string(minor) + "-" + name,
@@ -215,10 +215,13 @@ private:
     void textSeeds() {
         const std::string port = std::to_string(server_.port());
         corpus_.add("text_to_object", "root-ior", server_.rootIor());
-        corpus_.add("text_to_object", "corbaloc-1.0", "corbaloc::127.0.0.1:" + port + "/NameService");
-        corpus_.add("text_to_object", "corbaloc-1.2", "corbaloc:iiop:1.2@127.0.0.1:" + port + "/NameService");
+        corpus_.add("text_to_object", "corbaloc-1.0",
+                    "corbaloc::127.0.0.1:" + port + "/NameService");
+        corpus_.add("text_to_object", "corbaloc-1.2",
+                    "corbaloc:iiop:1.2@127.0.0.1:" + port + "/NameService");
         corpus_.add("text_to_object", "corbaloc-list",
-                    "corbaloc::1.1@localhost:" + port + ",:[::1]:" + port + ",iiop:/Name%20Service%2f");
+                    "corbaloc::1.1@localhost:" + port + ",:[::1]:" + port +
+                        ",iiop:/Name%20Service%2f");
         corpus_.add("text_to_object", "corbaname",
                     "corbaname::127.0.0.1:" + port + "#seed/obj.kind");
         corpus_.add("text_to_object", "corbaname-key",
@@ -237,7 +240,8 @@ private:
         }
         // The profile body as the server encoded it.
         const TaggedProfile& profile = ior.profiles.at(ior.iiopProfileIndex().value());
-        corpus_.add("object_reference", name + "-profile", withControl(cdrControl(2, false), profile.data));
+        corpus_.add("object_reference", name + "-profile",
+                    withControl(cdrControl(2, false), profile.data));
     }
 
     // The naming values in a reply body, re-encoded for the naming-types target.
@@ -253,8 +257,8 @@ private:
     // and many bindings for the fragmented listing.
     void prepare() {
         RawConnection connection(server_.port());
-        auto bind = [&](const std::string& operation,
-                        std::shared_ptr<c_NmNameComponentSeq> name, bool withObject) {
+        auto bind = [&](const std::string& operation, std::shared_ptr<c_NmNameComponentSeq> name,
+                        bool withObject) {
             OrbStream body;
             name->writeMe(body, 0);
             if (withObject) writeIor(body, root_);
@@ -276,7 +280,8 @@ private:
         auto name = [](NameParts parts) {
             return [name = makeName(parts)](OrbStream& out) { name->writeMe(out, 0); };
         };
-        const Octets resolved = record(minor, "resolve", Reply::kObject, "resolve", name({{"seed", "obj"}}));
+        const Octets resolved =
+            record(minor, "resolve", Reply::kObject, "resolve", name({{"seed", "obj"}}));
         uint32_t status = 0;
         OrbStream body = replyBody(resolved, status);
         referenceSeeds(readIor(body), v + "resolved");
@@ -311,8 +316,8 @@ private:
             corpus_.add("naming_types", v + "name-component" + (little ? "-le" : "-be"),
                         cdrSeed(0, little, [&](OrbStream& out) { component->writeMe(out); }));
         }
-        const Octets toString =
-            record(minor, "to_string", Reply::kString, "to-string", name({{"a.b", "c"}, {"d", ""}}));
+        const Octets toString = record(minor, "to_string", Reply::kString, "to-string",
+                                       name({{"a.b", "c"}, {"d", ""}}));
         OrbStream stringBody = replyBody(toString, status);
         c_StringSeq strings;
         strings.Length(2);
@@ -325,9 +330,8 @@ private:
         });
         record(minor, "to_name", Reply::kName, "to-name-invalid",
                [](OrbStream& out) { out.writeString("a//b"); });
-        record(minor, "_is_a", Reply::kBoolean, "is-a", [](OrbStream& out) {
-            out.writeString("IDL:omg.org/CosNaming/NamingContext:1.0");
-        });
+        record(minor, "_is_a", Reply::kBoolean, "is-a",
+               [](OrbStream& out) { out.writeString("IDL:omg.org/CosNaming/NamingContext:1.0"); });
         record(minor, "_non_existent", Reply::kBoolean, "non-existent", [](OrbStream&) {});
         record(minor, "no_such_operation", Reply::kNothing, "bad-operation", [](OrbStream&) {});
         record(minor, Octets{'N', 'o', 'S', 'u', 'c', 'h', 'K', 'e', 'y'}, "resolve",
@@ -381,12 +385,12 @@ private:
             octets.insert(octets.end(), second.begin(), second.end());
             corpus_.add("reply", "made-up-" + label, withControl(Reply::kObject, octets));
         };
-        seed("forward", madeUpReply(2, giop::kLocationForward,
-                                    [&](OrbStream& out) { writeIor(out, root_); }));
+        seed("forward",
+             madeUpReply(2, giop::kLocationForward, [&](OrbStream& out) { writeIor(out, root_); }));
         seed("forward-perm", madeUpReply(2, giop::kLocationForwardPerm,
                                          [&](OrbStream& out) { writeIor(out, root_); }));
-        seed("needs-addressing-mode", madeUpReply(2, giop::kNeedsAddressingMode,
-                                                  [](OrbStream& out) { out.writeShort(1); }));
+        seed("needs-addressing-mode",
+             madeUpReply(2, giop::kNeedsAddressingMode, [](OrbStream& out) { out.writeShort(1); }));
         seed("close-connection", giop::buildEmptyMessage(2, giop::kCloseConnection));
 
         // CannotProceed, which omniNames does not raise here: the root
@@ -395,7 +399,8 @@ private:
         Ior context = root_;
         context.typeId = kContextId;
         for (bool little : {true, false}) {
-            corpus_.add("naming_types", std::string("made-up-cannot-proceed") + (little ? "-le" : "-be"),
+            corpus_.add("naming_types",
+                        std::string("made-up-cannot-proceed") + (little ? "-le" : "-be"),
                         cdrSeed(6, little, [&](OrbStream& out) {
                             out.writeString(NmRepositoryId::kCannotProceed);
                             writeIor(out, context);

@@ -15,7 +15,8 @@ class c_SunInitialReferences;
 namespace m_SunInitialReferences {
 // A new proxy holding the object's reference; no object when the object is
 // absent or holds no reference.
-std::shared_ptr<c_SunInitialReferences> uncheckedNarrow(const std::shared_ptr<orb::cOrbObject>& object);
+std::shared_ptr<c_SunInitialReferences> uncheckedNarrow(
+    const std::shared_ptr<orb::cOrbObject>& object);
 }  // namespace m_SunInitialReferences
 
 }  // namespace quorvel::naming

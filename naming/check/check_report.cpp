@@ -6,10 +6,10 @@ namespace quorvel::naming::check {
 
 const char* verdictText(Verdict verdict) {
     switch (verdict) {
-        case Verdict::Pass: return "PASS";
-        case Verdict::Fail: return "FAIL";
-        case Verdict::Info: return "INFO";
-        case Verdict::Skip: return "SKIP";
+    case Verdict::Pass: return "PASS";
+    case Verdict::Fail: return "FAIL";
+    case Verdict::Info: return "INFO";
+    case Verdict::Skip: return "SKIP";
     }
     return "?";
 }

@@ -1,11 +1,11 @@
 #include "naming/check/check_runner.hpp"
 
 #include "naming/check/check_calls.hpp"
-#include "naming/harness/run_interrupt.hpp"
 #include "naming/check/check_scope.hpp"
 #include "naming/check/check_table.hpp"
-#include "naming/proxies/nm_context.hpp"
+#include "naming/harness/run_interrupt.hpp"
 #include "naming/harness/scratch_context.hpp"
+#include "naming/proxies/nm_context.hpp"
 
 #include <algorithm>
 #include <chrono>

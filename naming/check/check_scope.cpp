@@ -2,13 +2,13 @@
 
 #include "naming/check/check_calls.hpp"
 #include "naming/harness/run_interrupt.hpp"
+#include "naming/harness/scratch_context.hpp"
+#include "naming/harness/unreachable_object.hpp"
 #include "naming/proxies/m_nm_context_ext.hpp"
 #include "naming/proxies/nm_context.hpp"
 #include "naming/proxies/nm_context_ext.hpp"
-#include "orb/base/orb_interfaces.hpp"
 #include "orb/api/orb_object_ref.hpp"
-#include "naming/harness/scratch_context.hpp"
-#include "naming/harness/unreachable_object.hpp"
+#include "orb/base/orb_interfaces.hpp"
 
 namespace quorvel::naming::check {
 
@@ -21,7 +21,7 @@ CheckScope::CheckScope(std::shared_ptr<c_NmContext> work, harness::ScratchContex
 
 std::shared_ptr<orb::cOrbObject> CheckScope::object() {
     return harness::unreachableObject(*work_->getObjRef()->core(), kCheckObjectTypeId,
-                             objectPrefix_ + "/" + std::to_string(++objects_));
+                                      objectPrefix_ + "/" + std::to_string(++objects_));
 }
 
 std::shared_ptr<c_NmContext> CheckScope::newContext() {

@@ -2,8 +2,8 @@
 #include "naming/check/check_functions.hpp"
 
 #include "naming/check/check_calls.hpp"
-#include "naming/check/listing_mismatch.hpp"
 #include "naming/check/check_scope.hpp"
+#include "naming/check/listing_mismatch.hpp"
 #include "naming/proxies/m_nm_context.hpp"
 #include "naming/proxies/nm_context.hpp"
 #include "naming/types/nm_not_found_ex.hpp"
@@ -21,7 +21,8 @@ std::string notFoundText(const char* why, const Components& rest) {
 }
 
 // True when raised is NotFound with this reason and rest_of_name.
-bool isNotFound(const std::shared_ptr<orb::cOrbException>& raised, int32_t why, const Components& rest) {
+bool isNotFound(const std::shared_ptr<orb::cOrbException>& raised, int32_t why,
+                const Components& rest) {
     const auto* notFound = dynamic_cast<const c_NmNotFoundEx*>(raised.get());
     return notFound && isException(raised, NmRepositoryId::kNotFound) && notFound->why == why &&
            componentsOf(notFound->rest_of_name.get()) == rest;
@@ -60,8 +61,9 @@ std::string shown(const BindingState& state) {
 
 // What a rebind of the other type did: "" and a description of a sound
 // outcome (refused with the binding kept, or replaced), or broken set.
-std::string rebindOutcome(const std::shared_ptr<orb::cOrbException>& raised, const BindingState& after,
-                          int32_t oldType, const ReferenceIdentity& oldRef, int32_t newType,
+std::string rebindOutcome(const std::shared_ptr<orb::cOrbException>& raised,
+                          const BindingState& after, int32_t oldType,
+                          const ReferenceIdentity& oldRef, int32_t newType,
                           const ReferenceIdentity& newRef, bool& broken) {
     const bool kept = after.listed == 1 && after.type == oldType && after.resolved == oldRef;
     const bool replaced = after.listed == 1 && after.type == newType && after.resolved == newRef;

@@ -2,11 +2,11 @@
 #include "naming/check/check_functions.hpp"
 
 #include "naming/check/check_calls.hpp"
-#include "naming/check/listing_mismatch.hpp"
 #include "naming/check/check_scope.hpp"
+#include "naming/check/listing_mismatch.hpp"
 #include "naming/proxies/nm_binding_iterator.hpp"
-#include "naming/types/nm_binding_seq.hpp"
 #include "naming/proxies/nm_context.hpp"
+#include "naming/types/nm_binding_seq.hpp"
 #include "naming/types/nm_repository_ids.hpp"
 
 namespace quorvel::naming::check {

@@ -2,13 +2,13 @@
 #include "naming/check/check_functions.hpp"
 
 #include "naming/check/check_calls.hpp"
-#include "naming/check/listing_mismatch.hpp"
 #include "naming/check/check_scope.hpp"
-#include "naming/types/nm_binding.hpp"
+#include "naming/check/listing_mismatch.hpp"
 #include "naming/proxies/nm_binding_iterator.hpp"
-#include "naming/types/nm_binding_seq.hpp"
 #include "naming/proxies/nm_context.hpp"
 #include "naming/proxies/nm_listing_drain.hpp"
+#include "naming/types/nm_binding.hpp"
+#include "naming/types/nm_binding_seq.hpp"
 #include "orb/base/orb_globals.hpp"
 
 #include <exception>

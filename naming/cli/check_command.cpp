@@ -3,20 +3,20 @@
 // in naming/check; this only prints.
 #include "naming/cli/cli_commands.hpp"
 
-#include "naming/harness/run_end.hpp"
 #include "naming/check/check_runner.hpp"
 #include "naming/cli/cli_app.hpp"
 #include "naming/cli/cli_session.hpp"
+#include "naming/cli/wire_facts.hpp"
+#include "naming/harness/run_end.hpp"
+#include "naming/locate/required_object.hpp"
 #include "naming/proxies/nm_context.hpp"
 #include "naming/types/nm_repository_ids.hpp"
 #include "orb/api/orb_object_ref.hpp"
 #include "orb/base/orb_system_exception.hpp"
-#include "naming/locate/required_object.hpp"
-#include "naming/cli/wire_facts.hpp"
 
+#include <unistd.h>
 #include <algorithm>
 #include <iostream>
-#include <unistd.h>
 
 namespace quorvel::naming::cli {
 
@@ -82,7 +82,8 @@ CommandOutput checkCommand(CliSession& session, const check::CheckSettings& sett
     appendLine(out.text, "server " + facts.host + ":" + std::to_string(facts.port) + ", GIOP " +
                              facts.giop + ", " + facts.charCodeSet + ", " + typeId);
     size_t width = 0;
-    for (const check::CheckResult& result : report.results) width = std::max(width, result.id.size());
+    for (const check::CheckResult& result : report.results)
+        width = std::max(width, result.id.size());
     nlohmann::json checks = nlohmann::json::array();
     for (const check::CheckResult& result : report.results) {
         std::string line = std::string(check::verdictText(result.verdict)) + "  " + result.id;

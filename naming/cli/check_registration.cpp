@@ -13,12 +13,11 @@ namespace quorvel::naming::cli {
 
 void registerCheckCommand(CLI::App& app, CommandTable& commands) {
     const auto settings = std::make_shared<check::CheckSettings>();
-    CLI::App* check = addSessionCommand(app, commands, "check",
-                                        "Run a battery of CosNaming behaviours inside a scratch "
-                                        "context of its own; exit 1 when one fails",
-                                        [settings](CliSession& s) {
-                                            return checkCommand(s, *settings);
-                                        });
+    CLI::App* check =
+        addSessionCommand(app, commands, "check",
+                          "Run a battery of CosNaming behaviours inside a scratch "
+                          "context of its own; exit 1 when one fails",
+                          [settings](CliSession& s) { return checkCommand(s, *settings); });
     check->add_option("--only", settings->only, "Run only these checks (ID,ID,...)")
         ->delimiter(',')
         ->check([](const std::string& id) {

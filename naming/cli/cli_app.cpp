@@ -4,10 +4,10 @@
 #include "naming/cli/cli_session.hpp"
 #include "naming/cli/cli_target.hpp"
 #include "naming/tree/exception_members.hpp"
+#include "naming/version/quorvel_version.hpp"
 #include "orb/base/orb_error.hpp"
 #include "orb/base/orb_error_line.hpp"
 #include "orb/base/orb_globals.hpp"
-#include "naming/version/quorvel_version.hpp"
 
 #include <CLI/CLI.hpp>
 
@@ -21,7 +21,8 @@ namespace quorvel::naming::cli {
 namespace {
 
 int exitCodeFor(int32_t number) {
-    return number == orb::OrbErrorNumber::kUserException ? CliExit::kUserException : CliExit::kSystem;
+    return number == orb::OrbErrorNumber::kUserException ? CliExit::kUserException
+                                                         : CliExit::kSystem;
 }
 
 // Runs one command under the program's one trap: a failure is shown as
@@ -33,22 +34,22 @@ int runTrapped(const std::string& label, const CliOptions& options,
     orb::OrbGlobals& globals = orb::OrbGlobals::instance();
     int code = CliExit::kOk;
     tree::ExceptionMembers members;  // of a naming user exception
-    globals.setErrorPresenter([&](int32_t number, const std::string& source,
-                                  const std::string& description) {
-        code = exitCodeFor(number);
-        std::string line;
-        const std::string hex = orb::orbHexText(static_cast<uint32_t>(number));
-        appendLine(line, orb::orbErrorLine(number, source, description) + members.text);
-        err << line << std::flush;
-        if (options.json) {
-            nlohmann::json document = {
-                {"error", {{"number", hex}, {"source", source}, {"description", description}}},
-                {"exit_code", code}};
-            if (!members.json.is_null()) document["error"]["exception"] = members.json;
-            out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
-                << std::endl;
-        }
-    });
+    globals.setErrorPresenter(
+        [&](int32_t number, const std::string& source, const std::string& description) {
+            code = exitCodeFor(number);
+            std::string line;
+            const std::string hex = orb::orbHexText(static_cast<uint32_t>(number));
+            appendLine(line, orb::orbErrorLine(number, source, description) + members.text);
+            err << line << std::flush;
+            if (options.json) {
+                nlohmann::json document = {
+                    {"error", {{"number", hex}, {"source", source}, {"description", description}}},
+                    {"exit_code", code}};
+                if (!members.json.is_null()) document["error"]["exception"] = members.json;
+                out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
+                    << std::endl;
+            }
+        });
     try {
         const CommandOutput output = command();
         if (options.json) {
@@ -114,8 +115,8 @@ int runQuorvelCli(int argc, const char* const* argv, std::ostream& out, std::ost
     addCommonOptions(app, options);
     CommandTable commands;  // in the order of the help
     for (const auto registration :
-         {registerListCommand, registerContextCommands, registerStringCommands,
-          registerIorCommands, registerPingCommand, registerCheckCommand, registerLoadCommand,
+         {registerListCommand, registerContextCommands, registerStringCommands, registerIorCommands,
+          registerPingCommand, registerCheckCommand, registerLoadCommand,
           registerCompleteNameCommand}) {
         registration(app, commands);
     }

@@ -23,9 +23,9 @@ CommandOutput resolveCommand(CliSession& session, const std::string& name);
 // apart by what they bind and whether they replace a binding.
 struct BindVariant {
     const char* command;  // its name on the command line
-    bool context;  // binds a naming context: bind_context, rebind_context
-    bool replaces;  // rebind, rebind_context
-    const char* verb;  // what its output says it did
+    bool context;         // binds a naming context: bind_context, rebind_context
+    bool replaces;        // rebind, rebind_context
+    const char* verb;     // what its output says it did
 };
 inline constexpr BindVariant kBindVariants[] = {
     {"bind", false, false, "bound"},
@@ -33,8 +33,8 @@ inline constexpr BindVariant kBindVariants[] = {
     {"bind-context", true, false, "bound context"},
     {"rebind-context", true, true, "rebound context"},
 };
-CommandOutput bindCommand(CliSession& session, const BindVariant& variant,
-                          const std::string& name, const std::string& objectText);
+CommandOutput bindCommand(CliSession& session, const BindVariant& variant, const std::string& name,
+                          const std::string& objectText);
 CommandOutput newContextCommand(CliSession& session);
 CommandOutput bindNewContextCommand(CliSession& session, const std::string& name, bool parents);
 CommandOutput unbindCommand(CliSession& session, const std::string& name);
@@ -52,7 +52,7 @@ struct ListOptions {
     std::string name;  // "" for the root
     bool recursive = false;
     int32_t maxDepth = 0;  // 0: no limit
-    int32_t batch = 100;  // bindings per call; 0: all in one
+    int32_t batch = 100;   // bindings per call; 0: all in one
     bool iors = false;
     int32_t jobs = 8;  // with recursive: calls made at once (tree_prefetch.hpp)
 };

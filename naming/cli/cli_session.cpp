@@ -1,13 +1,13 @@
 #include "naming/cli/cli_session.hpp"
 
 #include "naming/cli/cli_target.hpp"
+#include "naming/cli/string_names.hpp"
+#include "naming/locate/required_object.hpp"
 #include "naming/proxies/m_nm_context.hpp"
 #include "naming/proxies/nm_context.hpp"
 #include "naming/proxies/nm_context_ext.hpp"
 #include "orb/api/orb_core.hpp"
 #include "orb/base/orb_globals.hpp"
-#include "naming/locate/required_object.hpp"
-#include "naming/cli/string_names.hpp"
 
 namespace quorvel::naming::cli {
 

@@ -55,7 +55,8 @@ std::pair<std::string, std::string> hostAndPort(const std::string& target) {
 }  // namespace
 
 NameServerTarget nameServerTarget(const std::string& target, const std::string& giop) {
-    if (orb::startsWithIgnoringCase(target, "IOR:") || orb::startsWithIgnoringCase(target, "corbaname:")) {
+    if (orb::startsWithIgnoringCase(target, "IOR:") ||
+        orb::startsWithIgnoringCase(target, "corbaname:")) {
         return {target, ""};
     }
     if (orb::startsWithIgnoringCase(target, "corbaloc:")) {

@@ -15,7 +15,7 @@ public:
 
 struct NameServerTarget {
     std::string nameServiceUrl;  // the direct URL, or an IOR
-    std::string initUrl;  // the bootstrap object; empty: no fallback
+    std::string initUrl;         // the bootstrap object; empty: no fallback
 };
 
 // host[:port] (2809 by default, "[v6]" in brackets) with the GIOP version

@@ -5,10 +5,10 @@
 #include "naming/cli/cli_commands.hpp"
 
 #include "naming/cli/cli_session.hpp"
-#include "naming/tree/context_listing.hpp"
-#include "naming/proxies/nm_context.hpp"
-#include "naming/locate/required_object.hpp"
 #include "naming/cli/string_names.hpp"
+#include "naming/locate/required_object.hpp"
+#include "naming/proxies/nm_context.hpp"
+#include "naming/tree/context_listing.hpp"
 
 namespace quorvel::naming::cli {
 
@@ -45,9 +45,8 @@ CommandOutput completeNameCommand(CliSession& session, const std::string& partia
          tree::listBindings(requiredObject(context), kCompletionBatch, kMostCompletions)) {
         const std::string name = formatStringName(binding.component);
         if (name.compare(0, typed.size(), typed) != 0) continue;
-        const std::string candidate =
-            (start > 0 ? partial.substr(0, start) : std::string()) + name +
-            (binding.context ? "/" : "");
+        const std::string candidate = (start > 0 ? partial.substr(0, start) : std::string()) +
+                                      name + (binding.context ? "/" : "");
         out.data["names"].push_back(candidate);
         appendLine(out.text, candidate);
     }

@@ -3,14 +3,14 @@
 #include "naming/cli/cli_commands.hpp"
 
 #include "naming/cli/cli_session.hpp"
-#include "naming/tree/context_listing.hpp"
+#include "naming/cli/string_names.hpp"
+#include "naming/locate/required_object.hpp"
 #include "naming/proxies/m_nm_context.hpp"
 #include "naming/proxies/nm_context.hpp"
+#include "naming/tree/context_listing.hpp"
 #include "naming/types/nm_name_component_seq.hpp"
 #include "naming/types/nm_repository_ids.hpp"
 #include "orb/base/orb_error.hpp"
-#include "naming/locate/required_object.hpp"
-#include "naming/cli/string_names.hpp"
 
 namespace quorvel::naming::cli {
 
@@ -51,8 +51,8 @@ CommandOutput resolveCommand(CliSession& session, const std::string& name) {
     return out;
 }
 
-CommandOutput bindCommand(CliSession& session, const BindVariant& variant,
-                          const std::string& name, const std::string& objectText) {
+CommandOutput bindCommand(CliSession& session, const BindVariant& variant, const std::string& name,
+                          const std::string& objectText) {
     const std::shared_ptr<c_NmContext> root = session.root();
     const auto n = toNameSeq(name);
     const std::shared_ptr<orb::cOrbObject> object = session.toObject(objectText);

@@ -25,13 +25,14 @@ struct BindArguments {
 void addBindCommand(CLI::App& app, CommandTable& commands, const BindVariant& variant) {
     const auto arguments = std::make_shared<BindArguments>();
     const std::string what = variant.context ? "the naming context REF" : "REF";
-    CLI::App* bind = addSessionCommand(
-        app, commands, variant.command,
-        variant.replaces ? "Bind " + what + " under NAME, replacing a binding there"
-                         : "Bind " + what + " under NAME; AlreadyBound when NAME is taken",
-        [arguments, &variant](CliSession& s) {
-            return bindCommand(s, variant, arguments->name, arguments->object);
-        });
+    CLI::App* bind =
+        addSessionCommand(app, commands, variant.command,
+                          variant.replaces
+                              ? "Bind " + what + " under NAME, replacing a binding there"
+                              : "Bind " + what + " under NAME; AlreadyBound when NAME is taken",
+                          [arguments, &variant](CliSession& s) {
+                              return bindCommand(s, variant, arguments->name, arguments->object);
+                          });
     addName(*bind, arguments->name);
     bind->add_option("REF", arguments->object,
                      variant.context ? "A naming context: IOR, corbaloc or corbaname URL"
@@ -46,11 +47,11 @@ struct BindNewContextArguments {
 
 void addBindNewContextCommand(CLI::App& app, CommandTable& commands) {
     const auto arguments = std::make_shared<BindNewContextArguments>();
-    CLI::App* bindNew = addSessionCommand(
-        app, commands, "bind-new-context", "Make a new context bound under NAME",
-        [arguments](CliSession& s) {
-            return bindNewContextCommand(s, arguments->name, arguments->parents);
-        });
+    CLI::App* bindNew =
+        addSessionCommand(app, commands, "bind-new-context", "Make a new context bound under NAME",
+                          [arguments](CliSession& s) {
+                              return bindNewContextCommand(s, arguments->name, arguments->parents);
+                          });
     addName(*bindNew, arguments->name);
     bindNew->add_flag("-p,--parents", arguments->parents,
                       "Make missing contexts on the way, as mkdir -p");

@@ -3,12 +3,12 @@
 // and the corbaloc URL of the reference.
 #include "naming/cli/cli_commands.hpp"
 
+#include "orb/api/orb_object_ref.hpp"
+#include "orb/api/orb_url.hpp"
 #include "orb/base/orb_error.hpp"
 #include "orb/base/orb_globals.hpp"
-#include "orb/giop/orb_ior.hpp"
-#include "orb/api/orb_object_ref.hpp"
 #include "orb/base/orb_system_exception.hpp"
-#include "orb/api/orb_url.hpp"
+#include "orb/giop/orb_ior.hpp"
 
 #include <cstdio>
 #include <utility>
@@ -102,7 +102,8 @@ std::string joined(const nlohmann::json& names) {
 }
 
 // One component as data and as one or more text lines.
-void decodeComponent(const orb::TaggedComponent& component, nlohmann::json& entry, std::string& text) {
+void decodeComponent(const orb::TaggedComponent& component, nlohmann::json& entry,
+                     std::string& text) {
     entry["tag"] = component.tag;
     if (component.tag == kTagOrbType) {
         orb::OrbStream in = encapsulationOf(component.data);
@@ -242,8 +243,8 @@ CommandOutput iorDecodeCommand(const std::string& reference) {
         address.minor = iiop->minor;
         address.host = iiop->endpoint.host;
         address.port = iiop->endpoint.port;
-        const std::string url =
-            "corbaloc:" + orb::formatCorbalocAddress(address) + "/" + orb::escapeUrlOctets(iiop->objectKey);
+        const std::string url = "corbaloc:" + orb::formatCorbalocAddress(address) + "/" +
+                                orb::escapeUrlOctets(iiop->objectKey);
         out.data["corbaloc"] = url;
         appendLine(out.text, "corbaloc " + url);
         out.quiet.emplace();

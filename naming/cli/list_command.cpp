@@ -72,8 +72,8 @@ void flatText(const std::vector<TreeNode>& nodes, bool iors, std::string& out) {
 
 // indent grows by a column while the children of a node are shown; line
 // is only a buffer, kept from line to line.
-void treeText(const std::vector<TreeNode>& nodes, std::string& indent, bool iors,
-              std::string& line, std::string& out) {
+void treeText(const std::vector<TreeNode>& nodes, std::string& indent, bool iors, std::string& line,
+              std::string& out) {
     for (size_t i = 0; i < nodes.size(); ++i) {
         const TreeNode& node = nodes[i];
         const bool last = i + 1 == nodes.size();
@@ -137,9 +137,9 @@ CommandOutput listCommand(CliSession& session, const ListOptions& options) {
     // What is shown is only part of the context: the run fails.
     if (failed > 0 || !stopped.empty()) {
         out.exitCode = CliExit::kSystem;
-        out.failure = failed > 0 ? std::to_string(failed) + " of the bindings could not be listed"
-                                 : "stopped after " + std::to_string(walker.stoppedAt()) +
-                                       " bindings";
+        out.failure = failed > 0
+                          ? std::to_string(failed) + " of the bindings could not be listed"
+                          : "stopped after " + std::to_string(walker.stoppedAt()) + " bindings";
     }
     // A tree may be large: only the form that is printed is made.
     if (session.options().json) {

@@ -5,26 +5,26 @@
 // says which scratch context stays.
 #include "naming/cli/cli_commands.hpp"
 
-#include "naming/harness/run_end.hpp"
-#include "naming/harness/run_interrupt.hpp"
 #include "naming/cli/cli_app.hpp"
 #include "naming/cli/cli_session.hpp"
 #include "naming/cli/cli_target.hpp"
-#include "naming/workload/error_kind.hpp"
-#include "naming/load/load_report.hpp"
-#include "naming/load/load_run.hpp"
-#include "naming/workload/naming_workload.hpp"
-#include "naming/proxies/nm_context.hpp"
-#include "naming/proxies/nm_context_ext.hpp"
-#include "naming/locate/required_object.hpp"
 #include "naming/cli/string_names.hpp"
 #include "naming/cli/wire_facts.hpp"
+#include "naming/harness/run_end.hpp"
+#include "naming/harness/run_interrupt.hpp"
+#include "naming/load/load_report.hpp"
+#include "naming/load/load_run.hpp"
+#include "naming/locate/required_object.hpp"
+#include "naming/proxies/nm_context.hpp"
+#include "naming/proxies/nm_context_ext.hpp"
+#include "naming/workload/error_kind.hpp"
+#include "naming/workload/naming_workload.hpp"
 #include "orb/api/orb_object_ref.hpp"
 #include "orb/base/orb_globals.hpp"
 
+#include <unistd.h>
 #include <fstream>
 #include <iostream>
-#include <unistd.h>
 
 namespace quorvel::naming::cli {
 

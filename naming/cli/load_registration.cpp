@@ -33,10 +33,9 @@ void registerLoadCommand(CLI::App& app, CommandTable& commands) {
     load->add_option("--threads", settings->threads, "Threads calling at once")
         ->check(CLI::Range(1, 1024))
         ->capture_default_str();
-    CLI::Option* duration =
-        load->add_option("--duration", settings->durationSeconds,
-                         "Seconds measured, after the warm-up (10 by default)")
-            ->check(CLI::Range(0.001, 86400.0));
+    CLI::Option* duration = load->add_option("--duration", settings->durationSeconds,
+                                             "Seconds measured, after the warm-up (10 by default)")
+                                ->check(CLI::Range(0.001, 86400.0));
     load->add_option("--calls", settings->calls, "Calls measured, after the warm-up")
         ->check(CLI::Range(uint64_t{1}, std::numeric_limits<uint64_t>::max()))
         ->excludes(duration);
@@ -54,8 +53,7 @@ void registerLoadCommand(CLI::App& app, CommandTable& commands) {
                      "list and mixed")
         ->check(CLI::Range(1, 100'000))
         ->capture_default_str();
-    load->add_option("--max-errors", settings->maxErrors,
-                     "Failed calls allowed before exit code 3")
+    load->add_option("--max-errors", settings->maxErrors, "Failed calls allowed before exit code 3")
         ->capture_default_str();
     load->add_option("--merge", settings->merge,
                      "Print the combined report of JSON reports of runs made at the same time "

@@ -3,4 +3,6 @@
 
 #include <iostream>
 
-int main(int argc, char** argv) { return quorvel::naming::cli::runQuorvelCli(argc, argv, std::cout, std::cerr); }
+int main(int argc, char** argv) {
+    return quorvel::naming::cli::runQuorvelCli(argc, argv, std::cout, std::cerr);
+}

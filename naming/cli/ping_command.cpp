@@ -3,14 +3,14 @@
 #include "naming/cli/cli_commands.hpp"
 
 #include "naming/cli/cli_session.hpp"
+#include "naming/cli/wire_facts.hpp"
+#include "naming/locate/required_object.hpp"
 #include "naming/proxies/nm_context.hpp"
 #include "orb/api/orb_core.hpp"
-#include "orb/base/orb_interfaces.hpp"
 #include "orb/api/orb_object_ref.hpp"
-#include "orb/invocation/orb_request.hpp"
+#include "orb/base/orb_interfaces.hpp"
 #include "orb/base/orb_system_exception.hpp"
-#include "naming/locate/required_object.hpp"
-#include "naming/cli/wire_facts.hpp"
+#include "orb/invocation/orb_request.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -29,9 +29,9 @@ std::string millis(double value) {
 }  // namespace
 
 CommandOutput pingCommand(CliSession& session, const std::string& reference, int32_t count) {
-    const std::shared_ptr<orb::cOrbObject> object = reference.empty()
-                                                   ? std::shared_ptr<orb::cOrbObject>(session.root())
-                                                   : session.toObject(reference);
+    const std::shared_ptr<orb::cOrbObject> object =
+        reference.empty() ? std::shared_ptr<orb::cOrbObject>(session.root())
+                          : session.toObject(reference);
     const std::shared_ptr<orb::OrbObjectRef> ref = requiredObject(object).getObjRef();
     orb::OrbObjectRef& target = requiredObject(ref);
 

@@ -3,10 +3,10 @@
 #include "naming/cli/cli_commands.hpp"
 
 #include "naming/cli/cli_session.hpp"
+#include "naming/cli/string_names.hpp"
+#include "naming/locate/required_object.hpp"
 #include "naming/proxies/nm_context_ext.hpp"
 #include "naming/types/nm_name_component_seq.hpp"
-#include "naming/locate/required_object.hpp"
-#include "naming/cli/string_names.hpp"
 
 namespace quorvel::naming::cli {
 

@@ -37,11 +37,12 @@ struct ToUrlArguments {
 
 void addToUrlCommand(CLI::App& app, CommandTable& commands) {
     const auto arguments = std::make_shared<ToUrlArguments>();
-    CLI::App* toUrl = addSessionCommand(
-        app, commands, "to-url", "A corbaname URL of ADDRESS and STRING, made by the server",
-        [arguments](CliSession& s) {
-            return toUrlCommand(s, arguments->address, arguments->text);
-        });
+    CLI::App* toUrl =
+        addSessionCommand(app, commands, "to-url",
+                          "A corbaname URL of ADDRESS and STRING, made by the server",
+                          [arguments](CliSession& s) {
+                              return toUrlCommand(s, arguments->address, arguments->text);
+                          });
     toUrl->add_option("ADDRESS", arguments->address, "A corbaloc address, e.g. :host:2809")
         ->required();
     addStringName(*toUrl, arguments->text);

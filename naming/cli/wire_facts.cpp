@@ -10,7 +10,8 @@ namespace quorvel::naming::cli {
 WireFacts wireFacts(CliSession& session, orb::OrbObjectRef& target) {
     WireFacts facts;
     // The char code set is fixed when a request is made.
-    const orb::CharCodeSet codeSet = target.createRequest("_non_existent", 0)->argStream().charCodeSet();
+    const orb::CharCodeSet codeSet =
+        target.createRequest("_non_existent", 0)->argStream().charCodeSet();
     facts.charCodeSet = codeSet == orb::CharCodeSet::Utf8 ? "UTF-8" : "ISO-8859-1";
     // The version requests speak: that of the first address.
     const orb::InvocationTarget now = target.currentTarget();

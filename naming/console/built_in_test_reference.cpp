@@ -9,7 +9,7 @@ namespace quorvel::naming::console {
 
 std::string builtInTestIor() {
     orb::OrbStream profileBody = orb::OrbStream::encapsulation(nullptr, false);  // big-endian
-    profileBody.writeOctet(1);  // IIOP 1.0
+    profileBody.writeOctet(1);                                                   // IIOP 1.0
     profileBody.writeOctet(0);
     profileBody.writeString(kBuiltInTestHost);
     profileBody.writeUShort(9999);

@@ -29,8 +29,7 @@ fs::path placed(const ConsoleFileFacts& facts, bool beside, const fs::path& xdg,
                 const char* fileName) {
     // An installed folder is shared by every user and writable for root:
     // nothing of one user's goes there, whatever is found there.
-    const bool keptBeside =
-        !facts.programDirInstalled && (beside || facts.programDirWritable);
+    const bool keptBeside = !facts.programDirInstalled && (beside || facts.programDirWritable);
     if (keptBeside || xdg.empty()) return facts.programDir / fileName;
     return xdg / "quorvel" / fileName;
 }

@@ -21,8 +21,8 @@ struct ConsoleFileFacts {
     std::filesystem::path programDir;
     bool programDirWritable = false;
     bool programDirInstalled = false;  // an installed bin folder, see installedBinFolder
-    bool settingsBeside = false;  // Quorvel.ini is in programDir
-    bool logBeside = false;  // Quorvel.log is in programDir
+    bool settingsBeside = false;       // Quorvel.ini is in programDir
+    bool logBeside = false;            // Quorvel.log is in programDir
     // The environment; empty when unset. A relative path counts as unset.
     std::string xdgConfigHome;
     std::string xdgStateHome;

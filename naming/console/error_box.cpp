@@ -114,8 +114,7 @@ ErrorBox::ErrorBox(const QString& caption, const QString& text, QWidget* parent)
     // word that would not fit otherwise, and never wider than the screen.
     const int widestWord = widestOf(QString(text).replace(u'\n', u' ').split(u' '), metrics);
     const int widestLine = widestOf(text.split(u'\n'), metrics);
-    const int width =
-        std::min(mostWidth, std::max(widestWord, std::min(widestLine, commonWidth)));
+    const int width = std::min(mostWidth, std::max(widestWord, std::min(widestLine, commonWidth)));
     lines_ = wrapAtBlanks(text, metrics, width);
     label_->setText(lines_.join(u'\n'));
 

@@ -4,10 +4,10 @@
 
 #include "naming/console/console_dialogs.hpp"
 #include "naming/console/frm_quorvel_controls.hpp"
+#include "naming/console/settings_records.hpp"
 #include "orb/api/orb_core.hpp"
 #include "orb/base/orb_globals.hpp"
 #include "orb/base/orb_interfaces.hpp"
-#include "naming/console/settings_records.hpp"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -149,7 +149,8 @@ void frmQuorvel::connectButtons() {
     };
     for (const auto& [name, handler] : handlers) {
         auto* button = findChild<QPushButton*>(QString::fromUtf8(name));
-        connect(button, &QPushButton::clicked, this, [this, handler = handler] { (this->*handler)(); });
+        connect(button, &QPushButton::clicked, this,
+                [this, handler = handler] { (this->*handler)(); });
     }
 }
 

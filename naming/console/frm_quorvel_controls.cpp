@@ -81,8 +81,7 @@ constexpr Control kControls[] = {
 QWidget* create(const Control& control, QWidget* parent) {
     const QString text = QString::fromUtf8(control.text);
     switch (control.kind) {
-    case Kind::Group:
-        return new QGroupBox(text, parent);
+    case Kind::Group: return new QGroupBox(text, parent);
     case Kind::Label: {
         // Type ids and URLs come from servers and users: shown as they
         // stand, never as markup.

@@ -4,13 +4,13 @@
 
 #include "naming/console/built_in_test_reference.hpp"
 #include "naming/console/busy_cursor.hpp"
-#include "naming/proxies/m_nm_context.hpp"
 #include "naming/locate/name_server_addresses.hpp"
-#include "naming/proxies/nm_context.hpp"
 #include "naming/locate/nm_service_locator.hpp"
+#include "naming/locate/required_object.hpp"
+#include "naming/proxies/m_nm_context.hpp"
+#include "naming/proxies/nm_context.hpp"
 #include "orb/api/orb_core.hpp"
 #include "orb/base/orb_globals.hpp"
-#include "naming/locate/required_object.hpp"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -52,8 +52,9 @@ void frmQuorvel::cmdStrToObj_Click() {
 
 void frmQuorvel::setTestObj(std::shared_ptr<orb::cOrbObject> TestObj) {
     testObj_ = std::move(TestObj);
-    lblObjType_->setText(testObj_ ? QStringLiteral("Id= ") + QString::fromStdString(testObj_->getId())
-                                  : QStringLiteral("Object is nothing"));
+    lblObjType_->setText(testObj_
+                             ? QStringLiteral("Id= ") + QString::fromStdString(testObj_->getId())
+                             : QStringLiteral("Object is nothing"));
 }
 
 std::shared_ptr<c_NmContext> frmQuorvel::getTestContext() {

@@ -3,11 +3,11 @@
 // both its id and its kind are empty. Texts go in and out unchanged.
 #include "naming/console/frm_quorvel.hpp"
 
+#include "naming/locate/required_object.hpp"
 #include "naming/types/nm_name_component.hpp"
 #include "naming/types/nm_name_component_seq.hpp"
 #include "naming/types/nm_string_name.hpp"
 #include "orb/base/orb_globals.hpp"
-#include "naming/locate/required_object.hpp"
 
 #include <QLineEdit>
 

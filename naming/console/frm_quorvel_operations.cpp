@@ -6,11 +6,11 @@
 
 #include "naming/console/busy_cursor.hpp"
 #include "naming/locate/name_server_addresses.hpp"
+#include "naming/locate/required_object.hpp"
 #include "naming/proxies/nm_context.hpp"
 #include "naming/proxies/nm_context_ext.hpp"
 #include "naming/types/nm_name_component_seq.hpp"
 #include "orb/base/orb_globals.hpp"
-#include "naming/locate/required_object.hpp"
 
 namespace quorvel::naming::console {
 

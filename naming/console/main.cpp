@@ -1,8 +1,8 @@
 // Quorvel: a test console for CORBA Naming Services. One window; closing it
 // ends the program.
 #include "naming/console/console_application.hpp"
-#include "naming/console/console_file_locations.hpp"
 #include "naming/console/console_dialogs.hpp"
+#include "naming/console/console_file_locations.hpp"
 #include "naming/console/frm_quorvel.hpp"
 
 #include "naming/version/quorvel_version.hpp"

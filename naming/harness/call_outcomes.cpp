@@ -3,11 +3,11 @@
 #include "naming/harness/run_names.hpp"
 #include "naming/types/nm_not_found_ex.hpp"
 #include "naming/types/nm_repository_ids.hpp"
+#include "orb/api/orb_object_ref.hpp"
+#include "orb/api/orb_url.hpp"
 #include "orb/base/orb_error_line.hpp"
 #include "orb/base/orb_globals.hpp"
 #include "orb/base/orb_interfaces.hpp"
-#include "orb/api/orb_object_ref.hpp"
-#include "orb/api/orb_url.hpp"
 
 namespace quorvel::naming::harness {
 
@@ -17,10 +17,10 @@ bool isException(const std::shared_ptr<orb::cOrbException>& raised, const char* 
 
 std::string notFoundReason(int32_t why) {
     switch (why) {
-        case 0: return "missing_node";
-        case 1: return "not_context";
-        case 2: return "not_object";
-        default: return std::to_string(why);
+    case 0: return "missing_node";
+    case 1: return "not_context";
+    case 2: return "not_object";
+    default: return std::to_string(why);
     }
 }
 
@@ -67,7 +67,8 @@ ReferenceIdentity identityOf(const std::shared_ptr<orb::cOrbObject>& object) {
     if (!ref) return {};
     const orb::Ior ior = ref->toIor();
     ReferenceIdentity identity{false, ior.typeId, {}};
-    if (const auto profile = ior.iiopProfile()) identity.key = orb::escapeUrlOctets(profile->objectKey);
+    if (const auto profile = ior.iiopProfile())
+        identity.key = orb::escapeUrlOctets(profile->objectKey);
     return identity;
 }
 

@@ -18,7 +18,9 @@ void endRun(const RunEnding& ending, int failedExitCode, int& exitCode, std::str
         failure = "interrupted by " + signalName(ending.signal) + ending.progress;
         if (!ending.scratchName.empty()) {
             failure += std::string("; ") +
-                       (ending.kept ? "kept" : removed ? "removed" : "could not remove") +
+                       (ending.kept ? "kept"
+                        : removed   ? "removed"
+                                    : "could not remove") +
                        " the scratch context " + ending.scratchName;
         }
         data["interrupted"] = signalName(ending.signal);

@@ -1,9 +1,9 @@
 #include "naming/harness/run_interrupt.hpp"
 
+#include <unistd.h>
 #include <algorithm>
 #include <csignal>
 #include <cstring>
-#include <unistd.h>
 
 namespace quorvel::naming::harness {
 

@@ -7,11 +7,11 @@
 #include "naming/proxies/nm_context.hpp"
 #include "orb/base/orb_globals.hpp"
 
+#include <unistd.h>
 #include <cstdio>
 #include <ctime>
 #include <random>
 #include <set>
-#include <unistd.h>
 
 namespace quorvel::naming::harness {
 

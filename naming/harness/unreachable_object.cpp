@@ -13,7 +13,7 @@ constexpr uint16_t kObjectPort = 1;
 }  // namespace
 
 std::shared_ptr<orb::cOrbObject> unreachableObject(orb::OrbCore& core, const std::string& typeId,
-                                              const std::string& key) {
+                                                   const std::string& key) {
     orb::IiopProfile profile;
     profile.major = 1;
     profile.minor = 2;

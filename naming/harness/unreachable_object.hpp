@@ -15,6 +15,6 @@ namespace quorvel::naming::harness {
 
 // A reference of typeId with object key key at 127.0.0.1 port 1.
 std::shared_ptr<orb::cOrbObject> unreachableObject(orb::OrbCore& core, const std::string& typeId,
-                                              const std::string& key);
+                                                   const std::string& key);
 
 }  // namespace quorvel::naming::harness

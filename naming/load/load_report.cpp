@@ -35,7 +35,6 @@ std::string grouped(uint64_t value) {
     return text;
 }
 
-
 std::string serverText(const LoadServer& server) {
     return server.host + ":" + std::to_string(server.port) + ", GIOP " + server.giop;
 }
@@ -134,8 +133,9 @@ LoadReportText loadReportText(const LoadReport& report) {
     nlohmann::json series = nlohmann::json::array();
     for (size_t i = 0; i < r.series.size(); ++i) {
         const LoadSecond& second = r.series[i];
-        nlohmann::json entry = {
-            {"second", i + 1}, {"calls", second.calls}, {"errors", second.errors}};
+        nlohmann::json entry = {{"second", i + 1},
+                                {"calls", second.calls},
+                                {"errors", second.errors}};
         // Percentiles of one second cannot be merged; merged series only add.
         if (report.runs == 1) {
             entry["p50_us"] = microseconds(second.p50);
@@ -149,8 +149,7 @@ LoadReportText loadReportText(const LoadReport& report) {
 
     std::vector<std::string>& text = out.lines;
     if (report.runs == 1) {
-        if (!report.servers.empty())
-            text.push_back("server " + serverText(report.servers.front()));
+        if (!report.servers.empty()) text.push_back("server " + serverText(report.servers.front()));
     } else {
         text.push_back("merged " + std::to_string(report.runs) + " runs against:");
         for (const LoadServer& server : report.servers) text.push_back("  " + serverText(server));
@@ -163,7 +162,7 @@ LoadReportText loadReportText(const LoadReport& report) {
     if (r.stopped) plan += " (stopped early)";
     text.push_back(plan);
     text.push_back("calls " + grouped(r.calls) + " (" + rateText(report.callsPerSecond) +
-                         "), errors " + grouped(r.errors));
+                   "), errors " + grouped(r.errors));
     if (r.latency.count() > 0) text.push_back(latencyLine(r.latency));
     if (report.rate > 0) {
         std::string late = "late " + grouped(r.lateCalls) + (r.lateCalls == 1 ? " call" : " calls");

@@ -3,9 +3,9 @@
 #include "naming/load/second_collector.hpp"
 
 #include <algorithm>
-#include <utility>
 #include <limits>
 #include <thread>
+#include <utility>
 
 namespace quorvel::naming::load {
 

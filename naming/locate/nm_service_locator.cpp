@@ -1,21 +1,21 @@
 #include "naming/locate/nm_service_locator.hpp"
 
+#include "naming/bootstrap/m_sun_initial_references.hpp"
+#include "naming/bootstrap/sun_initial_references.hpp"
+#include "naming/locate/required_object.hpp"
 #include "naming/proxies/m_nm_context.hpp"
 #include "naming/proxies/m_nm_context_ext.hpp"
-#include "naming/bootstrap/m_sun_initial_references.hpp"
 #include "naming/proxies/nm_context.hpp"
 #include "naming/proxies/nm_context_ext.hpp"
-#include "orb/base/orb_error.hpp"
-#include "orb/base/orb_globals.hpp"
-#include "orb/base/orb_interfaces.hpp"
 #include "naming/proxies/nm_narrowing.hpp"
 #include "naming/types/nm_repository_ids.hpp"
 #include "orb/api/orb_object_ref.hpp"
-#include "orb/invocation/orb_request.hpp"
-#include "orb/cdr/orb_stream.hpp"
+#include "orb/base/orb_error.hpp"
+#include "orb/base/orb_globals.hpp"
+#include "orb/base/orb_interfaces.hpp"
 #include "orb/base/orb_system_exception.hpp"
-#include "naming/locate/required_object.hpp"
-#include "naming/bootstrap/sun_initial_references.hpp"
+#include "orb/cdr/orb_stream.hpp"
+#include "orb/invocation/orb_request.hpp"
 
 #include <utility>
 
@@ -74,7 +74,7 @@ std::shared_ptr<c_NmContext> NmServiceLocator::rootContextViaInit() {
         }
     } catch (const std::exception& e) {
         orb::OrbGlobals::instance().log().line("INIT: bootstrap dialect not set: " +
-                                          std::string(e.what()));
+                                               std::string(e.what()));
     } catch (...) {
         orb::OrbGlobals::instance().log().line("INIT: bootstrap dialect not set");
     }

@@ -1,8 +1,8 @@
 #include "naming/proxies/nm_binding_iterator.hpp"
 
+#include "naming/proxies/nm_invocation.hpp"
 #include "naming/types/nm_binding.hpp"
 #include "naming/types/nm_binding_seq.hpp"
-#include "naming/proxies/nm_invocation.hpp"
 #include "orb/cdr/orb_stream.hpp"
 
 namespace quorvel::naming {

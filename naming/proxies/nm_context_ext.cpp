@@ -14,8 +14,9 @@ using namespace NmDeclared;
 const NmOperation kToString{"to_string", "toString", {&kInvalidName}};
 const NmOperation kToName{"to_name", "toName", {&kInvalidName}};
 const NmOperation kToUrl{"to_url", "toUrl", {&kInvalidAddress, &kInvalidName}};
-const NmOperation kResolveStr{
-    "resolve_str", "resolveStr", {&kNotFound, &kCannotProceed, &kInvalidName}};
+const NmOperation kResolveStr{"resolve_str",
+                              "resolveStr",
+                              {&kNotFound, &kCannotProceed, &kInvalidName}};
 }  // namespace
 
 c_NmContextExt::c_NmContextExt() : c_NmProxy(NmRepositoryId::kNamingContextExt) {}

@@ -3,10 +3,10 @@
 #include "naming/proxies/m_nm_binding_iterator.hpp"
 #include "naming/proxies/m_nm_context.hpp"
 #include "naming/proxies/nm_binding_iterator.hpp"
-#include "naming/types/nm_binding_seq.hpp"
 #include "naming/proxies/nm_context.hpp"
 #include "naming/proxies/nm_declared_exceptions.hpp"
 #include "naming/proxies/nm_invocation.hpp"
+#include "naming/types/nm_binding_seq.hpp"
 #include "orb/cdr/orb_stream.hpp"
 
 namespace quorvel::naming {
@@ -16,12 +16,16 @@ namespace {
 
 using namespace NmDeclared;
 
-const NmOperation kBind{"bind", "bind", {&kNotFound, &kCannotProceed, &kInvalidName, &kAlreadyBound}};
+const NmOperation kBind{"bind",
+                        "bind",
+                        {&kNotFound, &kCannotProceed, &kInvalidName, &kAlreadyBound}};
 const NmOperation kRebind{"rebind", "rebind", {&kNotFound, &kCannotProceed, &kInvalidName}};
-const NmOperation kBindContext{
-    "bind_context", "bindContext", {&kNotFound, &kCannotProceed, &kInvalidName, &kAlreadyBound}};
-const NmOperation kRebindContext{
-    "rebind_context", "rebindContext", {&kNotFound, &kCannotProceed, &kInvalidName}};
+const NmOperation kBindContext{"bind_context",
+                               "bindContext",
+                               {&kNotFound, &kCannotProceed, &kInvalidName, &kAlreadyBound}};
+const NmOperation kRebindContext{"rebind_context",
+                                 "rebindContext",
+                                 {&kNotFound, &kCannotProceed, &kInvalidName}};
 const NmOperation kResolve{"resolve", "resolve", {&kNotFound, &kCannotProceed, &kInvalidName}};
 const NmOperation kUnbind{"unbind", "unbind", {&kNotFound, &kCannotProceed, &kInvalidName}};
 const NmOperation kNewContext{"new_context", "newContext", {}};

@@ -19,8 +19,7 @@ const NmDeclaredException kNotFound{NmRepositoryId::kNotFound, &make<c_NmNotFoun
 const NmDeclaredException kCannotProceed{NmRepositoryId::kCannotProceed,
                                          &make<c_NmCannotProceedEx>};
 const NmDeclaredException kInvalidName{NmRepositoryId::kInvalidName, &make<c_NmInvalidNameEx>};
-const NmDeclaredException kAlreadyBound{NmRepositoryId::kAlreadyBound,
-                                        &make<c_NmAlreadyBoundEx>};
+const NmDeclaredException kAlreadyBound{NmRepositoryId::kAlreadyBound, &make<c_NmAlreadyBoundEx>};
 const NmDeclaredException kNotEmpty{NmRepositoryId::kNotEmpty, &make<c_NmNotEmptyEx>};
 const NmDeclaredException kInvalidAddress{NmRepositoryId::kInvalidAddress,
                                           &make<c_NmInvalidAddressEx>};

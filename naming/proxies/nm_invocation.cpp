@@ -1,14 +1,14 @@
 #include "naming/proxies/nm_invocation.hpp"
 
 #include "naming/types/nm_name_component_seq.hpp"
+#include "orb/api/orb_object_ref.hpp"
 #include "orb/base/orb_globals.hpp"
 #include "orb/base/orb_interfaces.hpp"
-#include "orb/api/orb_object_ref.hpp"
-#include "orb/invocation/orb_call.hpp"
-#include "orb/invocation/orb_request.hpp"
-#include "orb/cdr/orb_stream.hpp"
 #include "orb/base/orb_system_exception.hpp"
 #include "orb/base/orb_wire_text.hpp"
+#include "orb/cdr/orb_stream.hpp"
+#include "orb/invocation/orb_call.hpp"
+#include "orb/invocation/orb_request.hpp"
 
 #include <string>
 
@@ -29,7 +29,8 @@ namespace {
         }
     }
     globals.raiseUnknownUserException(1, globals.minorUnknownUserException(),
-                                      "Undefined CORBA User Exception: [" + orb::shownWireText(id) + "]");
+                                      "Undefined CORBA User Exception: [" + orb::shownWireText(id) +
+                                          "]");
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "naming/proxies/nm_proxy.hpp"
 
 #include "naming/types/nm_repository_ids.hpp"
-#include "orb/base/orb_globals.hpp"
 #include "orb/api/orb_object_ref.hpp"
+#include "orb/base/orb_globals.hpp"
 
 namespace quorvel::naming {
 
@@ -14,7 +14,7 @@ namespace {
 void registerNamingDerivations() {
     static const bool registered = [] {
         orb::OrbObjectRef::registerDerivation(NmRepositoryId::kNamingContextExt,
-                                         NmRepositoryId::kNamingContext);
+                                              NmRepositoryId::kNamingContext);
         return true;
     }();
     (void)registered;

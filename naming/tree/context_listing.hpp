@@ -3,8 +3,8 @@
 // iterator destroyed in every case.
 #pragma once
 
-#include "naming/types/nm_string_name.hpp"
 #include "naming/proxies/nm_listing_drain.hpp"
+#include "naming/types/nm_string_name.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,7 +21,7 @@ namespace quorvel::naming::tree {
 
 struct ListedBinding {
     NmComponentText component;
-    bool context = false;  // binding type ncontext
+    bool context = false;     // binding type ncontext
     int32_t bindingType = 0;  // as received
 };
 

@@ -4,9 +4,9 @@
 #include "naming/proxies/nm_context.hpp"
 #include "naming/types/nm_name_component_seq.hpp"
 #include "naming/types/nm_not_found_ex.hpp"
-#include "orb/base/orb_error.hpp"
-#include "orb/api/orb_object_ref.hpp"
 #include "naming/types/nm_string_name.hpp"
+#include "orb/api/orb_object_ref.hpp"
+#include "orb/base/orb_error.hpp"
 
 namespace quorvel::naming::tree {
 
@@ -23,10 +23,10 @@ std::string shortName(const std::string& repositoryId) {
 // The reasons of NotFound, in the words of the naming tools.
 std::string whyText(int32_t why) {
     switch (why) {
-        case 0: return "missing node";
-        case 1: return "not context";
-        case 2: return "not object";
-        default: return "reason " + std::to_string(static_cast<uint32_t>(why));
+    case 0: return "missing node";
+    case 1: return "not context";
+    case 2: return "not object";
+    default: return "reason " + std::to_string(static_cast<uint32_t>(why));
     }
 }
 
@@ -49,7 +49,8 @@ ExceptionMembers exceptionMembers(const orb::OrbUserException& error) {
         members.text = " (" + whyText(notFound->why) + ", rest of name \"" + rest + "\")";
     } else if (const auto* cannot = dynamic_cast<const c_NmCannotProceedEx*>(exception.get())) {
         const std::string rest = restOfName(cannot->rest_of_name);
-        const std::shared_ptr<orb::OrbObjectRef> cxt = cannot->cxt ? cannot->cxt->getObjRef() : nullptr;
+        const std::shared_ptr<orb::OrbObjectRef> cxt =
+            cannot->cxt ? cannot->cxt->getObjRef() : nullptr;
         members.json["rest_of_name"] = rest;
         members.json["cxt"] = cxt ? nlohmann::json(cxt->toString()) : nlohmann::json();
         members.text = " (rest of name \"" + rest + "\")";

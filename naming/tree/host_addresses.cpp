@@ -18,8 +18,8 @@ namespace {
 // host's own name 127.0.1.1, which a server's IOR may carry where the
 // target said localhost.
 std::string addressIdentity(const std::string& numeric) {
-    const bool loopback = numeric.rfind("127.", 0) == 0 || numeric == "::1" ||
-                          numeric.rfind("::ffff:127.", 0) == 0;
+    const bool loopback =
+        numeric.rfind("127.", 0) == 0 || numeric == "::1" || numeric.rfind("::ffff:127.", 0) == 0;
     return loopback ? "loopback" : numeric;
 }
 

@@ -80,15 +80,14 @@ void TreePrefetch::explore() {
             if (outcome) {
                 wake = link(*outcome);
                 --busy_;
-                wakeWalk = (awaitedKey_ && outcome->listedKey &&
-                            *awaitedKey_ == *outcome->listedKey) ||
-                           (awaitedSteps_ && awaitedSteps_ == outcome->resolvedIn.get() &&
-                            awaitedIndex_ == outcome->index);
+                wakeWalk =
+                    (awaitedKey_ && outcome->listedKey && *awaitedKey_ == *outcome->listedKey) ||
+                    (awaitedSteps_ && awaitedSteps_ == outcome->resolvedIn.get() &&
+                     awaitedIndex_ == outcome->index);
             }
             // Done when nothing is left and no work under way can add any.
-            changed_.wait(lock, [this] {
-                return failure_ || stop_ || !pending_.empty() || busy_ == 0;
-            });
+            changed_.wait(lock,
+                          [this] { return failure_ || stop_ || !pending_.empty() || busy_ == 0; });
             done = failure_ || stop_ || pending_.empty();
             if (done) {
                 wakeWalk = wakeWalk || awaitedKey_ || awaitedSteps_;
@@ -128,9 +127,14 @@ TreePrefetch::Outcome TreePrefetch::perform(const Position& at, Work& work) {
                 if (!bindings[i].context && !plan_.iors) continue;
                 Position position = at;
                 position.push_back(i);
-                outcome.next.emplace(std::move(position),
-                                     Work{work.context, {}, work.depth, steps, i,
-                                          bindings[i].component, bindings[i].context, 0});
+                outcome.next.emplace(std::move(position), Work{work.context,
+                                                               {},
+                                                               work.depth,
+                                                               steps,
+                                                               i,
+                                                               bindings[i].component,
+                                                               bindings[i].context,
+                                                               0});
             }
             steps->listing = std::move(listing);
             outcome.steps.emplace(work.key, std::move(steps));
@@ -142,8 +146,8 @@ TreePrefetch::Outcome TreePrefetch::perform(const Position& at, Work& work) {
         if (ranOutOfTime(resolved.error)) return outcome;
         if (!resolved.error && resolved.child && work.depth < plan_.depthLimit) {
             outcome.context.emplace(resolved.key, Listed{work.depth + 1, 1});
-            outcome.listing.emplace(at, Work{resolved.child, resolved.key, work.depth + 1,
-                                             nullptr, 0, {}, false, 0});
+            outcome.listing.emplace(
+                at, Work{resolved.child, resolved.key, work.depth + 1, nullptr, 0, {}, false, 0});
         }
         // Each binding's place is this work's alone until it is settled.
         work.steps->resolved[work.index] = std::move(resolved);

@@ -78,18 +78,18 @@ private:
     using Position = std::vector<size_t>;  // binding indices from the root
     struct Work {
         std::shared_ptr<c_NmContext> context;  // to list, or holding the binding
-        ReferenceKey key;  // of a context to list
+        ReferenceKey key;                      // of a context to list
         int32_t depth = 1;
         std::shared_ptr<ContextSteps> steps;  // of the binding's context; none: a listing
-        size_t index = 0;  // of the binding
+        size_t index = 0;                     // of the binding
         NmComponentText component;  // of the binding: the walk may take the listing meanwhile
-        bool narrow = false;  // the binding is a context
-        size_t limit = 0;  // of a listing: the budget left when it starts
+        bool narrow = false;        // the binding is a context
+        size_t limit = 0;           // of a listing: the budget left when it starts
     };
     using Works = std::multimap<Position, Work>;
     struct Listed {
         int32_t depth = 1;  // where it was last listed
-        size_t open = 0;  // its listings pending or under way
+        size_t open = 0;    // its listings pending or under way
     };
     // What one work found, made ready outside the lock, which only links
     // it in: no call while other threads wait, and no allocation but when
@@ -100,12 +100,12 @@ private:
         std::unordered_map<ReferenceKey, std::shared_ptr<ContextSteps>, ReferenceKey::Hash>
             steps;  // a listing's
         std::unordered_map<ReferenceKey, Listed, ReferenceKey::Hash>
-            context;  // a context found, with its depth
-        Works listing;  // and the work that lists it, if it is to be listed
-        std::exception_ptr failure;  // outside the calls
+            context;                            // a context found, with its depth
+        Works listing;                          // and the work that lists it, if it is to be listed
+        std::exception_ptr failure;             // outside the calls
         std::optional<ReferenceKey> listedKey;  // of a listing done, kept or not
         std::shared_ptr<ContextSteps> resolvedIn;  // of a resolution done, kept or not
-        size_t index = 0;  // of that binding
+        size_t index = 0;                          // of that binding
     };
 
     void explore();
@@ -119,8 +119,8 @@ private:
     const PrefetchPlan plan_;
     std::mutex mutex_;
     std::condition_variable changed_;  // for the threads
-    std::condition_variable ready_;  // for the walk: what it waits for is there
-    Works pending_;  // first: the next the walk needs
+    std::condition_variable ready_;    // for the walk: what it waits for is there
+    Works pending_;                    // first: the next the walk needs
     size_t busy_ = 0;
     size_t read_ = 0;  // bindings listed
     bool stop_ = false;

@@ -59,9 +59,9 @@ ListingStep listStep(c_NmContext& context, int32_t batch, size_t limit);
 struct ResolveStep {
     std::optional<ObjectText> object;    // what resolve gave, when it did
     std::shared_ptr<c_NmContext> child;  // with narrow: the context, if it is one
-    orb::Ior reference;    // the child's, as it was before anything was asked of it
-    ReferenceKey key;  // that reference as text
-    std::exception_ptr error;  // of the first call that failed
+    orb::Ior reference;                  // the child's, as it was before anything was asked of it
+    ReferenceKey key;                    // that reference as text
+    std::exception_ptr error;            // of the first call that failed
 };
 // resolve of the one component in context and describeObject of what it
 // gives; with narrow, then m_NmContext::narrow.

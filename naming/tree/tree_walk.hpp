@@ -7,8 +7,8 @@
 // same, and so is all it finds.
 #pragma once
 
-#include "naming/tree/context_listing.hpp"
 #include "naming/tree/context_identities.hpp"
+#include "naming/tree/context_listing.hpp"
 #include "naming/tree/exception_members.hpp"
 #include "naming/tree/object_text.hpp"
 #include "naming/tree/tree_prefetch.hpp"
@@ -48,11 +48,11 @@ std::string errorLine(const NodeError& error);
 
 struct TreeNode {
     ListedBinding binding;
-    std::string path;  // the stringified name from the root
+    std::string path;                  // the stringified name from the root
     std::optional<ObjectText> object;  // with iors, and for every context
-    std::string linkTo;  // a context shown before: the path where it was
-    bool cut = false;  // a context not listed because of the depth or the limit
-    std::optional<NodeError> error;  // it could not be resolved or listed
+    std::string linkTo;                // a context shown before: the path where it was
+    bool cut = false;                  // a context not listed because of the depth or the limit
+    std::optional<NodeError> error;    // it could not be resolved or listed
     std::vector<TreeNode> children;
 };
 

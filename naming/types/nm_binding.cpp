@@ -4,8 +4,8 @@
 #include "naming/types/nm_name_component_seq.hpp"
 #include "naming/types/nm_repository_ids.hpp"
 #include "orb/base/orb_globals.hpp"
-#include "orb/cdr/orb_stream.hpp"
 #include "orb/base/orb_system_exception.hpp"
+#include "orb/cdr/orb_stream.hpp"
 
 namespace quorvel::naming {
 

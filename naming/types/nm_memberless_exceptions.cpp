@@ -11,9 +11,8 @@ constexpr NmExceptionInfo kAlreadyBound{NmRepositoryId::kAlreadyBound, "c_NmAlre
                                         "AlreadyBound.read", "AlreadyBound.write"};
 constexpr NmExceptionInfo kNotEmpty{NmRepositoryId::kNotEmpty, "c_NmNotEmptyEx", "NotEmpty.read",
                                     "NotEmpty.write"};
-constexpr NmExceptionInfo kInvalidAddress{NmRepositoryId::kInvalidAddress,
-                                          "c_NmInvalidAddressEx", "InvalidAddress.read",
-                                          "InvalidAddress.write"};
+constexpr NmExceptionInfo kInvalidAddress{NmRepositoryId::kInvalidAddress, "c_NmInvalidAddressEx",
+                                          "InvalidAddress.read", "InvalidAddress.write"};
 }  // namespace
 
 c_NmInvalidNameEx::c_NmInvalidNameEx() : c_NmUserException(kInvalidName) {}

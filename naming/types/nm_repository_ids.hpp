@@ -12,8 +12,7 @@ inline constexpr const char* kNotFound = "IDL:omg.org/CosNaming/NamingContext/No
 inline constexpr const char* kCannotProceed =
     "IDL:omg.org/CosNaming/NamingContext/CannotProceed:1.0";
 inline constexpr const char* kInvalidName = "IDL:omg.org/CosNaming/NamingContext/InvalidName:1.0";
-inline constexpr const char* kAlreadyBound =
-    "IDL:omg.org/CosNaming/NamingContext/AlreadyBound:1.0";
+inline constexpr const char* kAlreadyBound = "IDL:omg.org/CosNaming/NamingContext/AlreadyBound:1.0";
 inline constexpr const char* kNotEmpty = "IDL:omg.org/CosNaming/NamingContext/NotEmpty:1.0";
 inline constexpr const char* kInvalidAddress =
     "IDL:omg.org/CosNaming/NamingContextExt/InvalidAddress:1.0";

@@ -2,8 +2,8 @@
 // for the object sequences, values for the string sequence.
 #pragma once
 
-#include "orb/cdr/orb_stream.hpp"
 #include "orb/base/orb_system_exception.hpp"
+#include "orb/cdr/orb_stream.hpp"
 
 #include <cstddef>
 #include <cstdint>

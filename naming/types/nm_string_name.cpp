@@ -60,7 +60,7 @@ NmNameText parseStringName(const std::string& text) {
     NmNameText components;
     NmComponentText current;
     bool inKind = false;  // a "." was seen in this component
-    bool any = false;  // the component holds at least one character
+    bool any = false;     // the component holds at least one character
     auto finish = [&] {
         if (!any) invalidName(text, "an empty component");
         // "." alone is the empty id and kind; "a." names no kind after its ".".

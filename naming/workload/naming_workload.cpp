@@ -1,12 +1,12 @@
 #include "naming/workload/naming_workload.hpp"
 
+#include "naming/harness/scratch_context.hpp"
+#include "naming/harness/unreachable_object.hpp"
 #include "naming/proxies/m_nm_context.hpp"
 #include "naming/proxies/nm_context.hpp"
 #include "naming/proxies/nm_context_ext.hpp"
 #include "naming/proxies/nm_listing_drain.hpp"
 #include "naming/types/nm_name_component_seq.hpp"
-#include "naming/harness/scratch_context.hpp"
-#include "naming/harness/unreachable_object.hpp"
 #include "orb/api/orb_object_ref.hpp"
 #include "orb/base/orb_globals.hpp"
 #include "orb/base/orb_system_exception.hpp"
@@ -46,8 +46,9 @@ bool NamingWorkload::setUp(const StopAsked& stop) {
         if (op == LoadOperation::List) {
             listed_ = m_NmContext::narrow(root_->resolve(settings_.name));
             if (!listed_) {
-                orb::OrbGlobals::instance().raiseError(1, settings_.nameText + " is no naming context",
-                                                  "");
+                orb::OrbGlobals::instance().raiseError(1,
+                                                       settings_.nameText + " is no naming context",
+                                                       "");
             }
         }
     }
@@ -55,7 +56,8 @@ bool NamingWorkload::setUp(const StopAsked& stop) {
 
     // Room for what bind-unbind may leave bound when the run ends between
     // a bind and its unbind.
-    scratch_ = std::make_unique<harness::ScratchContext>(root_, scratchName_,
+    scratch_ =
+        std::make_unique<harness::ScratchContext>(root_, scratchName_,
                                                   settings_.bindings + settings_.threads + 1);
     object_ = harness::unreachableObject(*root_->getObjRef()->core(), kObjectTypeId,
                                          "quorvel-load/" + scratchName_);
@@ -131,23 +133,17 @@ void NamingWorkload::call(size_t thread, uint64_t n) {
     // n * threads + t, so that the threads do not all ask for the same one.
     const uint64_t spread = n * settings_.threads + thread;
     switch (settings_.operation) {
-        case LoadOperation::Resolve:
-        case LoadOperation::ResolveStr:
+    case LoadOperation::Resolve:
+    case LoadOperation::ResolveStr: resolveOne(thread, spread); return;
+    case LoadOperation::List: listOnce(); return;
+    case LoadOperation::BindUnbind: bindOrUnbind(thread, n); return;
+    case LoadOperation::Mixed:
+        if (n % kMixedBindEvery == kMixedBindEvery - 1) {
+            bindOrUnbind(thread, n / kMixedBindEvery);
+        } else {
             resolveOne(thread, spread);
-            return;
-        case LoadOperation::List:
-            listOnce();
-            return;
-        case LoadOperation::BindUnbind:
-            bindOrUnbind(thread, n);
-            return;
-        case LoadOperation::Mixed:
-            if (n % kMixedBindEvery == kMixedBindEvery - 1) {
-                bindOrUnbind(thread, n / kMixedBindEvery);
-            } else {
-                resolveOne(thread, spread);
-            }
-            return;
+        }
+        return;
     }
 }
 

@@ -95,8 +95,8 @@ private:
     // it, so threads must not share one.
     std::vector<std::shared_ptr<c_NmNameComponentSeq>> threadNames_;
     std::vector<std::string> stringNames_;
-    std::shared_ptr<c_NmContext> listed_;  // the context list reads
-    std::shared_ptr<orb::cOrbObject> object_;   // what the scratch bindings refer to
+    std::shared_ptr<c_NmContext> listed_;      // the context list reads
+    std::shared_ptr<orb::cOrbObject> object_;  // what the scratch bindings refer to
 };
 
 }  // namespace quorvel::naming::workload

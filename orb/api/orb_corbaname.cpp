@@ -1,15 +1,15 @@
 #include "orb/api/orb_corbaname.hpp"
 
+#include "orb/api/orb_object_ref.hpp"
 #include "orb/base/orb_error.hpp"
 #include "orb/base/orb_globals.hpp"
 #include "orb/base/orb_interfaces.hpp"
-#include "orb/giop/orb_ior.hpp"
-#include "orb/api/orb_object_ref.hpp"
-#include "orb/invocation/orb_runtime.hpp"
-#include "orb/invocation/orb_call.hpp"
-#include "orb/invocation/orb_request.hpp"
 #include "orb/base/orb_system_exception.hpp"
 #include "orb/base/orb_wire_text.hpp"
+#include "orb/giop/orb_ior.hpp"
+#include "orb/invocation/orb_call.hpp"
+#include "orb/invocation/orb_request.hpp"
+#include "orb/invocation/orb_runtime.hpp"
 
 namespace quorvel::orb {
 

@@ -2,11 +2,11 @@
 
 #include "orb/api/orb_corbaname.hpp"
 #include "orb/api/orb_generic_object.hpp"
-#include "orb/base/orb_globals.hpp"
-#include "orb/giop/orb_ior.hpp"
 #include "orb/api/orb_object_ref.hpp"
-#include "orb/base/orb_system_exception.hpp"
 #include "orb/api/orb_url.hpp"
+#include "orb/base/orb_globals.hpp"
+#include "orb/base/orb_system_exception.hpp"
+#include "orb/giop/orb_ior.hpp"
 
 namespace quorvel::orb {
 
@@ -38,9 +38,9 @@ std::shared_ptr<cOrbObject> OrbCore::stringToObject(const std::string& text) {
                 parseCorbaloc(text, settings.defaultHost, settings.defaultPort)));
         }
         if (startsWithIgnoringCase(text, "corbaname:")) {
-            auto ref = resolveCorbaname(
-                shared_from_this(), runtime_,
-                parseCorbaname(text, settings.defaultHost, settings.defaultPort));
+            auto ref =
+                resolveCorbaname(shared_from_this(), runtime_,
+                                 parseCorbaname(text, settings.defaultHost, settings.defaultPort));
             if (!ref) return nullptr;
             return std::make_shared<OrbGenericObject>(std::move(ref));
         }

@@ -18,10 +18,10 @@ class cOrbObject;
 
 // Numbers of OrbCore::setOption.
 namespace OrbCoreOption {
-inline constexpr int32_t kDefaults = 0;     // deadline 60 s, no hex dumps, 32 MiB
-inline constexpr int32_t kHexDumpOn = 1;    // log every message in hex
+inline constexpr int32_t kDefaults = 0;   // deadline 60 s, no hex dumps, 32 MiB
+inline constexpr int32_t kHexDumpOn = 1;  // log every message in hex
 inline constexpr int32_t kHexDumpOff = 2;
-inline constexpr int32_t kNoDeadline = 3;   // calls wait as long as it takes
+inline constexpr int32_t kNoDeadline = 3;  // calls wait as long as it takes
 // 100 and above: the deadline of every call in milliseconds.
 inline constexpr int32_t kMinDeadlineMs = 100;
 // 11 to 99: at most n - 10 connections per endpoint (26, sixteen, is the

@@ -10,8 +10,8 @@ namespace quorvel::orb {
 namespace {
 
 [[noreturn]] void badArgument(const std::string& what) {
-    throwSystemException(SystemExceptionKind::BAD_PARAM, OrbMinor::kBadOption,
-                         CompletionStatus::No, what);
+    throwSystemException(SystemExceptionKind::BAD_PARAM, OrbMinor::kBadOption, CompletionStatus::No,
+                         what);
 }
 
 uint16_t parsePort(const std::string& text) {

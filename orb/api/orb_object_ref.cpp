@@ -2,9 +2,9 @@
 
 #include "orb/base/orb_globals.hpp"
 #include "orb/base/orb_interfaces.hpp"
+#include "orb/base/orb_system_exception.hpp"
 #include "orb/invocation/orb_call.hpp"
 #include "orb/invocation/orb_request.hpp"
-#include "orb/base/orb_system_exception.hpp"
 
 #include <algorithm>
 #include <map>
@@ -38,7 +38,8 @@ struct Derivations {
             if (next == wanted) return true;
             if (!seen.insert(next).second) continue;
             const auto found = bases.find(next);
-            if (found != bases.end()) open.insert(open.end(), found->second.begin(), found->second.end());
+            if (found != bases.end())
+                open.insert(open.end(), found->second.begin(), found->second.end());
         }
         return false;
     }
@@ -74,9 +75,9 @@ std::shared_ptr<OrbObjectRef> OrbObjectRef::fromCorbaloc(std::shared_ptr<OrbCore
                                                          std::shared_ptr<OrbRuntime> runtime,
                                                          CorbalocUrl url) {
     InvocationTarget target = targetOf(url);
-    return std::shared_ptr<OrbObjectRef>(new OrbObjectRef(
-        std::move(core), std::move(runtime),
-        std::make_shared<ObjectTarget>(std::move(target)), std::move(url)));
+    return std::shared_ptr<OrbObjectRef>(
+        new OrbObjectRef(std::move(core), std::move(runtime),
+                         std::make_shared<ObjectTarget>(std::move(target)), std::move(url)));
 }
 
 std::shared_ptr<OrbRequest> OrbObjectRef::createRequest(const std::string& operation,
@@ -99,8 +100,7 @@ std::shared_ptr<OrbRequest> OrbObjectRef::createRequest(const std::string& opera
         CharCodeSet codeSet = CharCodeSet::Latin1;
         if (!target_->bootstrapDialect() && settings->maxGiopMinor >= 1) {
             const std::shared_ptr<const InvocationTarget> target = target_->current().target;
-            const bool giop11 =
-                !target->addresses.empty() && target->addresses.front().minor >= 1;
+            const bool giop11 = !target->addresses.empty() && target->addresses.front().minor >= 1;
             if (giop11) codeSet = target->charCodeSet.value_or(settings->fallbackCharCodeSet);
         }
         return std::make_shared<OrbRequest>(core_, runtime_, target_, operation, codeSet);

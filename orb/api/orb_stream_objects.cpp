@@ -1,9 +1,9 @@
 // Object references inside CDR streams: OrbStream::readObject and
 // writeObject, which need the reference types on top of the stream.
 #include "orb/api/orb_generic_object.hpp"
-#include "orb/giop/orb_ior.hpp"
 #include "orb/api/orb_object_ref.hpp"
 #include "orb/cdr/orb_stream.hpp"
+#include "orb/giop/orb_ior.hpp"
 
 namespace quorvel::orb {
 

@@ -20,9 +20,7 @@ constexpr std::string_view kDefaultNamingKey = "NameService";
                          detail);
 }
 
-char lowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -175,7 +173,8 @@ private:
             const std::string_view rest = text.substr(close + 1);
             if (!rest.empty()) {
                 if (rest.front() != ':') {
-                    fail("\"" + std::string(rest) + "\" follows the IPv6 address; expected ':' and a port");
+                    fail("\"" + std::string(rest) +
+                         "\" follows the IPv6 address; expected ':' and a port");
                 }
                 port = rest.substr(1);
             }
@@ -227,7 +226,8 @@ private:
         for (char c : text) {
             if (!isDigit(c)) fail("port \"" + std::string(text) + "\" is not a decimal number");
             value = value * 10 + static_cast<unsigned long>(c - '0');
-            if (value > 65535) fail("port \"" + std::string(text) + "\" is out of range (0 to 65535)");
+            if (value > 65535)
+                fail("port \"" + std::string(text) + "\" is out of range (0 to 65535)");
         }
         return static_cast<uint16_t>(value);
     }
@@ -302,12 +302,13 @@ std::string formatCorbalocAddress(const CorbalocAddress& address) {
     // A host that the URL cannot carry would name another object (an empty
     // one the default host), so it is refused.
     const bool v6 = address.host.find(':') != std::string::npos;
-    const std::optional<char> fault = v6 ? ipv6HostFault(address.host) : nameHostFault(address.host);
+    const std::optional<char> fault =
+        v6 ? ipv6HostFault(address.host) : nameHostFault(address.host);
     if (address.host.empty() || fault) {
-        const std::string why =
-            address.host.empty() ? "names no host"
-                                 : "names the host \"" + shownWireText(address.host) +
-                                       "\", which holds the character " + describeChar(*fault);
+        const std::string why = address.host.empty()
+                                    ? "names no host"
+                                    : "names the host \"" + shownWireText(address.host) +
+                                          "\", which holds the character " + describeChar(*fault);
         throwSystemException(SystemExceptionKind::INV_OBJREF, OrbMinor::kBadUrl,
                              CompletionStatus::No,
                              "the reference " + why + ", which a corbaloc URL cannot carry");

@@ -36,9 +36,7 @@ void OrbError::addInfos(const std::string& label, const std::string& post) {
     orbJoinInfos(source_, description_, label, post);
 }
 
-std::exception_ptr OrbError::copy() const {
-    return std::make_exception_ptr(*this);
-}
+std::exception_ptr OrbError::copy() const { return std::make_exception_ptr(*this); }
 
 const char* OrbError::what() const noexcept {
     try {
@@ -69,8 +67,6 @@ void OrbUserException::addInfos(const std::string& label, const std::string& pos
     }
 }
 
-std::exception_ptr OrbUserException::copy() const {
-    return std::make_exception_ptr(*this);
-}
+std::exception_ptr OrbUserException::copy() const { return std::make_exception_ptr(*this); }
 
 }  // namespace quorvel::orb

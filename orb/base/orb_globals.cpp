@@ -29,8 +29,7 @@ std::exception_ptr asOrbError(std::exception_ptr pending) {
         return std::make_exception_ptr(OrbError(OrbErrorNumber::kRangeError, {},
                                                 std::string("Index out of range: ") + e.what()));
     } catch (const std::bad_alloc&) {
-        return std::make_exception_ptr(
-            OrbError(OrbErrorNumber::kOutOfMemory, {}, "Out of memory"));
+        return std::make_exception_ptr(OrbError(OrbErrorNumber::kOutOfMemory, {}, "Out of memory"));
     } catch (const std::exception& e) {
         return std::make_exception_ptr(OrbError(OrbErrorNumber::kStandardError, {}, e.what()));
     } catch (...) {
@@ -41,12 +40,9 @@ std::exception_ptr asOrbError(std::exception_ptr pending) {
 
 CompletionStatus completionFrom(int32_t completed) {
     switch (completed) {
-        case 0:
-            return CompletionStatus::Yes;
-        case 1:
-            return CompletionStatus::No;
-        default:
-            return CompletionStatus::Maybe;
+    case 0: return CompletionStatus::Yes;
+    case 1: return CompletionStatus::No;
+    default: return CompletionStatus::Maybe;
     }
 }
 
@@ -67,8 +63,7 @@ void OrbGlobals::startLog(const std::string& logPath, const std::string& firstLi
     try {
         log_.start(logPath, firstLine);
     } catch (const OrbError& error) {
-        std::cerr << "Warning: " << error.description() << "; going on without a log"
-                  << std::endl;
+        std::cerr << "Warning: " << error.description() << "; going on without a log" << std::endl;
     }
 }
 
@@ -145,8 +140,7 @@ void OrbGlobals::raiseBadLength(int32_t completed, int32_t minor, const std::str
                          completionFrom(completed), message);
 }
 
-void OrbGlobals::raiseBoundExceeded(int32_t completed, int32_t minor,
-                                    const std::string& message) {
+void OrbGlobals::raiseBoundExceeded(int32_t completed, int32_t minor, const std::string& message) {
     throwSystemException(SystemExceptionKind::MARSHAL, static_cast<uint32_t>(minor),
                          completionFrom(completed), message);
 }
@@ -190,9 +184,7 @@ void OrbGlobals::restoreError() {
     std::rethrow_exception(saved);
 }
 
-void OrbGlobals::dropSavedError() {
-    savedError() = nullptr;
-}
+void OrbGlobals::dropSavedError() { savedError() = nullptr; }
 
 bool OrbGlobals::isSavedSystemError() const {
     const std::exception_ptr saved = savedError();

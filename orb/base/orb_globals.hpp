@@ -44,9 +44,8 @@ public:
     // Raises BAD_PARAM for values it cannot use.
     std::shared_ptr<OrbCore> initOrb(const std::string& orbId, const std::string& defaultHost,
                                      const std::string& defaultPort, int32_t maxGiop,
-                                     const std::string& charCodeSet,
-                                     const std::string& logOptions, const std::string& logPath,
-                                     int32_t deadlineMs);
+                                     const std::string& charCodeSet, const std::string& logOptions,
+                                     const std::string& logPath, int32_t deadlineMs);
 
     // Adds label to the pending error as reraise does, logs it and hands it
     // to the presenter. Returns normally. Call it in a catch block.

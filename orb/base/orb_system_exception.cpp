@@ -70,20 +70,18 @@ std::string minorText(uint32_t minor) {
 
 const char* completedText(CompletionStatus completed) {
     switch (completed) {
-        case CompletionStatus::Yes:
-            return "YES";
-        case CompletionStatus::No:
-            return "NO";
-        case CompletionStatus::Maybe:
-            break;
+    case CompletionStatus::Yes: return "YES";
+    case CompletionStatus::No: return "NO";
+    case CompletionStatus::Maybe: break;
     }
     return "MAYBE";
 }
 
 std::string describe(const std::string& repositoryId, uint32_t minor, CompletionStatus completed,
                      const std::string& detail) {
-    std::string text = "CORBA System Exception: [" + shownWireText(repositoryId) + "], minor code " +
-                       minorText(minor) + ", completed " + completedText(completed);
+    std::string text = "CORBA System Exception: [" + shownWireText(repositoryId) +
+                       "], minor code " + minorText(minor) + ", completed " +
+                       completedText(completed);
     if (!detail.empty()) {
         text += ", " + detail;
     }
@@ -149,9 +147,7 @@ OrbSystemException OrbSystemException::fromReply(const std::string& repositoryId
     return OrbSystemException(kind, repositoryId, minor, status, {}, {});
 }
 
-std::exception_ptr OrbSystemException::copy() const {
-    return std::make_exception_ptr(*this);
-}
+std::exception_ptr OrbSystemException::copy() const { return std::make_exception_ptr(*this); }
 
 void throwSystemException(SystemExceptionKind kind, uint32_t minor, CompletionStatus completed,
                           const std::string& detail) {

@@ -64,7 +64,7 @@ namespace OrbMinor {
 inline constexpr uint32_t kUnlistedUserException = kOmgVmcid | 1;  // UNKNOWN 1
 inline constexpr uint32_t kBoundExceeded = kTalvexVmcid | 1;
 inline constexpr uint32_t kBadLength = kTalvexVmcid | 2;
-inline constexpr uint32_t kTruncated = kTalvexVmcid | 3;       // MARSHAL: data ends early
+inline constexpr uint32_t kTruncated = kTalvexVmcid | 3;        // MARSHAL: data ends early
 inline constexpr uint32_t kBadLengthOnWire = kTalvexVmcid | 4;  // MARSHAL: length past data
 inline constexpr uint32_t kNotGiop = kTalvexVmcid | 5;
 inline constexpr uint32_t kMessageTooLarge = kTalvexVmcid | 6;

@@ -3,8 +3,8 @@
 // readObject and writeObject live with the object references.
 #include "orb/cdr/orb_stream.hpp"
 
-#include "orb/cdr/orb_codeset.hpp"
 #include "orb/base/orb_system_exception.hpp"
+#include "orb/cdr/orb_codeset.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -26,9 +26,7 @@ constexpr size_t kLetGoAfter = size_t{256} * 1024;
 // Octets of padding from offset to the next multiple of n. n is a power of
 // two, so the unsigned wrap of a "negative" offset still gives the right
 // remainder.
-size_t paddingFor(size_t offset, size_t n) {
-    return (n - offset % n) % n;
-}
+size_t paddingFor(size_t offset, size_t n) { return (n - offset % n) % n; }
 
 void checkAlignment(size_t n) {
     if (n != 1 && n != 2 && n != 4 && n != 8) {
@@ -149,8 +147,8 @@ void OrbStream::need(size_t count, const char* what) {
         const size_t left = remaining();
         throwSystemException(SystemExceptionKind::MARSHAL, OrbMinor::kTruncated,
                              CompletionStatus::Yes,
-                             std::string(what) + ": " + std::to_string(count) +
-                                 " octets wanted, " + std::to_string(left) + " left");
+                             std::string(what) + ": " + std::to_string(count) + " octets wanted, " +
+                                 std::to_string(left) + " left");
     }
 }
 
@@ -166,9 +164,10 @@ size_t OrbStream::alignmentBaseAt(size_t position) const {
 }
 
 void OrbStream::addAlignmentSegment(size_t start, size_t base) {
-    const auto at = std::upper_bound(
-        segments_.begin(), segments_.end(), start,
-        [](size_t value, const Segment& segment) { return value < segment.start; });
+    const auto at = std::upper_bound(segments_.begin(), segments_.end(), start,
+                                     [](size_t value, const Segment& segment) {
+                                         return value < segment.start;
+                                     });
     // Appending, as a reply that arrives does, keeps the cursor.
     if (static_cast<size_t>(at - segments_.begin()) <= segmentCursor_) segmentCursor_ = 0;
     segments_.insert(at, Segment{start, base});
@@ -195,8 +194,7 @@ template <typename T>
 T OrbStream::readRaw(const char* what) {
     // Padding and value are checked together, so that a failure leaves the
     // position where it was.
-    const size_t padding =
-        sizeof(T) > 1 ? paddingFor(pos_ - alignmentBaseAt(pos_), sizeof(T)) : 0;
+    const size_t padding = sizeof(T) > 1 ? paddingFor(pos_ - alignmentBaseAt(pos_), sizeof(T)) : 0;
     need(padding + sizeof(T), what);
     pos_ += padding;
     T value;
@@ -224,41 +222,23 @@ void OrbStream::writeRaw(T value) {
     pos_ = bytes_.size();
 }
 
-bool OrbStream::readBoolean() {
-    return readRaw<uint8_t>("readBoolean") != 0;
-}
+bool OrbStream::readBoolean() { return readRaw<uint8_t>("readBoolean") != 0; }
 
-uint8_t OrbStream::readOctet() {
-    return readRaw<uint8_t>("readOctet");
-}
+uint8_t OrbStream::readOctet() { return readRaw<uint8_t>("readOctet"); }
 
-int16_t OrbStream::readShort() {
-    return readRaw<int16_t>("readShort");
-}
+int16_t OrbStream::readShort() { return readRaw<int16_t>("readShort"); }
 
-uint16_t OrbStream::readUShort() {
-    return readRaw<uint16_t>("readUShort");
-}
+uint16_t OrbStream::readUShort() { return readRaw<uint16_t>("readUShort"); }
 
-int32_t OrbStream::readLong() {
-    return readRaw<int32_t>("readLong");
-}
+int32_t OrbStream::readLong() { return readRaw<int32_t>("readLong"); }
 
-int32_t OrbStream::readULong() {
-    return static_cast<int32_t>(readRaw<uint32_t>("readULong"));
-}
+int32_t OrbStream::readULong() { return static_cast<int32_t>(readRaw<uint32_t>("readULong")); }
 
-uint32_t OrbStream::readUInt32() {
-    return readRaw<uint32_t>("readUInt32");
-}
+uint32_t OrbStream::readUInt32() { return readRaw<uint32_t>("readUInt32"); }
 
-int64_t OrbStream::readLongLong() {
-    return readRaw<int64_t>("readLongLong");
-}
+int64_t OrbStream::readLongLong() { return readRaw<int64_t>("readLongLong"); }
 
-uint64_t OrbStream::readULongLong() {
-    return readRaw<uint64_t>("readULongLong");
-}
+uint64_t OrbStream::readULongLong() { return readRaw<uint64_t>("readULongLong"); }
 
 std::string OrbStream::readString() {
     const size_t start = pos_;
@@ -370,41 +350,23 @@ OrbStream OrbStream::readEncapsulation() {
     return inner;
 }
 
-void OrbStream::writeBoolean(bool value) {
-    writeRaw<uint8_t>(value ? 1 : 0);
-}
+void OrbStream::writeBoolean(bool value) { writeRaw<uint8_t>(value ? 1 : 0); }
 
-void OrbStream::writeOctet(uint8_t value) {
-    writeRaw<uint8_t>(value);
-}
+void OrbStream::writeOctet(uint8_t value) { writeRaw<uint8_t>(value); }
 
-void OrbStream::writeShort(int16_t value) {
-    writeRaw<int16_t>(value);
-}
+void OrbStream::writeShort(int16_t value) { writeRaw<int16_t>(value); }
 
-void OrbStream::writeUShort(uint16_t value) {
-    writeRaw<uint16_t>(value);
-}
+void OrbStream::writeUShort(uint16_t value) { writeRaw<uint16_t>(value); }
 
-void OrbStream::writeLong(int32_t value) {
-    writeRaw<int32_t>(value);
-}
+void OrbStream::writeLong(int32_t value) { writeRaw<int32_t>(value); }
 
-void OrbStream::writeULong(int32_t value) {
-    writeRaw<uint32_t>(static_cast<uint32_t>(value));
-}
+void OrbStream::writeULong(int32_t value) { writeRaw<uint32_t>(static_cast<uint32_t>(value)); }
 
-void OrbStream::writeUInt32(uint32_t value) {
-    writeRaw<uint32_t>(value);
-}
+void OrbStream::writeUInt32(uint32_t value) { writeRaw<uint32_t>(value); }
 
-void OrbStream::writeLongLong(int64_t value) {
-    writeRaw<int64_t>(value);
-}
+void OrbStream::writeLongLong(int64_t value) { writeRaw<int64_t>(value); }
 
-void OrbStream::writeULongLong(uint64_t value) {
-    writeRaw<uint64_t>(value);
-}
+void OrbStream::writeULongLong(uint64_t value) { writeRaw<uint64_t>(value); }
 
 void OrbStream::writeString(const std::string& utf8) {
     // US-ASCII is the same in every code set: written as it is. Other text

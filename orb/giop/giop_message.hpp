@@ -2,8 +2,8 @@
 // and reply headers.
 #pragma once
 
-#include "orb/giop/orb_ior.hpp"
 #include "orb/cdr/orb_stream.hpp"
+#include "orb/giop/orb_ior.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -68,8 +68,8 @@ struct RequestMessage {
     bool responseExpected = true;
     std::string operation;
     std::vector<uint8_t> objectKey;
-    int16_t addressing = kKeyAddr;   // GIOP 1.2 TargetAddress form
-    const Ior* ior = nullptr;        // for profile and reference addressing
+    int16_t addressing = kKeyAddr;              // GIOP 1.2 TargetAddress form
+    const Ior* ior = nullptr;                   // for profile and reference addressing
     std::optional<CharCodeSet> codeSetContext;  // sends a CodeSets context
 };
 

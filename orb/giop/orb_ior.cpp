@@ -164,14 +164,14 @@ std::optional<CharCodeSets> IiopProfile::charCodeSets() const {
         // and the conversion code sets; the wchar part that follows is not
         // needed.
         return decodeIfWellFormed([&] {
-                   OrbStream in = openEncapsulation(component.data, "TAG_CODE_SETS component");
-                   CharCodeSets sets;
-                   sets.native = in.readUInt32();
-                   const uint32_t count = readCount(in, 4, "conversion code set");
-                   sets.conversion.reserve(count);
-                   for (uint32_t i = 0; i < count; ++i) sets.conversion.push_back(in.readUInt32());
-                   return sets;
-               });
+            OrbStream in = openEncapsulation(component.data, "TAG_CODE_SETS component");
+            CharCodeSets sets;
+            sets.native = in.readUInt32();
+            const uint32_t count = readCount(in, 4, "conversion code set");
+            sets.conversion.reserve(count);
+            for (uint32_t i = 0; i < count; ++i) sets.conversion.push_back(in.readUInt32());
+            return sets;
+        });
     }
     return std::nullopt;
 }
@@ -267,8 +267,8 @@ Ior iorFromString(const std::string& text) {
     for (size_t i = 0; i < digits.size(); ++i) {
         if (hexValue(digits[i]) < 0) {
             throwBadIorText("IOR text holds a character that is not a hex digit at position " +
-                            std::to_string(i + kIorPrefix.size()) + " (" +
-                            describeChar(digits[i]) + ")");
+                            std::to_string(i + kIorPrefix.size()) + " (" + describeChar(digits[i]) +
+                            ")");
         }
     }
     if (digits.size() % 2 != 0) throwBadIorText("IOR text has an odd number of hex digits");

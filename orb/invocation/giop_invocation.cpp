@@ -48,8 +48,7 @@ std::optional<GiopInvocation::Attempt> GiopInvocation::connect(const InvocationT
     return std::nullopt;
 }
 
-giop::RequestMessage GiopInvocation::messageFor(const InvocationTarget& target,
-                                                Attempt& attempt) {
+giop::RequestMessage GiopInvocation::messageFor(const InvocationTarget& target, Attempt& attempt) {
     Connection& connection = *attempt.connection;
     const bool bootstrap = target_.bootstrapDialect();
     giop::RequestMessage message;
@@ -76,8 +75,8 @@ giop::RequestMessage GiopInvocation::messageFor(const InvocationTarget& target,
     return message;
 }
 
-std::optional<GiopInvocation::Reply> GiopInvocation::exchange(
-    ConnectionLease& lease, const giop::RequestMessage& message) {
+std::optional<GiopInvocation::Reply> GiopInvocation::exchange(ConnectionLease& lease,
+                                                              const giop::RequestMessage& message) {
     Connection& connection = *lease;
     OrbLog& log = OrbGlobals::instance().log();
     const bool hexDump = settings_.hexDump && log.active();
@@ -121,8 +120,7 @@ std::optional<GiopInvocation::Reply> GiopInvocation::exchange(
                         body.bytes().size());
         }
         switch (received.type) {
-        case giop::kCloseConnection:
-            return std::nullopt;
+        case giop::kCloseConnection: return std::nullopt;
         case giop::kMessageError:
             throwSystemException(SystemExceptionKind::COMM_FAILURE, 0, CompletionStatus::Maybe,
                                  connection.endpointText() + " answered with a GIOP MessageError");
@@ -135,8 +133,7 @@ std::optional<GiopInvocation::Reply> GiopInvocation::exchange(
             }
             break;
         }
-        default:
-            break;  // nothing else is meant for this call
+        default: break;  // nothing else is meant for this call
         }
         body.receiveAll();  // the rest of a message for another request
     }
@@ -150,10 +147,9 @@ void GiopInvocation::logReply(const std::string& endpoint, const giop::RequestMe
     OrbLog& log = OrbGlobals::instance().log();
     if (!log.active()) return;
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(call_.elapsed());
-    log.line(
-        endpoint + " GIOP 1." + std::to_string(message.minor) + " id " +
-        std::to_string(message.requestId) + " " + operation_ + " " +
-        giop::replyStatusName(status) + " " + std::to_string(elapsed.count()) + " ms");
+    log.line(endpoint + " GIOP 1." + std::to_string(message.minor) + " id " +
+             std::to_string(message.requestId) + " " + operation_ + " " +
+             giop::replyStatusName(status) + " " + std::to_string(elapsed.count()) + " ms");
 }
 
 GiopInvocation::Outcome GiopInvocation::run() {

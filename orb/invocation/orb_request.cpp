@@ -27,7 +27,8 @@ OrbStream& OrbRequest::replyStream() {
     if (!reply_) {
         try {
             throwSystemException(SystemExceptionKind::BAD_INV_ORDER, 0, CompletionStatus::No,
-                                 "the reply of \"" + operation_ + "\" was asked for before it came");
+                                 "the reply of \"" + operation_ +
+                                     "\" was asked for before it came");
         } catch (...) {
             OrbGlobals::instance().reraise("replyStream", "");
         }

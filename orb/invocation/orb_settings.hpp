@@ -26,7 +26,7 @@ struct OrbSettings {
     uint8_t maxGiopMinor = 2;               // highest GIOP 1.x spoken
     // Char code set for references that offer none (GIOP 1.1 and later).
     CharCodeSet fallbackCharCodeSet = CharCodeSet::Latin1;
-    bool hexDump = false;                 // hex dumps of messages in the log
+    bool hexDump = false;                       // hex dumps of messages in the log
     std::chrono::milliseconds deadline{60000};  // of every call; 0 = none
     // The most one reply may cost, fragments counted with their headers.
     size_t maxMessageSize = giop::kDefaultMaxMessageSize;

@@ -118,8 +118,7 @@ size_t GiopAssembler::feed(const uint8_t* data, size_t size) {
             if (dataLeft_ == 0) dataComplete();
             break;
         }
-        case Phase::Done:
-            break;
+        case Phase::Done: break;
         }
     }
     return taken;
@@ -144,7 +143,7 @@ void GiopAssembler::startMessage(const giop::MessageHeader& header, const uint8_
     // reserved once and received octets are never moved. Memory is only
     // touched as octets arrive.
     message_.bytes.reserve(opensFragmentedReply(header) ? maxMessageSize_
-                                                         : giop::kHeaderSize + header.size);
+                                                        : giop::kHeaderSize + header.size);
     message_.bytes.insert(message_.bytes.end(), octets, octets + giop::kHeaderSize);
     current_ = header;
     inFragment_ = false;
@@ -167,8 +166,8 @@ void GiopAssembler::fragmentHeader(const giop::MessageHeader& header, const uint
     }
     const giop::MessageHeader& reply = message_.header;
     if (header.minor != reply.minor || header.littleEndian() != reply.littleEndian()) {
-        fail(0, "a fragment from " + peer_ +
-                    " does not match the version or byte order of its reply");
+        fail(0,
+             "a fragment from " + peer_ + " does not match the version or byte order of its reply");
     }
     charge(giop::kHeaderSize + header.size + kFragmentOverhead);
     current_ = header;
@@ -221,8 +220,8 @@ size_t GiopAssembler::wholeFragments(const uint8_t* data, size_t size) {
         }
         const uint32_t fragmentSize = wireUInt32(octets + 8, reply.littleEndian());
         if (fragmentSize < idSize || size - taken - giop::kHeaderSize < fragmentSize ||
-            (idSize > 0 && wireUInt32(octets + giop::kHeaderSize, reply.littleEndian()) !=
-                               requestId_)) {
+            (idSize > 0 &&
+             wireUInt32(octets + giop::kHeaderSize, reply.littleEndian()) != requestId_)) {
             break;
         }
         charge(giop::kHeaderSize + fragmentSize + kFragmentOverhead);

@@ -6,8 +6,8 @@
 // to the stream that decodes it.
 #pragma once
 
-#include "orb/giop/giop_message.hpp"
 #include "orb/cdr/orb_stream.hpp"
+#include "orb/giop/giop_message.hpp"
 
 #include <array>
 #include <cstddef>

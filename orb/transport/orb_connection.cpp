@@ -121,10 +121,10 @@ void Connection::connect(const Deadline& deadline) {
     }
     if (error) {
         close();
-        const std::string why = error == asio::error::connection_refused
-                                    ? "the connection to " + endpointText() + " was refused"
-                                    : "could not connect to " + endpointText() + ": " +
-                                          error.message();
+        const std::string why =
+            error == asio::error::connection_refused
+                ? "the connection to " + endpointText() + " was refused"
+                : "could not connect to " + endpointText() + ": " + error.message();
         throwSystemException(SystemExceptionKind::TRANSIENT, OrbMinor::kConnectFailed,
                              CompletionStatus::No, why);
     }
@@ -135,8 +135,8 @@ void Connection::connect(const Deadline& deadline) {
     socket_.native_non_blocking(false, ignored);
     const timeval slice{0, static_cast<suseconds_t>(
                                std::chrono::microseconds(kBlockingSlice).count())};
-    blockingSlice_ = ::setsockopt(socket_.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &slice,
-                                  sizeof slice) == 0;
+    blockingSlice_ =
+        ::setsockopt(socket_.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &slice, sizeof slice) == 0;
 }
 
 void Connection::send(const std::vector<uint8_t>& message, const Deadline& deadline) {
@@ -234,8 +234,7 @@ void Connection::failIfInterrupted(const GiopAssembler& assembler) const {
 }
 
 std::optional<ReceivedMessage> Connection::receiveHead(GiopAssembler& assembler,
-                                                       const Deadline& deadline,
-                                                       bool unanswered) {
+                                                       const Deadline& deadline, bool unanswered) {
     try {
         while (!assembler.headReady()) {
             if (!octetsPending() && !readSome(deadline)) {
@@ -255,12 +254,11 @@ std::optional<ReceivedMessage> Connection::receiveHead(GiopAssembler& assembler,
     }
 }
 
-void Connection::receiveMore(GiopAssembler& assembler, std::vector<uint8_t>& bytes,
-                             size_t offset, const Deadline& deadline) {
+void Connection::receiveMore(GiopAssembler& assembler, std::vector<uint8_t>& bytes, size_t offset,
+                             const Deadline& deadline) {
     try {
         if (!octetsPending() && !readSome(deadline)) failBroken(asio::error::eof);
-        inStart_ +=
-            assembler.feedMore(bytes, offset, in_.data() + inStart_, inEnd_ - inStart_);
+        inStart_ += assembler.feedMore(bytes, offset, in_.data() + inStart_, inEnd_ - inStart_);
         failIfInterrupted(assembler);
     } catch (...) {
         close();

@@ -4,10 +4,10 @@
 #pragma once
 
 #include "orb/base/orb_deadline.hpp"
-#include "orb/transport/giop_assembler.hpp"
+#include "orb/cdr/orb_stream.hpp"
 #include "orb/giop/giop_message.hpp"
 #include "orb/giop/orb_ior.hpp"
-#include "orb/cdr/orb_stream.hpp"
+#include "orb/transport/giop_assembler.hpp"
 
 #include <asio.hpp>
 

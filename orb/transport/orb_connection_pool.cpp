@@ -172,8 +172,8 @@ void ConnectionPool::giveBack(Slot& slot, const std::shared_ptr<Connection>& con
     {
         std::lock_guard lock(mutex_);
         if (streamingHolder) {
-            const auto held = std::find(slot.streaming.begin(), slot.streaming.end(),
-                                        *streamingHolder);
+            const auto held =
+                std::find(slot.streaming.begin(), slot.streaming.end(), *streamingHolder);
             if (held != slot.streaming.end()) slot.streaming.erase(held);
         }
         next = release(slot, connection);

@@ -78,7 +78,7 @@ private:
 
 struct ConnectionPool::Slot {
     std::vector<std::shared_ptr<Connection>> idle;
-    size_t leased = 0;  // connections in use or connecting
+    size_t leased = 0;                             // connections in use or connecting
     std::vector<std::shared_ptr<Waiter>> waiters;  // in the order they came
     // The threads whose streaming replies hold connections, once each.
     std::vector<std::thread::id> streaming;

@@ -17,8 +17,7 @@ namespace quorvel::orb {
 class ReplyFeed : public OrbStreamSource {
 public:
     // connection is leased by the caller until adopt.
-    ReplyFeed(Connection& connection, std::unique_ptr<GiopAssembler> assembler,
-              Deadline deadline);
+    ReplyFeed(Connection& connection, std::unique_ptr<GiopAssembler> assembler, Deadline deadline);
     ~ReplyFeed() override;
     ReplyFeed(const ReplyFeed&) = delete;
     ReplyFeed& operator=(const ReplyFeed&) = delete;

@@ -2,8 +2,8 @@
 // run as a program: each sends its own operation, and none of the
 // others, with the name and the reference it was given, and prints what
 // it did.
-#include "tests/naming_proxies/proxy_wire_fixture.hpp"
 #include "tests/cli/cli_runner.hpp"
+#include "tests/naming_proxies/proxy_wire_fixture.hpp"
 #include "tests/support/keyed_answers.hpp"
 
 #include <gtest/gtest.h>
@@ -40,8 +40,7 @@ TEST(CliBindWire, EachCommandSendsItsOwnOperation) {
             EXPECT_TRUE(requestsTo(server, "NameService", other.operation).empty())
                 << other.operation;
         }
-        const std::vector<RecordedRequest> sent =
-            requestsTo(server, "NameService", row.operation);
+        const std::vector<RecordedRequest> sent = requestsTo(server, "NameService", row.operation);
         ASSERT_EQ(sent.size(), 1u);
         OrbStream body = sent[0].bodyStream();
         ASSERT_EQ(body.readULong(), 2);

@@ -119,10 +119,10 @@ TEST_F(CliListJobs, EightThreadsPrintWhatOnePrints) {
     EXPECT_EQ(tree.exitCode, 3);
     for (const char* line :
          {"up/  -> a (shown before)", "shared/  -> a/b (shown before)",
-          "self/  -> (root) (shown before)", "dead/  !! Error 0x80040012 list:",
-          "gone/  !! Error 0x8004001A list:", "ghost.lost/  !! Error 0x80041000 list:",
-          "(missing node, rest of name \"ghost.lost\")", "w11/",
-          "!! 3 bindings could not be listed"}) {
+          "self/  -> (root) (shown before)",
+          "dead/  !! Error 0x80040012 list:", "gone/  !! Error 0x8004001A list:",
+          "ghost.lost/  !! Error 0x80041000 list:", "(missing node, rest of name \"ghost.lost\")",
+          "w11/", "!! 3 bindings could not be listed"}) {
         EXPECT_NE(tree.out.find(line), std::string::npos) << line << "\n" << tree.out;
     }
 }

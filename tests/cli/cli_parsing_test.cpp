@@ -1,10 +1,10 @@
 // What quorvel-cli reads before it talks to anyone: stringified names and
 // name server targets.
 #include "naming/cli/cli_target.hpp"
+#include "naming/cli/string_names.hpp"
 #include "naming/types/nm_repository_ids.hpp"
 #include "orb/base/orb_error.hpp"
 #include "orb/base/orb_interfaces.hpp"
-#include "naming/cli/string_names.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // through "INIT", the direct error when that fails, a server that never
 // answers, and listings through the binding iterator, which is destroyed
 // whether the listing completes or fails half-way.
-#include "tests/naming_proxies/proxy_wire_fixture.hpp"
 #include "tests/cli/cli_runner.hpp"
+#include "tests/naming_proxies/proxy_wire_fixture.hpp"
 #include "tests/support/file_text.hpp"
 #include "tests/support/keyed_answers.hpp"
 #include "tests/support/temp_folder.hpp"
@@ -136,9 +136,11 @@ TEST_F(CliWire, NilRootFromInitFails) {
     script("INIT", "get", [](const RecordedRequest&) {
         return ScriptedReply::noException([](OrbStream& out) { writeIor(out, Ior{}); });
     });
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"list"}, {"list", "-r"}, {"ping"}, {"resolve", "a"},
-          {"complete-name", "--", "a"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"list"},
+                                                 {"list", "-r"},
+                                                 {"ping"},
+                                                 {"resolve", "a"},
+                                                 {"complete-name", "--", "a"}}) {
         SCOPED_TRACE(args.front() + (args.size() > 1 ? " " + args[1] : ""));
         const CliRun run = cli(args);
         EXPECT_EQ(run.exitCode, 3) << run.out;
@@ -155,7 +157,7 @@ TEST_F(CliWire, HostilePeersEndWithExitCodeThree) {
         const char* label;
         std::function<ScriptedReply()> reply;
         const char* number;  // the error's number as printed
-        const char* named;  // in the description
+        const char* named;   // in the description
     };
     const Case cases[] = {
         {"never answers", [] { return ScriptedReply::silence(); }, "0x80040021", "TIMEOUT"},
@@ -184,9 +186,9 @@ TEST_F(CliWire, HostilePeersEndWithExitCodeThree) {
             if (json) {
                 const nlohmann::json document = nlohmann::json::parse(run.out, nullptr, false);
                 EXPECT_EQ(document["exit_code"], 3) << run.out;
-                EXPECT_EQ(
-                    run.err.rfind("Error " + document["error"]["number"].get<std::string>(), 0),
-                    0u);
+                EXPECT_EQ(run.err.rfind("Error " + document["error"]["number"].get<std::string>(),
+                                        0),
+                          0u);
             } else {
                 EXPECT_EQ(run.out, "");
             }
@@ -213,24 +215,49 @@ TEST_F(CliWire, UserExceptionsShowTheirMembers) {
         }
     };
     const Row rows[] = {
-        {"missing node", "IDL:omg.org/CosNaming/NamingContext/NotFound:1.0",
-         [&](OrbStream& out) { out.writeULong(0); name(out); },
+        {"missing node",
+         "IDL:omg.org/CosNaming/NamingContext/NotFound:1.0",
+         [&](OrbStream& out) {
+             out.writeULong(0);
+             name(out);
+         },
          "c_NmNotFoundEx (missing node, rest of name \"a/b.k\")",
-         {{"name", "NotFound"}, {"why", "missing node"}, {"why_code", 0}, {"rest_of_name", "a/b.k"}}},
-        {"not context", "IDL:omg.org/CosNaming/NamingContext/NotFound:1.0",
-         [&](OrbStream& out) { out.writeULong(1); name(out); },
+         {{"name", "NotFound"},
+          {"why", "missing node"},
+          {"why_code", 0},
+          {"rest_of_name", "a/b.k"}}},
+        {"not context",
+         "IDL:omg.org/CosNaming/NamingContext/NotFound:1.0",
+         [&](OrbStream& out) {
+             out.writeULong(1);
+             name(out);
+         },
          "c_NmNotFoundEx (not context, rest of name \"a/b.k\")",
-         {{"name", "NotFound"}, {"why", "not context"}, {"why_code", 1}, {"rest_of_name", "a/b.k"}}},
-        {"not object, nothing left", "IDL:omg.org/CosNaming/NamingContext/NotFound:1.0",
-         [](OrbStream& out) { out.writeULong(2); out.writeULong(0); },
+         {{"name", "NotFound"},
+          {"why", "not context"},
+          {"why_code", 1},
+          {"rest_of_name", "a/b.k"}}},
+        {"not object, nothing left",
+         "IDL:omg.org/CosNaming/NamingContext/NotFound:1.0",
+         [](OrbStream& out) {
+             out.writeULong(2);
+             out.writeULong(0);
+         },
          "c_NmNotFoundEx (not object, rest of name \"\")",
          {{"name", "NotFound"}, {"why", "not object"}, {"why_code", 2}, {"rest_of_name", ""}}},
-        {"cannot proceed", "IDL:omg.org/CosNaming/NamingContext/CannotProceed:1.0",
-         [&](OrbStream& out) { writeIor(out, cxt); name(out); },
+        {"cannot proceed",
+         "IDL:omg.org/CosNaming/NamingContext/CannotProceed:1.0",
+         [&](OrbStream& out) {
+             writeIor(out, cxt);
+             name(out);
+         },
          "c_NmCannotProceedEx (rest of name \"a/b.k\")",
          {{"name", "CannotProceed"}, {"rest_of_name", "a/b.k"}, {"cxt", iorToString(cxt)}}},
-        {"no members", "IDL:omg.org/CosNaming/NamingContext/InvalidName:1.0", {},
-         "c_NmInvalidNameEx", {{"name", "InvalidName"}}},
+        {"no members",
+         "IDL:omg.org/CosNaming/NamingContext/InvalidName:1.0",
+         {},
+         "c_NmInvalidNameEx",
+         {{"name", "InvalidName"}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
@@ -247,8 +274,7 @@ TEST_F(CliWire, UserExceptionsShowTheirMembers) {
         const CliRun json = cli({"--json", "resolve", "a/b.k"});
         nlohmann::json document = nlohmann::json::parse(json.out, nullptr, false);
         EXPECT_EQ(document["error"]["exception"], row.exception) << json.out;
-        EXPECT_EQ(document["error"]["description"].get<std::string>().find(" ("),
-                  std::string::npos)
+        EXPECT_EQ(document["error"]["description"].get<std::string>().find(" ("), std::string::npos)
             << "the description itself stays the exception's own";
     }
 
@@ -260,13 +286,13 @@ TEST_F(CliWire, UserExceptionsShowTheirMembers) {
         });
     });
     script("NameService", "resolve", [](const RecordedRequest&) {
-        return ScriptedReply::userException(
-            "IDL:omg.org/CosNaming/NamingContext/NotFound:1.0", [](OrbStream& out) {
-                out.writeULong(0);
-                out.writeULong(1);
-                out.writeString("gone0");
-                out.writeString("");
-            });
+        return ScriptedReply::userException("IDL:omg.org/CosNaming/NamingContext/NotFound:1.0",
+                                            [](OrbStream& out) {
+                                                out.writeULong(0);
+                                                out.writeULong(1);
+                                                out.writeString("gone0");
+                                                out.writeString("");
+                                            });
     });
     const CliRun tree = cli({"list", "-r"});
     EXPECT_EQ(tree.exitCode, 3);
@@ -305,16 +331,13 @@ TEST_F(CliWire, PingAnObject) {
              return ScriptedReply::noException([](OrbStream& out) { out.writeBoolean(true); });
          }},
         {"raises OBJECT_NOT_EXIST",
-         [](const RecordedRequest&) {
-             return systemReply(SystemExceptionKind::OBJECT_NOT_EXIST);
-         }},
+         [](const RecordedRequest&) { return systemReply(SystemExceptionKind::OBJECT_NOT_EXIST); }},
     };
     size_t before = 0;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         script("Thing", "_non_existent", row.answer);
-        const CliRun run =
-            cli({"ping", server.corbaloc("Thing", "1.1"), "--count", "3", "--json"});
+        const CliRun run = cli({"ping", server.corbaloc("Thing", "1.1"), "--count", "3", "--json"});
         ASSERT_EQ(run.exitCode, 0) << run.err;
         const nlohmann::json document = nlohmann::json::parse(run.out);
         EXPECT_EQ(document["giop"], "1.1");
@@ -390,7 +413,9 @@ TEST_F(CliWire, PeerTextStaysOnItsLine) {
         return ScriptedReply::noException([](OrbStream& out) {
             out.writeULong(1);
             out.writeULong(1);
-            out.writeString("evil\x1b[2J\nfake\xc2\x9b" "2J");  // C1 CSI as well
+            out.writeString(
+                "evil\x1b[2J\nfake\xc2\x9b"
+                "2J");  // C1 CSI as well
             out.writeString("");
             out.writeULong(0);
             writeIor(out, Ior{});
@@ -599,8 +624,8 @@ TEST(CliWireHostile, PeersOfARecursiveListing) {
         server.setHandler(c.peer(server));
         const std::string target = "127.0.0.1:" + std::to_string(server.port());
         const auto start = std::chrono::steady_clock::now();
-        const CliRun run = runCli({"--ns", target, "--timeout", "500", "list", "-r", "--jobs", "1"},
-                                  {}, c.within);
+        const CliRun run =
+            runCli({"--ns", target, "--timeout", "500", "list", "-r", "--jobs", "1"}, {}, c.within);
         EXPECT_LT(std::chrono::steady_clock::now() - start, c.within);
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
         EXPECT_EQ(run.err, c.err);
@@ -611,8 +636,8 @@ TEST(CliWireHostile, PeersOfARecursiveListing) {
         // listing a thread past it) and the walk lists what it did not.
         const size_t listed = lists(server);
         const auto parallelStart = std::chrono::steady_clock::now();
-        const CliRun parallel = runCli(
-            {"--ns", target, "--timeout", "500", "list", "-r", "--jobs", "8"}, {}, c.within);
+        const CliRun parallel =
+            runCli({"--ns", target, "--timeout", "500", "list", "-r", "--jobs", "8"}, {}, c.within);
         EXPECT_LT(std::chrono::steady_clock::now() - parallelStart, c.within);
         EXPECT_EQ(parallel.exitCode, run.exitCode);
         EXPECT_EQ(parallel.err, run.err);

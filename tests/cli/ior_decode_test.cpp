@@ -1,9 +1,9 @@
 // ior decode as a library: every profile and component of a reference
 // built here, and the references that URLs stand for.
 #include "naming/cli/cli_commands.hpp"
-#include "tests/support/expect_error.hpp"
-#include "orb/giop/orb_ior.hpp"
 #include "orb/cdr/orb_stream.hpp"
+#include "orb/giop/orb_ior.hpp"
+#include "tests/support/expect_error.hpp"
 
 #include <gtest/gtest.h>
 
@@ -85,17 +85,23 @@ struct MalformedComponent {
 TEST(CliIorDecode, MalformedComponentIsMarked) {
     const MalformedComponent rows[] = {
         {"ORB type cut short", {0, {0, 0x41}}, "TAG_ORB_TYPE"},
-        {"code sets without wchar", component(1, [](OrbStream& out) {
-             out.writeUInt32(0x05010001);
-             out.writeULong(0);
-         }), "TAG_CODE_SETS"},
-        {"code set count past the end", component(1, [](OrbStream& out) {
-             out.writeUInt32(0x05010001);
-             out.writeULong(1000000);
-         }), "TAG_CODE_SETS"},
-        {"alternate address with no port", component(3, [](OrbStream& out) {
-             out.writeString("alt.example");
-         }), "TAG_ALTERNATE_IIOP_ADDRESS"},
+        {"code sets without wchar",
+         component(1,
+                   [](OrbStream& out) {
+                       out.writeUInt32(0x05010001);
+                       out.writeULong(0);
+                   }),
+         "TAG_CODE_SETS"},
+        {"code set count past the end",
+         component(1,
+                   [](OrbStream& out) {
+                       out.writeUInt32(0x05010001);
+                       out.writeULong(1000000);
+                   }),
+         "TAG_CODE_SETS"},
+        {"alternate address with no port",
+         component(3, [](OrbStream& out) { out.writeString("alt.example"); }),
+         "TAG_ALTERNATE_IIOP_ADDRESS"},
         {"empty encapsulation", {3, {}}, "TAG_ALTERNATE_IIOP_ADDRESS"},
     };
     for (const MalformedComponent& row : rows) {

@@ -2,8 +2,8 @@
 // verdicts omniNames deserves (the README of naming/cli explains each FAIL
 // and INFO), and the root's bindings the same before and after a run,
 // also after one stopped by SIGINT or SIGTERM half-way.
-#include "tests/naming_interop/naming_interop_support.hpp"
 #include "tests/cli/cli_runner.hpp"
+#include "tests/naming_interop/naming_interop_support.hpp"
 
 #include "naming/types/nm_not_found_ex.hpp"
 

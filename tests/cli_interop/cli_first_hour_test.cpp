@@ -2,9 +2,9 @@
 // remove of an empty context destroys it, errors carry the exception's
 // members, --quiet output composes in a shell, and list -r knows the root
 // whichever spelling of the host the target used.
-#include "tests/naming_interop/naming_interop_support.hpp"
-#include "tests/cli/cli_runner.hpp"
 #include "orb/giop/orb_ior.hpp"
+#include "tests/cli/cli_runner.hpp"
+#include "tests/naming_interop/naming_interop_support.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -169,10 +169,9 @@ nlohmann::json bindingAt(const nlohmann::json& tree, const std::vector<std::stri
 TEST_F(CliFirstHour, TreeKnowsTheRootByAnyHostSpelling) {
     ASSERT_EQ(cli({"bind-new-context", "-p", "loop/down"}).exitCode, 0);
     ASSERT_EQ(cli({"bind-context", "loop/down/up", omniNames().rootIor()}).exitCode, 0);
-    ASSERT_EQ(cli({"bind-context", "loop/other",
-                   rootIorAt(omniNames().rootIor(), "127.0.1.1")})
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        cli({"bind-context", "loop/other", rootIorAt(omniNames().rootIor(), "127.0.1.1")}).exitCode,
+        0);
     for (const std::string host : {"localhost", "127.0.0.1"}) {
         SCOPED_TRACE(host);
         const CliRun run =

@@ -1,8 +1,8 @@
 // quorvel-cli load against a real omniNames, run as a program: every
 // operation runs without errors and leaves the root as it was, with the
 // run's own scratch context and with a name of the user's.
-#include "tests/naming_interop/naming_interop_support.hpp"
 #include "tests/cli/cli_runner.hpp"
+#include "tests/naming_interop/naming_interop_support.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -2,18 +2,18 @@
 // success and its typed failures with their exit codes, a tree with a loop,
 // the same tree on eight threads, a context of 10,000 bindings, mkdir -p,
 // and ior decode beside catior.
-#include "tests/naming_interop/naming_interop_support.hpp"
 #include "tests/cli/cli_runner.hpp"
+#include "tests/naming_interop/naming_interop_support.hpp"
 #include "tests/support/file_text.hpp"
 #include "tests/support/scripted_giop_server.hpp"
 #include "tests/support/temp_folder.hpp"
 
+#include "naming/cli/string_names.hpp"
 #include "naming/types/nm_repository_ids.hpp"
+#include "orb/api/orb_object_ref.hpp"
 #include "orb/base/orb_error.hpp"
 #include "orb/base/orb_interfaces.hpp"
-#include "orb/api/orb_object_ref.hpp"
 #include "orb/giop/orb_ior.hpp"
-#include "naming/cli/string_names.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -169,11 +169,40 @@ TEST_F(CliOmniNames, StringOperations) {
 TEST_F(CliOmniNames, LocalParserAgreesWithToName) {
     const char* const forms[] = {
         // accepted by both
-        ".", ".kind", "a.b", "a/./b", "./a", "a.b/.c", "a\\.", "\\.", ".\\.", "\\.\\.", "a.\\.",
-        "\\/", "\\\\", ".\\\\", " ", "a b",
+        ".",
+        ".kind",
+        "a.b",
+        "a/./b",
+        "./a",
+        "a.b/.c",
+        "a\\.",
+        "\\.",
+        ".\\.",
+        "\\.\\.",
+        "a.\\.",
+        "\\/",
+        "\\\\",
+        ".\\\\",
+        " ",
+        "a b",
         // InvalidName from both
-        "a..b", "..", "..a", "a.b.c", "a.b.", "a.", "id.", "\\..", "/a", "a/", "a//b", "\\", "a\\",
-        ".\\", "x\\y", "\\a", "a.\\k",
+        "a..b",
+        "..",
+        "..a",
+        "a.b.c",
+        "a.b.",
+        "a.",
+        "id.",
+        "\\..",
+        "/a",
+        "a/",
+        "a//b",
+        "\\",
+        "a\\",
+        ".\\",
+        "x\\y",
+        "\\a",
+        "a.\\k",
     };
     for (const char* form : forms) {
         SCOPED_TRACE(form);
@@ -257,8 +286,7 @@ TEST_F(CliOmniNames, RootBoundInsideItself) {
         EXPECT_EQ(times, 1u) << shownOnce << " in\n" << run.out;
     }
     EXPECT_NE(run.out.find("── up/  -> (root) (shown before)\n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("── again/  -> (root) (shown before)\n"), std::string::npos)
-        << run.out;
+    EXPECT_NE(run.out.find("── again/  -> (root) (shown before)\n"), std::string::npos) << run.out;
 }
 
 // list -r --jobs 8 prints what --jobs 1 prints, text and JSON, on a tree

@@ -3,8 +3,8 @@
 // from omniNames one level at a time, through --ns on the line or
 // QUORVEL_NS; nothing without a target or from a server that does not
 // answer.
-#include "tests/naming_interop/naming_interop_support.hpp"
 #include "tests/cli/cli_runner.hpp"
+#include "tests/naming_interop/naming_interop_support.hpp"
 #include "tests/support/scripted_giop_server.hpp"
 #include "tests/support/temp_folder.hpp"
 
@@ -65,8 +65,8 @@ protected:
         } else {
             line = QUORVEL_CLI_PATH + (" " + line);
         }
-        std::vector<std::string> argv = {"bash", "--norc", "-c", kCompleter, "bash", line,
-                                         QUORVEL_CLI_PATH};
+        std::vector<std::string> argv = {"bash", "--norc",        "-c", kCompleter, "bash",
+                                         line,   QUORVEL_CLI_PATH};
         argv.insert(argv.end(), words.begin(), words.end());
         environment.push_back("COMPLETION=" QUORVEL_COMPLETION_PATH);
         const CliRun run = runProgram(argv, environment, std::chrono::seconds(10));
@@ -82,11 +82,10 @@ protected:
     // esc/sl\/ash (a "/" inside the id), esc/my app and esc/my dir, names
     // that the shell must get quoted.
     void fillQuoted() {
-        for (std::vector<std::string> args :
-             {std::vector<std::string>{"bind-new-context", "esc"},
-              {"bind", "esc/sl\\/ash", omniNames().rootIor()},
-              {"bind", "esc/my app", omniNames().rootIor()},
-              {"bind-new-context", "esc/my dir"}}) {
+        for (std::vector<std::string> args : {std::vector<std::string>{"bind-new-context", "esc"},
+                                              {"bind", "esc/sl\\/ash", omniNames().rootIor()},
+                                              {"bind", "esc/my app", omniNames().rootIor()},
+                                              {"bind-new-context", "esc/my dir"}}) {
             args.insert(args.begin(), {"--ns", "127.0.0.1:" + port()});
             const CliRun run = runCli(args);
             ASSERT_EQ(run.exitCode, 0) << run.err;

@@ -1,10 +1,10 @@
 // cmake --install into a staging prefix: every file where a Debian tool
 // keeps it, and the installed programs run from there, quorvel-cli against
 // omniNames.
-#include "tests/support/temp_folder.hpp"
-#include "tests/naming_interop/naming_interop_support.hpp"
-#include "tests/cli/cli_runner.hpp"
 #include "naming/version/quorvel_version.hpp"
+#include "tests/cli/cli_runner.hpp"
+#include "tests/naming_interop/naming_interop_support.hpp"
+#include "tests/support/temp_folder.hpp"
 
 #include <cstdlib>
 #include <filesystem>
@@ -50,7 +50,8 @@ TEST_F(StagingInstall, InstalledProgramsRun) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, std::string("quorvel-cli ") + quorvel::kQuorvelVersion + "\n");
     // The console answers without a display.
-    run = runProgram({(prefix / "bin/quorvel").string(), "--version"}, {"DISPLAY=", "QT_QPA_PLATFORM="});
+    run = runProgram({(prefix / "bin/quorvel").string(), "--version"},
+                     {"DISPLAY=", "QT_QPA_PLATFORM="});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, std::string("quorvel ") + quorvel::kQuorvelVersion + "\n");
 

@@ -1,12 +1,12 @@
 // The corbaloc addresses built from the connection fields, the built-in
 // test reference octet by octet, and the text of the error box.
 #include "naming/console/built_in_test_reference.hpp"
-#include "tests/support/byte_helpers.hpp"
 #include "naming/console/console_dialogs.hpp"
 #include "naming/locate/name_server_addresses.hpp"
 #include "orb/api/orb_core.hpp"
-#include "orb/base/orb_interfaces.hpp"
 #include "orb/api/orb_object_ref.hpp"
+#include "orb/base/orb_interfaces.hpp"
+#include "tests/support/byte_helpers.hpp"
 
 #include <gtest/gtest.h>
 
@@ -63,24 +63,24 @@ std::string upperHex(const Bytes& octets) {
 // The reference as encoded by hand, big-endian, with every padding octet.
 Bytes builtInReferenceOctets() {
     const Bytes body = join({
-        {0},                        // byte order: big-endian
-        {1, 0},                     // IIOP 1.0
-        zeros(1),                   // align the host length to 4
-        u32(13),                    // "test.invalid" and its NUL
-        withNul("test.invalid"),    // offsets 8 to 20
-        zeros(1),                   // align the port to 2
-        {0x27, 0x0F},               // port 9999
-        u32(7),                     // offset 24: already aligned to 4
+        {0},                      // byte order: big-endian
+        {1, 0},                   // IIOP 1.0
+        zeros(1),                 // align the host length to 4
+        u32(13),                  // "test.invalid" and its NUL
+        withNul("test.invalid"),  // offsets 8 to 20
+        zeros(1),                 // align the port to 2
+        {0x27, 0x0F},             // port 9999
+        u32(7),                   // offset 24: already aligned to 4
         bytesOf("testkey"),
     });
     return join({
-        {0},        // byte order: big-endian
-        zeros(3),   // align the type id length to 4
-        u32(18),    // "My special object" and its NUL
+        {0},       // byte order: big-endian
+        zeros(3),  // align the type id length to 4
+        u32(18),   // "My special object" and its NUL
         withNul("My special object"),
-        zeros(2),   // offset 26: align the profile count to 4
-        u32(1),     // one profile
-        u32(0),     // TAG_INTERNET_IOP
+        zeros(2),  // offset 26: align the profile count to 4
+        u32(1),    // one profile
+        u32(0),    // TAG_INTERNET_IOP
         u32(uint32_t(body.size())),
         body,
     });
@@ -110,8 +110,9 @@ TEST(ConsoleDialogsText, ErrorBox) {
         const char* text;
     };
     const Case cases[] = {
-        {int32_t(0x8004001Au), "Error -2147221478 (0x8004001A)\nSource: cmdResolve: resolve\n"
-                               "Description: no such object"},
+        {int32_t(0x8004001Au),
+         "Error -2147221478 (0x8004001A)\nSource: cmdResolve: resolve\n"
+         "Description: no such object"},
         {1, "Error 1 (0x00000001)\nSource: cmdResolve: resolve\nDescription: no such object"},
     };
     for (const Case& c : cases) {

@@ -1,7 +1,7 @@
 // Where the console keeps Quorvel.ini and Quorvel.log, as a table of the
 // facts (folder writable or not, installed or not, file there or not, XDG
-// variables set or not), which folders count as installed, the facts read off a real folder, and a window that keeps its
-// settings in the XDG folders from one run to the next.
+// variables set or not), which folders count as installed, the facts read off a real folder, and a
+// window that keeps its settings in the XDG folders from one run to the next.
 #include "naming/console/console_file_locations.hpp"
 #include "tests/console_support/console_fixture.hpp"
 
@@ -57,8 +57,8 @@ TEST(ConsoleFileLocations, Table) {
          "/x/config/quorvel/Quorvel.ini", "/x/state/quorvel/Quorvel.log"},
         {"read-only, nowhere else", false, false, false, false, "", "", "", "/opt/q/Quorvel.ini",
          "/opt/q/Quorvel.log"},
-        {"installed, writable (root)", true, true, false, false, "/x/config", "/x/state",
-         "/root", "/x/config/quorvel/Quorvel.ini", "/x/state/quorvel/Quorvel.log"},
+        {"installed, writable (root)", true, true, false, false, "/x/config", "/x/state", "/root",
+         "/x/config/quorvel/Quorvel.ini", "/x/state/quorvel/Quorvel.log"},
         {"installed, writable, files there", true, true, true, true, "", "", "/root",
          "/root/.config/quorvel/Quorvel.ini", "/root/.local/state/quorvel/Quorvel.log"},
         {"installed, read-only, files there", false, true, true, true, "", "", "/home/u",

@@ -24,7 +24,8 @@ namespace quorvel::test {
 
 inline Answer isAnswer(bool answer) {
     return [answer](const RecordedRequest&) {
-        return ScriptedReply::noException([answer](orb::OrbStream& out) { out.writeBoolean(answer); });
+        return ScriptedReply::noException(
+            [answer](orb::OrbStream& out) { out.writeBoolean(answer); });
     };
 }
 
@@ -109,7 +110,9 @@ protected:
     }
 
     bool nameGroupEnabled() {
-        return console.window().findChild<QGroupBox*>(QStringLiteral("frNameComponents"))->isEnabled();
+        return console.window()
+            .findChild<QGroupBox*>(QStringLiteral("frNameComponents"))
+            ->isEnabled();
     }
 
     ScriptedGiopServer server;

@@ -29,7 +29,8 @@ QString flattened(const QString& text) { return QString(text).replace(u'\n', u' 
 // The bracketed repository ids and the addresses of text.
 QStringList unbreakables(const QString& text) {
     QStringList found;
-    static const QRegularExpression pattern(QStringLiteral(R"(\[[^\] ]+\]|\d+\.\d+\.\d+\.\d+:\d+)"));
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(\[[^\] ]+\]|\d+\.\d+\.\d+\.\d+:\d+)"));
     for (const QRegularExpressionMatch& match : pattern.globalMatch(text)) {
         found << match.captured();
     }
@@ -70,18 +71,19 @@ TEST_F(ErrorBoxLayout, CommonErrorsBreakOnlyAtBlanks) {
     // The built-in test object's host does not resolve.
     errors.push_back(errorOf("cmdDestroy"));
     script("NameService", "resolve", [](const RecordedRequest&) {
-        return ScriptedReply::userException(
-            "IDL:omg.org/CosNaming/NamingContext/NotFound:1.0", [](OrbStream& out) {
-                out.writeULong(0);
-                writeName(out, {{"Hello", ""}});
-            });
+        return ScriptedReply::userException("IDL:omg.org/CosNaming/NamingContext/NotFound:1.0",
+                                            [](OrbStream& out) {
+                                                out.writeULong(0);
+                                                writeName(out, {{"Hello", ""}});
+                                            });
     });
     errors.push_back(errorOf("cmdResolve"));
     script("NameService", "unbind", systemAnswer(SystemExceptionKind::TRANSACTION_UNAVAILABLE));
     errors.push_back(errorOf("cmdUnbind"));
     // No reply within the deadline.
     console.window().orb()->setOption(OrbCoreOption::kMinDeadlineMs);
-    script("NameService", "resolve", [](const RecordedRequest&) { return ScriptedReply::silence(); });
+    script("NameService", "resolve",
+           [](const RecordedRequest&) { return ScriptedReply::silence(); });
     errors.push_back(errorOf("cmdResolve"));
 
     const int screenWidth = QGuiApplication::primaryScreen()->availableGeometry().width();
@@ -141,18 +143,25 @@ TEST(WrapAtBlanks, BreaksAtTheLastBlankThatFits) {
     const QString system = QStringLiteral(
         "Description: CORBA System Exception: [IDL:omg.org/CORBA/TIMEOUT:1.0], minor code 0");
     const Case cases[] = {
-        {"not inside the id", system,
+        {"not inside the id",
+         system,
          QStringLiteral("Description: CORBA System Exception: [IDL:omg.org/CORBA/TIMEOUT:"),
          {QStringLiteral("Description: CORBA System Exception:"),
           QStringLiteral("[IDL:omg.org/CORBA/TIMEOUT:1.0], minor code 0")}},
         {"everything fits", system, system, {system}},
-        {"paragraphs and an empty one stay", QStringLiteral("a b\n\nc"), QStringLiteral("a b"),
+        {"paragraphs and an empty one stay",
+         QStringLiteral("a b\n\nc"),
+         QStringLiteral("a b"),
          {QStringLiteral("a b"), QString(), QStringLiteral("c")}},
-        {"a word as wide as the line", QStringLiteral("ab cd ef"), QStringLiteral("ab"),
+        {"a word as wide as the line",
+         QStringLiteral("ab cd ef"),
+         QStringLiteral("ab"),
          {QStringLiteral("ab"), QStringLiteral("cd"), QStringLiteral("ef")}},
-        {"a word wider than the line is cut", QStringLiteral("a bcdefgh i"),
+        {"a word wider than the line is cut",
+         QStringLiteral("a bcdefgh i"),
          QStringLiteral("bcd"),
-         {QStringLiteral("a"), QStringLiteral("bcd"), QStringLiteral("efg"), QStringLiteral("h i")}},
+         {QStringLiteral("a"), QStringLiteral("bcd"), QStringLiteral("efg"),
+          QStringLiteral("h i")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -4,10 +4,10 @@
 // no key "NameService".
 #include "tests/naming_console/console_wire_fixture.hpp"
 
+#include "naming/locate/required_object.hpp"
 #include "orb/base/orb_error.hpp"
 #include "orb/base/orb_globals.hpp"
 #include "orb/base/orb_interfaces.hpp"
-#include "naming/locate/required_object.hpp"
 
 #include <gtest/gtest.h>
 
@@ -176,7 +176,9 @@ TEST_F(FallbackWire, OtherDirectFailuresSkipInit) {
         {"NO_PERMISSION", systemAnswer(SystemExceptionKind::NO_PERMISSION),
          numberOf(SystemExceptionKind::NO_PERMISSION)},
         {"user exception",
-         [](const RecordedRequest&) { return ScriptedReply::userException("IDL:Some/Failure:1.0"); },
+         [](const RecordedRequest&) {
+             return ScriptedReply::userException("IDL:Some/Failure:1.0");
+         },
          numberOf(SystemExceptionKind::UNKNOWN)},
         {"not a context", isAnswer(false), numberOf(SystemExceptionKind::BAD_PARAM)},
     };
@@ -227,8 +229,8 @@ TEST_F(FallbackWire, FailedFallbackReportsTheDirectError) {
         {"get raises the same kind", "INIT", systemAnswer(SystemExceptionKind::OBJECT_NOT_EXIST),
          isAnswer(true), notExist, kApplySource},
         {"root is no context", "RootCtx", root, isAnswer(false), notExist, kApplySource},
-        {"root narrowing raises", "RootCtx", root,
-         systemAnswer(SystemExceptionKind::NO_PERMISSION), notExist, kApplySource},
+        {"root narrowing raises", "RootCtx", root, systemAnswer(SystemExceptionKind::NO_PERMISSION),
+         notExist, kApplySource},
         {"nil root", "INIT", bodyAnswer([](OrbStream& out) { writeIor(out, Ior{}); }),
          isAnswer(true), kMissingObjectError, "Apply"},
     };

@@ -1,10 +1,10 @@
 // The six name fields: the name getNCs reads from them and the fields that
 // setNCs fills from a name.
-#include "tests/console_support/console_fixture.hpp"
-#include "tests/support/expect_error.hpp"
 #include "naming/types/nm_name_component.hpp"
 #include "naming/types/nm_name_component_seq.hpp"
 #include "naming/types/nm_string_name.hpp"
+#include "tests/console_support/console_fixture.hpp"
+#include "tests/support/expect_error.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 #include "tests/naming_console/console_wire_fixture.hpp"
 
 #include "naming/console/built_in_test_reference.hpp"
+#include "naming/locate/required_object.hpp"
 #include "naming/types/nm_repository_ids.hpp"
 #include "orb/base/orb_error.hpp"
 #include "orb/base/orb_interfaces.hpp"
-#include "naming/locate/required_object.hpp"
 
 #include <gtest/gtest.h>
 
@@ -24,15 +24,17 @@ using Parts = std::vector<std::pair<std::string, std::string>>;
 
 const Parts kThree = {{"a", "k"}, {"", "kind"}, {"c", ""}};
 const char* const kThingId = "IDL:Some/Thing:1.0";
-const char* const kNameFields[] = {"txtNC1id", "txtNC1kind", "txtNC2id",
-                                   "txtNC2kind", "txtNC3id", "txtNC3kind"};
+const char* const kNameFields[] = {"txtNC1id",   "txtNC1kind", "txtNC2id",
+                                   "txtNC2kind", "txtNC3id",   "txtNC3kind"};
 
 void writeParts(Cdr& c, const Parts& parts) {
     c.u32(static_cast<uint32_t>(parts.size()));
     for (const auto& [id, kind] : parts) c.str(id).str(kind);
 }
 
-void append(Bytes& bytes, const Bytes& more) { bytes.insert(bytes.end(), more.begin(), more.end()); }
+void append(Bytes& bytes, const Bytes& more) {
+    bytes.insert(bytes.end(), more.begin(), more.end());
+}
 
 Bytes bigEndian32(uint32_t value) {
     return {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
@@ -58,7 +60,8 @@ void writeBuiltInObject(Cdr& c) {
 }
 
 Answer userAnswer(const std::string& id, ScriptedReply::BodyWriter members = {}) {
-    return [id, members](const RecordedRequest&) { return ScriptedReply::userException(id, members); };
+    return
+        [id, members](const RecordedRequest&) { return ScriptedReply::userException(id, members); };
 }
 
 void notFoundMembers(OrbStream& out) {
@@ -197,14 +200,19 @@ struct StringRow {
 TEST_F(OperationsWire, StringOperationsOnTheExtendedRoot) {
     const std::string address = ":127.0.0.1:" + port();
     const StringRow rows[] = {
-        {"cmdToString", "to_string", "", [](Cdr& c) { writeParts(c, {{"Hello", ""}}); },
+        {"cmdToString", "to_string", "",
+         [](Cdr& c) {
+             writeParts(c, {{"Hello", ""}});
+         },
          bodyAnswer([](OrbStream& out) { out.writeString("Hello"); }),
          [&](size_t) { EXPECT_EQ(console.text("txtString"), "Hello"); }},
         {"cmdToUrl", "to_url", "a/b", [&](Cdr& c) { c.str(address).str("a/b"); },
          bodyAnswer([](OrbStream& out) { out.writeString("corbaname::h:1#a/b"); }),
          [&](size_t) { EXPECT_EQ(console.text("txtURL"), "corbaname::h:1#a/b"); }},
         {"cmdToName", "to_name", "x.y/z", [](Cdr& c) { c.str("x.y/z"); },
-         bodyAnswer([](OrbStream& out) { writeName(out, {{"x", "y"}, {"z", ""}}); }),
+         bodyAnswer([](OrbStream& out) {
+             writeName(out, {{"x", "y"}, {"z", ""}});
+         }),
          [&](size_t) {
              const std::vector<std::string> shown = {"x", "y", "z", "", "", ""};
              for (size_t i = 0; i < std::size(kNameFields); ++i) {
@@ -296,8 +304,9 @@ TEST_F(OperationsWire, ToNameShowsThreeOfFive) {
     }
     const RecordedRequest sent = clickForOne("cmdResolve");
     EXPECT_EQ(sent.operation, "resolve");
-    EXPECT_EQ(sent.body(),
-              expectedBody(sent, [](Cdr& c) { writeParts(c, {{"1", "a"}, {"2", ""}, {"", "c"}}); }));
+    EXPECT_EQ(sent.body(), expectedBody(sent, [](Cdr& c) {
+                  writeParts(c, {{"1", "a"}, {"2", ""}, {"", "c"}});
+              }));
 }
 
 // After a failed Apply the root is sought again by each context operation,
@@ -305,9 +314,12 @@ TEST_F(OperationsWire, ToNameShowsThreeOfFive) {
 TEST_F(OperationsWire, RootSoughtAgainAfterFailedApply) {
     script("NameService", "_is_a", systemAnswer(SystemExceptionKind::NO_PERMISSION));
     applyHere();
-    ASSERT_EQ(console.takeError().number, systemExceptionNumber(SystemExceptionKind::NO_PERMISSION));
-    const std::pair<const char*, const char*> rows[] = {
-        {"cmdResolve", "resolve"}, {"cmdBind", "bind"}, {"cmdRebind", "rebind"}, {"cmdUnbind", "unbind"}};
+    ASSERT_EQ(console.takeError().number,
+              systemExceptionNumber(SystemExceptionKind::NO_PERMISSION));
+    const std::pair<const char*, const char*> rows[] = {{"cmdResolve", "resolve"},
+                                                        {"cmdBind", "bind"},
+                                                        {"cmdRebind", "rebind"},
+                                                        {"cmdUnbind", "unbind"}};
     for (const auto& [button, operation] : rows) {
         SCOPED_TRACE(button);
         const RecordedRequest sent = clickForOne(button);

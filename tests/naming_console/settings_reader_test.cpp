@@ -97,7 +97,10 @@ TEST(SettingsReader, RecordsReadBackUnchanged) {
         {"localhost", "\"localhost\"\r\n"},
         {"", "\"\"\r\n"},
         {" a, b ", "\" a, b \"\r\n"},
-        {"Gr\xfc\xdf" "e", "\"Gr\xfc\xdf" "e\"\r\n"},  // 8-bit code page octets
+        {"Gr\xfc\xdf"
+         "e",
+         "\"Gr\xfc\xdf"
+         "e\"\r\n"},  // 8-bit code page octets
     };
     std::string file;
     std::vector<std::string> values;
@@ -159,7 +162,10 @@ TEST(SettingsReader, DecodedAsUtf8OrElseLatin1) {
     };
     const Case cases[] = {
         {"ASCII", {"localhost", "1900"}, {QStringLiteral("localhost"), QStringLiteral("1900")}},
-        {"UTF-8", {"Gr\xc3\xbc\xc3\x9f" "e", "\xe2\x82\xac"},
+        {"UTF-8",
+         {"Gr\xc3\xbc\xc3\x9f"
+          "e",
+          "\xe2\x82\xac"},
          {QStringLiteral(u"Gr\u00fc\u00dfe"), QStringLiteral(u"\u20ac")}},
         {"a lone F4", {"\xf4"}, {QStringLiteral(u"\u00f4")}},
         {"Latin-1 in one value: all are Latin-1",

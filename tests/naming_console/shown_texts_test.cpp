@@ -185,15 +185,16 @@ TEST_F(ShownTexts, ErrorBoxShowsItsTextAsItStands) {
                                 QString::fromUtf8(kMarkedUpIds[0]) +
                                 QStringLiteral("] &lt; <img src=\"x.png\"> <i>it</i>");
     QtConsoleDialogs boxes(&console.window());
-    whileShown([&] { boxes.showError(1, QStringLiteral("cmdResolve: <u>resolve</u>"), description); },
-               [&](QDialog& box) {
-                   auto* errorBox = dynamic_cast<ErrorBox*>(&box);
-                   ASSERT_NE(errorBox, nullptr);
-                   EXPECT_EQ(errorBox->windowTitle(), QStringLiteral("Quorvel"));
-                   EXPECT_EQ(errorBox->text(), errorBoxText(1, QStringLiteral("cmdResolve: <u>resolve</u>"),
-                                                            description));
-                   expectShownLiterally(*errorBox->textLabel(), errorBox->lines().join(u'\n'));
-               });
+    whileShown(
+        [&] { boxes.showError(1, QStringLiteral("cmdResolve: <u>resolve</u>"), description); },
+        [&](QDialog& box) {
+            auto* errorBox = dynamic_cast<ErrorBox*>(&box);
+            ASSERT_NE(errorBox, nullptr);
+            EXPECT_EQ(errorBox->windowTitle(), QStringLiteral("Quorvel"));
+            EXPECT_EQ(errorBox->text(),
+                      errorBoxText(1, QStringLiteral("cmdResolve: <u>resolve</u>"), description));
+            expectShownLiterally(*errorBox->textLabel(), errorBox->lines().join(u'\n'));
+        });
 }
 
 }  // namespace

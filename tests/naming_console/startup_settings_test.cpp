@@ -1,10 +1,10 @@
 // The window after start-up, the settings file read at start-up and
 // written at closing, and what the buttons do before any Apply.
 #include "naming/console/built_in_test_reference.hpp"
-#include "tests/console_support/console_fixture.hpp"
-#include "tests/support/file_text.hpp"
 #include "orb/api/orb_core.hpp"
 #include "orb/base/orb_system_exception.hpp"
+#include "tests/console_support/console_fixture.hpp"
+#include "tests/support/file_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ using namespace quorvel::test;
 namespace {
 
 const char* const kNameComponentButtons[] = {
-    "cmdResolve", "cmdToString", "cmdList",  "cmdBind",  "cmdRebind",
+    "cmdResolve", "cmdToString",    "cmdList",  "cmdBind",  "cmdRebind",
     "cmdUnbind",  "cmdBindContext", "Command1", "Command2",
 };
 const char* const kNameFields[] = {"txtNC1id",   "txtNC2id",   "txtNC3id",
@@ -32,8 +32,8 @@ const char* const kNameFields[] = {"txtNC1id",   "txtNC2id",   "txtNC3id",
 // The groups that are enabled from the start, with their buttons.
 const char* const kEnabledGroups[] = {"Frame1", "frTestArea", "Frame4", "frNamingContext",
                                       "Frame3"};
-const char* const kEnabledButtons[] = {"cmdApply", "cmdResolveStr", "cmdToUrl",   "cmdToName",
-                                       "cmdNewContext", "cmdDestroy", "cmdStrToObj"};
+const char* const kEnabledButtons[] = {"cmdApply",      "cmdResolveStr", "cmdToUrl",   "cmdToName",
+                                       "cmdNewContext", "cmdDestroy",    "cmdStrToObj"};
 
 // Every text field's text and every label's caption, by object name.
 std::map<std::string, std::string> shownTexts(frmQuorvel& window) {
@@ -98,7 +98,8 @@ TEST(ConsoleStartup, StateAfterOpening) {
     ASSERT_NE(window.orb(), nullptr);
     EXPECT_EQ(window.orb()->settings().deadline, std::chrono::milliseconds(20000));
 
-    const std::string log = fileText((console.dir() + QStringLiteral("/Quorvel.log")).toStdString());
+    const std::string log =
+        fileText((console.dir() + QStringLiteral("/Quorvel.log")).toStdString());
     const std::string firstLine = log.substr(0, log.find('\n'));
     EXPECT_TRUE(firstLine.ends_with(" Starting Quorvel")) << log;
 
@@ -118,8 +119,7 @@ TEST(ConsoleSettings, ReadAtStartUp) {
         {"no file", std::nullopt, "localhost", "1900", "1.1"},
         {"empty file", "", "localhost", "1900", "1.1"},
         {"two records", "\"ns.example\"\r\n\"2809\"\r\n", "ns.example", "2809", "1.1"},
-        {"three records", "\"ns.example\"\r\n\"2809\"\r\n\"1.0\"\r\n", "ns.example", "2809",
-         "1.0"},
+        {"three records", "\"ns.example\"\r\n\"2809\"\r\n\"1.0\"\r\n", "ns.example", "2809", "1.0"},
         {"empty quotes", "\"\"\r\n\"\"\r\n\"1.2\"\r\n", "", "", "1.2"},
         {"comma in a quoted host", "\"a, b\"\r\n\"7\"\r\n\"1.0\"\r\n", "a, b", "7", "1.0"},
         {"one line", "\"h\",\"12\",\"1.2\"\r\n", "h", "12", "1.2"},
@@ -185,9 +185,11 @@ TEST(ConsoleSettings, Utf8WrittenAndReadLatin1Understood) {
     console.field("txtNameServiceHost")->setText(QStringLiteral(u"gr\u00fc\u00dfe-\u20ac"));
     console.close();
     EXPECT_EQ(console.readSettings(),
-              "\"gr\xc3\xbc\xc3\x9f" "e-\xe2\x82\xac\"\r\n\"1900\"\r\n\"1.1\"\r\n");
+              "\"gr\xc3\xbc\xc3\x9f"
+              "e-\xe2\x82\xac\"\r\n\"1900\"\r\n\"1.1\"\r\n");
     console.open();
-    EXPECT_EQ(console.field("txtNameServiceHost")->text(), QStringLiteral(u"gr\u00fc\u00dfe-\u20ac"));
+    EXPECT_EQ(console.field("txtNameServiceHost")->text(),
+              QStringLiteral(u"gr\u00fc\u00dfe-\u20ac"));
     console.expectNoError();
 }
 
@@ -207,7 +209,8 @@ TEST(ConsoleButtons, ButtonsWithoutActionChangeNothing) {
     frmQuorvel& window = console.open();
     group(window, "frNameComponents")->setEnabled(true);
     const auto before = shownTexts(window);
-    for (const char* name : {"cmdList", "cmdBindContext", "Command1", "Command2", "cmdNewContext"}) {
+    for (const char* name :
+         {"cmdList", "cmdBindContext", "Command1", "Command2", "cmdNewContext"}) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(console.button(name)->isEnabled());
         console.click(name);

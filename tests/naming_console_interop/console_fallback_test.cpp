@@ -17,8 +17,8 @@
 #include "orb/base/orb_error.hpp"
 #include "orb/base/orb_globals.hpp"
 #include "orb/base/orb_interfaces.hpp"
-#include "orb/giop/orb_ior.hpp"
 #include "orb/base/orb_system_exception.hpp"
+#include "orb/giop/orb_ior.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -79,9 +79,7 @@ protected:
                                                   kCompletedNo);
         });
     }
-    void applyScripted() {
-        console_.apply("127.0.0.1", std::to_string(server_.port()), "1.2");
-    }
+    void applyScripted() { console_.apply("127.0.0.1", std::to_string(server_.port()), "1.2"); }
 
     // What omniNames has under a one-component name: the type id, or the
     // repository id of the user exception it raises.
@@ -185,11 +183,10 @@ TEST_P(ConsoleFallbackFailure, ApplyReportsTheDirectAttemptsError) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConsoleFallbackFailure,
-    ::testing::Values(
-        DirectFailure{"OtherSystemErrorAsksNoInit", kNoPermission, "", 0,
-                      SystemExceptionKind::NO_PERMISSION},
-        DirectFailure{"FailedFallbackReportsTheDirectError", kObjectNotExist, kNoPermission, 1,
-                      SystemExceptionKind::OBJECT_NOT_EXIST}),
+    ::testing::Values(DirectFailure{"OtherSystemErrorAsksNoInit", kNoPermission, "", 0,
+                                    SystemExceptionKind::NO_PERMISSION},
+                      DirectFailure{"FailedFallbackReportsTheDirectError", kObjectNotExist,
+                                    kNoPermission, 1, SystemExceptionKind::OBJECT_NOT_EXIST}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

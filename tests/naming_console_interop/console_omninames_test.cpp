@@ -10,15 +10,15 @@
 #include "naming/proxies/nm_context.hpp"
 #include "naming/types/nm_name_component.hpp"
 #include "naming/types/nm_name_component_seq.hpp"
-#include "naming/types/nm_string_name.hpp"
 #include "naming/types/nm_repository_ids.hpp"
+#include "naming/types/nm_string_name.hpp"
 #include "orb/api/orb_core.hpp"
+#include "orb/api/orb_object_ref.hpp"
 #include "orb/base/orb_error.hpp"
 #include "orb/base/orb_globals.hpp"
 #include "orb/base/orb_interfaces.hpp"
-#include "orb/giop/orb_ior.hpp"
-#include "orb/api/orb_object_ref.hpp"
 #include "orb/base/orb_system_exception.hpp"
+#include "orb/giop/orb_ior.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -132,7 +132,8 @@ TEST_P(ConsoleApplyOmniNames, ReachesTheRootUnderNameServiceWithoutAskingInit) {
     const std::string version = GetParam();
     applyOmniNames(version);
 
-    EXPECT_EQ(console_.labelText("lblNameServiceLoc"), omniNames().corbaloc("NameService", version));
+    EXPECT_EQ(console_.labelText("lblNameServiceLoc"),
+              omniNames().corbaloc("NameService", version));
     EXPECT_EQ(console_.labelText("lblObjType"), kTestObjectLabel);
     EXPECT_TRUE(console_.button("cmdBind")->isEnabled());
 
@@ -231,9 +232,9 @@ TEST_F(ConsoleOmniNames, ToStringAndToNameConvertAsOmniNamesDoes) {
         console_.click("cmdToName");
         console_.expectNoError();
         Name shown;
-        for (const auto& [id, kind] : {std::pair{"txtNC1id", "txtNC1kind"},
-                                       std::pair{"txtNC2id", "txtNC2kind"},
-                                       std::pair{"txtNC3id", "txtNC3kind"}}) {
+        for (const auto& [id, kind] :
+             {std::pair{"txtNC1id", "txtNC1kind"}, std::pair{"txtNC2id", "txtNC2kind"},
+              std::pair{"txtNC3id", "txtNC3kind"}}) {
             shown.emplace_back(console_.text(id), console_.text(kind));
         }
         Name expected = c.name;

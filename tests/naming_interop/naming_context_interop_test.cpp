@@ -154,29 +154,60 @@ TEST_F(NamingContextInterop, NotFoundCarriesWhyAndRestOfName) {
         std::vector<std::string> rest;
     };
     const std::vector<Case> cases = {
-        {"missing first component", "resolve",
-         [](Ext& c) { c.resolve(makeName({{"nf-missing"}, {"x", "k"}})); }, 0,
+        {"missing first component",
+         "resolve",
+         [](Ext& c) {
+             c.resolve(makeName({{"nf-missing"}, {"x", "k"}}));
+         },
+         0,
          {"nf-missing|", "x|k"}},
-        {"kind differs", "resolve",
-         [](Ext& c) { c.resolve(makeName({{"nf-object", "other"}})); }, 0,
+        {"kind differs",
+         "resolve",
+         [](Ext& c) {
+             c.resolve(makeName({{"nf-object", "other"}}));
+         },
+         0,
          {"nf-object|other"}},
-        {"missing inside a context", "resolve",
-         [](Ext& c) { c.resolve(makeName({{"nf-context"}, {"absent"}, {"y"}})); }, 0,
+        {"missing inside a context",
+         "resolve",
+         [](Ext& c) {
+             c.resolve(makeName({{"nf-context"}, {"absent"}, {"y"}}));
+         },
+         0,
          {"absent|", "y|"}},
-        {"through an object", "resolve",
-         [](Ext& c) { c.resolve(makeName({{"nf-object"}, {"x"}})); }, 1,
+        {"through an object",
+         "resolve",
+         [](Ext& c) {
+             c.resolve(makeName({{"nf-object"}, {"x"}}));
+         },
+         1,
          {"nf-object|", "x|"}},
-        {"unbind of a missing name", "unbind",
-         [](Ext& c) { c.unbind(makeName({{"nf-context"}, {"absent"}})); }, 0,
+        {"unbind of a missing name",
+         "unbind",
+         [](Ext& c) {
+             c.unbind(makeName({{"nf-context"}, {"absent"}}));
+         },
+         0,
          {"absent|"}},
-        {"bind under an object", "bind",
-         [&](Ext& c) { c.bind(makeName({{"nf-object"}, {"x"}}), object); }, 1,
+        {"bind under an object",
+         "bind",
+         [&](Ext& c) {
+             c.bind(makeName({{"nf-object"}, {"x"}}), object);
+         },
+         1,
          {"nf-object|", "x|"}},
-        {"new context under a missing one", "bindNewContext",
-         [](Ext& c) { c.bindNewContext(makeName({{"nf-missing"}, {"x"}})); }, 0,
+        {"new context under a missing one",
+         "bindNewContext",
+         [](Ext& c) {
+             c.bindNewContext(makeName({{"nf-missing"}, {"x"}}));
+         },
+         0,
          {"nf-missing|", "x|"}},
-        {"stringified name", "resolveStr",
-         [](Ext& c) { c.resolveStr("nf-context/absent.k"); }, 0, {"absent|k"}},
+        {"stringified name",
+         "resolveStr",
+         [](Ext& c) { c.resolveStr("nf-context/absent.k"); },
+         0,
+         {"absent|k"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -307,8 +338,8 @@ TEST_F(NamingContextInterop, ToUrlAndResolveStr) {
     ASSERT_NE(resolved, nullptr);
     EXPECT_EQ(contentsOf(*resolved), (Contents{{"mark|", 0}}));
     // The URL omniNames made names the same object for our ORB.
-    auto viaUrl = m_NmContext::narrow(
-        core_->stringToObject(ext->toUrl(address, "str-holder/target.ctx")));
+    auto viaUrl =
+        m_NmContext::narrow(core_->stringToObject(ext->toUrl(address, "str-holder/target.ctx")));
     ASSERT_NE(viaUrl, nullptr);
     EXPECT_EQ(contentsOf(*viaUrl), (Contents{{"mark|", 0}}));
 }

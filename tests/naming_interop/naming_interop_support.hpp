@@ -8,11 +8,11 @@
 
 #include "naming/proxies/m_nm_context.hpp"
 #include "naming/proxies/m_nm_context_ext.hpp"
-#include "naming/types/nm_binding.hpp"
 #include "naming/proxies/nm_binding_iterator.hpp"
-#include "naming/types/nm_binding_seq.hpp"
 #include "naming/proxies/nm_context.hpp"
 #include "naming/proxies/nm_context_ext.hpp"
+#include "naming/types/nm_binding.hpp"
+#include "naming/types/nm_binding_seq.hpp"
 #include "naming/types/nm_name_component_seq.hpp"
 #include "naming/types/nm_string_name.hpp"
 #include "orb/api/orb_core.hpp"

@@ -103,14 +103,13 @@ TEST_F(NamingListInterop, TenThousandBindingsDecodeFromOneList) {
     // The same context through a corbaloc URL of each GIOP version.
     const auto ref = big->getObjRef();
     const std::string address = ref->corbalocAddress();
-    const std::string hostAndKey =
-        address.substr(address.find('@') + 1) + "/" + ref->corbalocKey();
+    const std::string hostAndKey = address.substr(address.find('@') + 1) + "/" + ref->corbalocKey();
     struct Case {
         std::string version;
         int32_t howMany;
     };
-    for (const Case& c : {Case{"1.0", kBindings}, Case{"1.1", kBindings},
-                          Case{"1.2", kBindings}, Case{"1.2", 2 * kBindings}}) {
+    for (const Case& c : {Case{"1.0", kBindings}, Case{"1.1", kBindings}, Case{"1.2", kBindings},
+                          Case{"1.2", 2 * kBindings}}) {
         SCOPED_TRACE(c.version + " how_many " + std::to_string(c.howMany));
         auto context =
             m_NmContext::narrow(core_->stringToObject("corbaloc::" + c.version + "@" + hostAndKey));

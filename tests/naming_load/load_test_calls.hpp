@@ -22,7 +22,7 @@ inline std::string kindFromWhat() {
 // A call that takes `service` of the virtual clock and fails every
 // `failEvery`-th time on its thread (never with 0).
 inline naming::load::LoadCall serviceCall(VirtualLoadClock& clock, std::chrono::nanoseconds service,
-                            uint64_t failEvery = 0) {
+                                          uint64_t failEvery = 0) {
     return [&clock, service, failEvery](size_t, uint64_t n) {
         clock.advance(service);
         if (failEvery != 0 && n % failEvery == failEvery - 1) throw std::runtime_error("refused");

@@ -3,13 +3,13 @@
 // direct URL alone (no bootstrap URL) has no fallback.
 #include "tests/naming_proxies/proxy_wire_fixture.hpp"
 
-#include "tests/support/expect_error.hpp"
-#include "naming/proxies/nm_context.hpp"
 #include "naming/locate/nm_service_locator.hpp"
+#include "naming/proxies/nm_context.hpp"
 #include "orb/api/orb_core.hpp"
-#include "orb/base/orb_interfaces.hpp"
 #include "orb/api/orb_object_ref.hpp"
+#include "orb/base/orb_interfaces.hpp"
 #include "orb/base/orb_system_exception.hpp"
+#include "tests/support/expect_error.hpp"
 
 #include <gtest/gtest.h>
 
@@ -96,9 +96,8 @@ TEST_F(ServiceLocatorWire, FoundContextNamesTheAddressFirst) {
     noIiop.profiles.push_back(TaggedProfile{0x54560001u, {0, 1, 2, 3}});
     NmServiceLocator locator(
         [this](const std::string& text) { return core->stringToObject(text); });
-    const auto error = errorOf([&] {
-        locator.nameFoundContext(core->stringToObject(iorToString(noIiop)));
-    });
+    const auto error =
+        errorOf([&] { locator.nameFoundContext(core->stringToObject(iorToString(noIiop))); });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->source(), "corbalocAddress");
     EXPECT_EQ(error->kind(), SystemExceptionKind::INV_OBJREF);

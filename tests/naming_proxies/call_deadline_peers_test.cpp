@@ -57,12 +57,11 @@ TEST_F(CallDeadlinePeers, CannotProceedPointingAtASilentPort) {
     for (const SilentContextCase& c : cases) {
         SCOPED_TRACE(c.name);
         const Ior context = iorAtServer(silent, "ctx", c.contextType);
-        server.enqueue(ScriptedReply::userException(NmRepositoryId::kCannotProceed,
-                                                    [context](OrbStream& out) {
-                                                        writeIor(out, context);
-                                                        writeName(out, {{"rest", ""}});
-                                                    })
-                           .delayed(kServerDelay));
+        server.enqueue(
+            ScriptedReply::userException(NmRepositoryId::kCannotProceed, [context](OrbStream& out) {
+                writeIor(out, context);
+                writeName(out, {{"rest", ""}});
+            }).delayed(kServerDelay));
         auto proxy = std::make_shared<c_NmContext>();
         proxy->setObjRef(orb->stringToObject(server.corbaloc("NameService"))->getObjRef(), false);
 

@@ -7,12 +7,12 @@
 
 #include "tests/support/expect_error.hpp"
 
-#include "orb/giop/giop_message.hpp"
 #include "naming/proxies/m_nm_context.hpp"
 #include "naming/proxies/m_nm_context_ext.hpp"
 #include "naming/proxies/nm_context.hpp"
 #include "naming/proxies/nm_context_ext.hpp"
 #include "orb/base/orb_system_exception.hpp"
+#include "orb/giop/giop_message.hpp"
 
 #include <algorithm>
 
@@ -95,7 +95,8 @@ TEST_F(CodeSetPerReference, NameWithOmegaBindsAndResolvesAfterACorbalocStart) {
     EXPECT_EQ(found->getId(), "IDL:Thing:1.0");
 
     const auto requests = server.requests();
-    ASSERT_EQ(requests.size(), sentBefore + 3) << "DATA_CONVERSION sent nothing; narrow asked nothing";
+    ASSERT_EQ(requests.size(), sentBefore + 3)
+        << "DATA_CONVERSION sent nothing; narrow asked nothing";
     const RecordedRequest& first = requests[0];
     const RecordedRequest& resolveCtx = requests[sentBefore];
     const RecordedRequest& bind = requests[sentBefore + 1];

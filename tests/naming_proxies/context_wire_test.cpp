@@ -6,10 +6,10 @@
 #include "tests/support/expect_error.hpp"
 
 #include "naming/proxies/nm_binding_iterator.hpp"
-#include "naming/types/nm_binding_seq.hpp"
 #include "naming/proxies/nm_cannot_proceed_ex.hpp"
 #include "naming/proxies/nm_context.hpp"
 #include "naming/proxies/nm_context_ext.hpp"
+#include "naming/types/nm_binding_seq.hpp"
 #include "naming/types/nm_memberless_exceptions.hpp"
 #include "naming/types/nm_not_found_ex.hpp"
 #include "naming/types/nm_repository_ids.hpp"
@@ -68,9 +68,11 @@ protected:
                  ASSERT_NE(std::dynamic_pointer_cast<OrbGenericObject>(result), nullptr);
                  EXPECT_EQ(result->getId(), "IDL:Some/Thing:1.0");
              }},
-            {"unbind", "unbind", Cdr().u32(0).bytes, garbage,
-             [=] { proxy->unbind(makeName({})); }},
-            {"newContext", "new_context", {}, [](OrbStream& out) { writeIor(out, Ior{}); },
+            {"unbind", "unbind", Cdr().u32(0).bytes, garbage, [=] { proxy->unbind(makeName({})); }},
+            {"newContext",
+             "new_context",
+             {},
+             [](OrbStream& out) { writeIor(out, Ior{}); },
              [=] { EXPECT_EQ(proxy->newContext(), nullptr); }},
             {"bindNewContext", "bind_new_context", two,
              [=](OrbStream& out) { writeIor(out, context); },
@@ -224,8 +226,8 @@ TEST_F(ContextWire, UserExceptionDispatch) {
             SCOPED_TRACE(std::string(className) + " " + c.label + " " + c.id);
             ++ran;
             const std::string id = c.id;
-            server.enqueue(ScriptedReply::userException(
-                id, [id](OrbStream& out) { membersFor(id, out); }));
+            server.enqueue(
+                ScriptedReply::userException(id, [id](OrbStream& out) { membersFor(id, out); }));
             if (c.outcome == Outcome::Typed) {
                 const auto error = errorOf<OrbUserException>(row->call);
                 ASSERT_TRUE(error.has_value());
@@ -314,7 +316,8 @@ TEST_F(ContextWire, NewContextsAreNarrowedToNamingContext) {
                 EXPECT_EQ(error->source(), std::string(label) + ": narrow: setObjRef: checkType");
             }
         }
-        server.enqueue(ScriptedReply::noException([known](OrbStream& out) { writeIor(out, known); }));
+        server.enqueue(
+            ScriptedReply::noException([known](OrbStream& out) { writeIor(out, known); }));
         const std::shared_ptr<c_NmContext> made = call();
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(made->getObjRef()->typeId(), kContextExtId);

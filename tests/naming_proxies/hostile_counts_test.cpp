@@ -5,13 +5,13 @@
 
 #include "tests/support/expect_error.hpp"
 
+#include "naming/bootstrap/sun_initial_references.hpp"
 #include "naming/proxies/nm_binding_iterator.hpp"
-#include "naming/types/nm_binding_seq.hpp"
 #include "naming/proxies/nm_context.hpp"
+#include "naming/types/nm_binding_seq.hpp"
 #include "naming/types/nm_repository_ids.hpp"
 #include "naming/types/nm_string_seq.hpp"
 #include "orb/base/orb_system_exception.hpp"
-#include "naming/bootstrap/sun_initial_references.hpp"
 
 #include <chrono>
 #include <functional>
@@ -69,7 +69,10 @@ TEST_F(HostileCounts, TopBitCountsAreMarshalNamingTheCount) {
                                                      out.writeString("");
                                                  });
          },
-         [&] { context->resolve(makeName({{"a", ""}})); }, "NmNameComponentSeq.read"},
+         [&] {
+             context->resolve(makeName({{"a", ""}}));
+         },
+         "NmNameComponentSeq.read"},
         {"BindingList",
          [](uint32_t count) {
              return ScriptedReply::noException([count](OrbStream& out) {
@@ -78,8 +81,7 @@ TEST_F(HostileCounts, TopBitCountsAreMarshalNamingTheCount) {
                  out.writeULong(0);
              });
          },
-         [&] { listTen(*context); },
-         "NmBindingSeq.read"},
+         [&] { listTen(*context); }, "NmBindingSeq.read"},
         {"the name of a binding",
          [](uint32_t count) {
              return ScriptedReply::noException([count](OrbStream& out) {
@@ -88,8 +90,7 @@ TEST_F(HostileCounts, TopBitCountsAreMarshalNamingTheCount) {
                  out.writeULong(0);
              });
          },
-         [&] { listTen(*context); },
-         "NmNameComponentSeq.read"},
+         [&] { listTen(*context); }, "NmNameComponentSeq.read"},
         {"StringSeq of the bootstrap list",
          [](uint32_t count) {
              return ScriptedReply::noException([count](OrbStream& out) {
@@ -118,8 +119,7 @@ TEST_F(HostileCounts, CountsWithinTheCapAreBackedByOctetsBeforeStorage) {
     const auto context = std::make_shared<c_NmContext>();
     ASSERT_FALSE(context->setObjRef(objectAt("Root", kContextId)->getObjRef(), false));
     const auto bootstrap = std::make_shared<c_SunInitialReferences>();
-    ASSERT_FALSE(
-        bootstrap->setObjRef(objectAt("INIT", kInitialReferencesId)->getObjRef(), false));
+    ASSERT_FALSE(bootstrap->setObjRef(objectAt("INIT", kInitialReferencesId)->getObjRef(), false));
     struct Row {
         const char* what;
         uint32_t count;  // within 32 MiB for its smallest element
@@ -136,8 +136,7 @@ TEST_F(HostileCounts, CountsWithinTheCapAreBackedByOctetsBeforeStorage) {
                  out.writeULong(0);
              }
          },
-         [&] { listTen(*context); },
-         "NmBindingSeq.read"},
+         [&] { listTen(*context); }, "NmBindingSeq.read"},
         {"StringSeq of the bootstrap list", 6'000'000,
          [](OrbStream& out, uint32_t count) {
              out.writeUInt32(count);

@@ -4,16 +4,16 @@
 
 #include "tests/support/expect_error.hpp"
 
+#include "naming/bootstrap/sun_initial_references.hpp"
 #include "naming/proxies/m_nm_context.hpp"
-#include "naming/types/nm_binding.hpp"
 #include "naming/proxies/nm_binding_iterator.hpp"
-#include "naming/types/nm_binding_seq.hpp"
 #include "naming/proxies/nm_context.hpp"
+#include "naming/types/nm_binding.hpp"
+#include "naming/types/nm_binding_seq.hpp"
 #include "naming/types/nm_repository_ids.hpp"
 #include "naming/types/nm_string_seq.hpp"
 #include "orb/api/orb_generic_object.hpp"
 #include "orb/base/orb_system_exception.hpp"
-#include "naming/bootstrap/sun_initial_references.hpp"
 
 #include <functional>
 

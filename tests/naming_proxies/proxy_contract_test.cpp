@@ -5,16 +5,16 @@
 
 #include "tests/support/expect_error.hpp"
 
+#include "naming/bootstrap/m_sun_initial_references.hpp"
+#include "naming/bootstrap/sun_initial_references.hpp"
 #include "naming/proxies/m_nm_binding_iterator.hpp"
 #include "naming/proxies/m_nm_context.hpp"
 #include "naming/proxies/m_nm_context_ext.hpp"
-#include "naming/bootstrap/m_sun_initial_references.hpp"
 #include "naming/proxies/nm_binding_iterator.hpp"
 #include "naming/proxies/nm_context.hpp"
 #include "naming/proxies/nm_context_ext.hpp"
 #include "orb/api/orb_generic_object.hpp"
 #include "orb/base/orb_system_exception.hpp"
-#include "naming/bootstrap/sun_initial_references.hpp"
 
 #include <functional>
 

@@ -9,11 +9,11 @@
 #include "naming/types/nm_name_component_seq.hpp"
 #include "naming/types/nm_string_name.hpp"
 #include "orb/api/orb_core.hpp"
+#include "orb/api/orb_object_ref.hpp"
 #include "orb/base/orb_globals.hpp"
 #include "orb/base/orb_interfaces.hpp"
-#include "orb/giop/orb_ior.hpp"
-#include "orb/api/orb_object_ref.hpp"
 #include "orb/cdr/orb_stream.hpp"
+#include "orb/giop/orb_ior.hpp"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +81,7 @@ inline void writeName(orb::OrbStream& out, NameParts parts) {
 
 // An IIOP 1.2 IOR naming key at server, with the given type id.
 inline orb::Ior iorAtServer(const ScriptedGiopServer& server, const std::string& key,
-                       const std::string& typeId) {
+                            const std::string& typeId) {
     orb::IiopProfile profile;
     profile.major = 1;
     profile.minor = 2;

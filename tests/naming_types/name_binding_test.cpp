@@ -1,8 +1,8 @@
 // Name components, Names and bindings on the wire: the CDR bytes, the
 // binding's edge cases and the labels an error collects on its way out of a
 // binding list.
-#include "tests/support/byte_helpers.hpp"
 #include "tests/naming_types/failure.hpp"
+#include "tests/support/byte_helpers.hpp"
 
 #include "naming/types/nm_binding.hpp"
 #include "naming/types/nm_binding_seq.hpp"

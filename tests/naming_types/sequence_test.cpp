@@ -1,8 +1,8 @@
 // The rules that Name, string sequence and BindingList share: storage
 // growth, bounds, index checks, array copies and the count on the wire, run
 // over each of the three classes with its own labels.
-#include "tests/support/byte_helpers.hpp"
 #include "tests/naming_types/failure.hpp"
+#include "tests/support/byte_helpers.hpp"
 
 #include "naming/types/nm_binding.hpp"
 #include "naming/types/nm_binding_seq.hpp"
@@ -41,10 +41,10 @@ struct SeqCase;
 
 template <>
 struct SeqCase<c_NmNameComponentSeq> {
-    static constexpr Labels labels{"NmNameComponentSeq.Length.Let", "NmNameComponentSeq.Item.Get",
-                                   "NmNameComponentSeq.Item.Set", "NmNameComponentSeq.read",
-                                   "NmNameComponentSeq.write",
-                                   "NmNameComponentSeq.read: NameComponent.read"};
+    static constexpr Labels labels{
+        "NmNameComponentSeq.Length.Let", "NmNameComponentSeq.Item.Get",
+        "NmNameComponentSeq.Item.Set",   "NmNameComponentSeq.read",
+        "NmNameComponentSeq.write",      "NmNameComponentSeq.read: NameComponent.read"};
     static constexpr int32_t minOctets = 10;
     static std::shared_ptr<c_NmNameComponent> make(int i) {
         auto c = std::make_shared<c_NmNameComponent>();
@@ -148,8 +148,8 @@ TYPED_TEST(SequenceTest, StorageGrowsByHalfAndAtLeastToTheRequest) {
         int32_t first, next, capacity;
     };
     // One slot is held inline; the rows from 1 cross to and from it.
-    const Step steps[] = {{1, 2, 2},  {1, 1, 1},   {1, 7, 7},  {2, 1, 2},  {3, 4, 4},
-                          {4, 5, 6},  {10, 11, 15}, {6, 20, 20}, {20, 2, 20}};
+    const Step steps[] = {{1, 2, 2}, {1, 1, 1},    {1, 7, 7},   {2, 1, 2},  {3, 4, 4},
+                          {4, 5, 6}, {10, 11, 15}, {6, 20, 20}, {20, 2, 20}};
     for (const Step& s : steps) {
         SCOPED_TRACE(std::to_string(s.first) + " -> " + std::to_string(s.next));
         TypeParam seq;
@@ -310,8 +310,10 @@ TYPED_TEST(SequenceTest, CountThatTheStreamCannotHoldIsRefused) {
     };
     // Counts are unsigned on the wire: those with the top bit set are
     // refused as well, never read as an empty sequence.
-    const Case cases[] = {{0x7FFFFFFFu, 64, true},      {0x80000000u, 64, true},
-                          {0xFFFFFFFFu, 64, true},      {3, 3 * each - 1, true},
+    const Case cases[] = {{0x7FFFFFFFu, 64, true},
+                          {0x80000000u, 64, true},
+                          {0xFFFFFFFFu, 64, true},
+                          {3, 3 * each - 1, true},
                           {3, 3 * each, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.count) + " with " + std::to_string(c.octetsAfter));

@@ -1,7 +1,7 @@
 // The six naming user exceptions: their texts, the joining of labels and
 // post-descriptions, and their members on the wire.
-#include "tests/support/byte_helpers.hpp"
 #include "tests/naming_types/failure.hpp"
+#include "tests/support/byte_helpers.hpp"
 
 #include "naming/proxies/nm_cannot_proceed_ex.hpp"
 #include "naming/proxies/nm_context.hpp"
@@ -9,9 +9,9 @@
 #include "naming/types/nm_name_component.hpp"
 #include "naming/types/nm_name_component_seq.hpp"
 #include "naming/types/nm_not_found_ex.hpp"
-#include "orb/giop/orb_ior.hpp"
 #include "orb/api/orb_object_ref.hpp"
 #include "orb/cdr/orb_stream.hpp"
+#include "orb/giop/orb_ior.hpp"
 
 #include <memory>
 #include <string>
@@ -204,7 +204,8 @@ TEST(NamingUserException, WriteWithoutTheRestOfTheNameFailsBehindTheFirstMembers
     cannotHead.writeString(kCannotProceed.id);
     writeIor(cannotHead, Ior{});
     const std::tuple<cOrbException*, const char*, const OrbStream*> cases[] = {
-        {&notFound, "NotFound.write", &notFoundHead}, {&cannot, "CannotProceed.write", &cannotHead}};
+        {&notFound, "NotFound.write", &notFoundHead},
+        {&cannot, "CannotProceed.write", &cannotHead}};
     for (const auto& [ex, label, head] : cases) {
         SCOPED_TRACE(label);
         OrbStream out;

@@ -35,7 +35,7 @@ struct Drained {
     std::vector<int32_t> batches;
     bool lastSeen = false;
     std::optional<SystemExceptionKind> raised;  // a system exception that went on
-    bool callerFailure = false;                  // the caller's own exception went on
+    bool callerFailure = false;                 // the caller's own exception went on
 };
 
 struct Case {
@@ -93,10 +93,10 @@ TEST(ListingDrain, EveryBindingOnceAndTheIteratorDestroyed) {
 TEST(ListingDrain, EndsEarlyWithTheIteratorDestroyed) {
     const size_t limit = 3 * kBatch;
     const Case cases[] = {
-        {"endless, stopped at the limit", NameServerFault::EndlessIterator, limit,
-         PastLimit::Stop, 0, 0},
-        {"endless, failed at the limit", NameServerFault::EndlessIterator, limit,
-         PastLimit::Fail, 0, 0},
+        {"endless, stopped at the limit", NameServerFault::EndlessIterator, limit, PastLimit::Stop,
+         0, 0},
+        {"endless, failed at the limit", NameServerFault::EndlessIterator, limit, PastLimit::Fail,
+         0, 0},
         {"the caller stops", NameServerFault::None, kNoLimit, PastLimit::Stop, 2, 0},
         {"the caller fails", NameServerFault::None, kNoLimit, PastLimit::Stop, 0, 2},
     };

@@ -1,18 +1,18 @@
 // The calls of a load run on the engine, many threads at once, against the
 // in-memory name server: every operation without errors, the scratch
 // context removed, and errors named by kind.
-#include "naming/workload/error_kind.hpp"
+#include "naming/workload/naming_workload.hpp"
 #include "naming/load/load_run.hpp"
 #include "naming/proxies/m_nm_context.hpp"
 #include "naming/proxies/m_nm_context_ext.hpp"
-#include "naming/workload/naming_workload.hpp"
 #include "naming/proxies/nm_context.hpp"
 #include "naming/proxies/nm_context_ext.hpp"
 #include "naming/types/nm_name_component_seq.hpp"
 #include "naming/types/nm_string_name.hpp"
-#include "tests/support/scripted_name_server.hpp"
+#include "naming/workload/error_kind.hpp"
 #include "orb/api/orb_core.hpp"
 #include "orb/base/orb_globals.hpp"
+#include "tests/support/scripted_name_server.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,12 +6,12 @@
 #include "tests/support/scripted_giop_server.hpp"
 #include "tests/support/virtual_orb_clock.hpp"
 
-#include "orb/invocation/orb_call.hpp"
 #include "orb/api/orb_core.hpp"
-#include "orb/base/orb_interfaces.hpp"
 #include "orb/api/orb_object_ref.hpp"
-#include "orb/invocation/orb_request.hpp"
+#include "orb/base/orb_interfaces.hpp"
 #include "orb/base/orb_system_exception.hpp"
+#include "orb/invocation/orb_call.hpp"
+#include "orb/invocation/orb_request.hpp"
 
 #include <gtest/gtest.h>
 
@@ -122,10 +122,10 @@ TEST(CallDeadline, RequestsDuringAnOuterCallEndByItsDeadline) {
     ScriptedGiopServer silent;
     silent.setHandler([](const RecordedRequest&) { return ScriptedReply::silence(); });
     const auto patient = coreWith(10000ms);
-    const std::string silentAddress =
-        silent.host() + ":" + std::to_string(silent.port());
+    const std::string silentAddress = silent.host() + ":" + std::to_string(silent.port());
     const std::vector<std::pair<const char*, std::function<void()>>> nested = {
-        {"a request", [&] {
+        {"a request",
+         [&] {
              patient->stringToObject("corbaloc::" + silentAddress + "/k")
                  ->getObjRef()
                  ->createRequest("op", 0)

@@ -4,8 +4,8 @@
 #include "tests/support/byte_helpers.hpp"
 #include "tests/support/expect_error.hpp"
 
-#include "orb/cdr/orb_stream.hpp"
 #include "orb/base/orb_system_exception.hpp"
+#include "orb/cdr/orb_stream.hpp"
 
 #include <gtest/gtest.h>
 
@@ -38,28 +38,49 @@ struct PrimitiveCase {
 
 const std::vector<PrimitiveCase>& primitiveCases() {
     static const std::vector<PrimitiveCase> cases = {
-        {"boolean", {0x01}, 1, [](OrbStream& s) { return uint64_t{s.readBoolean()}; },
+        {"boolean",
+         {0x01},
+         1,
+         [](OrbStream& s) { return uint64_t{s.readBoolean()}; },
          [](OrbStream& s, uint64_t v) { s.writeBoolean(v != 0); }},
-        {"octet", {0xA5}, 0xA5, [](OrbStream& s) { return uint64_t{s.readOctet()}; },
+        {"octet",
+         {0xA5},
+         0xA5,
+         [](OrbStream& s) { return uint64_t{s.readOctet()}; },
          [](OrbStream& s, uint64_t v) { s.writeOctet(static_cast<uint8_t>(v)); }},
-        {"short", {0xFF, 0x85}, 0xFF85,
+        {"short",
+         {0xFF, 0x85},
+         0xFF85,
          [](OrbStream& s) { return uint64_t{static_cast<uint16_t>(s.readShort())}; },
          [](OrbStream& s, uint64_t v) { s.writeShort(static_cast<int16_t>(v)); }},
-        {"ushort", {0xBE, 0xEF}, 0xBEEF, [](OrbStream& s) { return uint64_t{s.readUShort()}; },
+        {"ushort",
+         {0xBE, 0xEF},
+         0xBEEF,
+         [](OrbStream& s) { return uint64_t{s.readUShort()}; },
          [](OrbStream& s, uint64_t v) { s.writeUShort(static_cast<uint16_t>(v)); }},
-        {"long", {0xFF, 0xFF, 0xFF, 0xFE}, 0xFFFFFFFE,
+        {"long",
+         {0xFF, 0xFF, 0xFF, 0xFE},
+         0xFFFFFFFE,
          [](OrbStream& s) { return uint64_t{static_cast<uint32_t>(s.readLong())}; },
          [](OrbStream& s, uint64_t v) { s.writeLong(static_cast<int32_t>(v)); }},
-        {"ulong", {0x89, 0xAB, 0xCD, 0xEF}, 0x89ABCDEF,
+        {"ulong",
+         {0x89, 0xAB, 0xCD, 0xEF},
+         0x89ABCDEF,
          [](OrbStream& s) { return uint64_t{static_cast<uint32_t>(s.readULong())}; },
          [](OrbStream& s, uint64_t v) { s.writeULong(static_cast<int32_t>(v)); }},
-        {"uint32", {0x01, 0x02, 0x03, 0x04}, 0x01020304,
+        {"uint32",
+         {0x01, 0x02, 0x03, 0x04},
+         0x01020304,
          [](OrbStream& s) { return uint64_t{s.readUInt32()}; },
          [](OrbStream& s, uint64_t v) { s.writeUInt32(static_cast<uint32_t>(v)); }},
-        {"longlong", {0x80, 0, 0, 0, 0, 0, 0, 0x01}, 0x8000000000000001,
+        {"longlong",
+         {0x80, 0, 0, 0, 0, 0, 0, 0x01},
+         0x8000000000000001,
          [](OrbStream& s) { return static_cast<uint64_t>(s.readLongLong()); },
          [](OrbStream& s, uint64_t v) { s.writeLongLong(static_cast<int64_t>(v)); }},
-        {"ulonglong", {1, 2, 3, 4, 5, 6, 7, 8}, 0x0102030405060708,
+        {"ulonglong",
+         {1, 2, 3, 4, 5, 6, 7, 8},
+         0x0102030405060708,
          [](OrbStream& s) { return s.readULongLong(); },
          [](OrbStream& s, uint64_t v) { s.writeULongLong(v); }},
     };
@@ -123,7 +144,9 @@ TEST(CdrStreamPrimitives, TruncatedReadsRaiseMarshalNamingTheReader) {
         {"readULong", {0x01, 0x02, 0x03}, [](OrbStream& s) { s.readULong(); }},
         {"readLongLong", {1, 2, 3, 4, 5, 6, 7}, [](OrbStream& s) { s.readLongLong(); }},
         // The padding is present but the value is not.
-        {"readUInt32", {0x01, 0x00, 0x00, 0x00, 0x07}, [](OrbStream& s) {
+        {"readUInt32",
+         {0x01, 0x00, 0x00, 0x00, 0x07},
+         [](OrbStream& s) {
              s.readOctet();
              s.readUInt32();
          }},
@@ -137,8 +160,7 @@ TEST(CdrStreamPrimitives, TruncatedReadsRaiseMarshalNamingTheReader) {
         EXPECT_EQ(error->kind(), SystemExceptionKind::MARSHAL);
         EXPECT_EQ(error->minor(), OrbMinor::kTruncated);
         EXPECT_EQ(error->completed(), CompletionStatus::Yes);
-        EXPECT_NE(error->description().find(c.reader), std::string::npos)
-            << error->description();
+        EXPECT_NE(error->description().find(c.reader), std::string::npos) << error->description();
     }
 }
 
@@ -198,11 +220,11 @@ TEST(CdrStreamAlignment, SegmentsCountFromTheirBase) {
     // Up to position 8 alignment counts from 0; from 9 on from 9, as in a
     // message reassembled from fragments.
     const Bytes bytes = {
-        0x11, 0, 0, 0,           // octet, padding
+        0x11, 0,    0,    0,     // octet, padding
         0x00, 0x00, 0x00, 0x07,  // ulong at 4
         0x22,                    // octet at 8
         0x00, 0x00, 0x00, 0x09,  // ulong at 9: aligned for base 9
-        0x33, 0, 0, 0,           // octet at 13, padding to 17
+        0x33, 0,    0,    0,     // octet at 13, padding to 17
         0x00, 0x00, 0x00, 0x11,  // ulong at 17
     };
     OrbStream in(bytes, false);
@@ -279,10 +301,11 @@ TEST(CdrStreamStrings, WrittenAsLengthCharsAndZero) {
 }
 
 TEST(CdrStreamStrings, ReadFromBigEndianBytes) {
-    const std::string wire("\0\0\0\x04"
-                           "abc\0"
-                           "\0\0\0\x01\0",
-                           13);
+    const std::string wire(
+        "\0\0\0\x04"
+        "abc\0"
+        "\0\0\0\x01\0",
+        13);
     OrbStream in(bytesOf(wire), false);
     EXPECT_EQ(in.readString(), "abc");
     EXPECT_EQ(in.position(), 8u);
@@ -297,11 +320,21 @@ TEST(CdrStreamStrings, MalformedStringsRaiseMarshal) {
         uint32_t minor;
     };
     const Case cases[] = {
-        {"no terminating zero", std::string("\0\0\0\x04" "abcd", 8), OrbMinor::kNoTerminator},
+        {"no terminating zero",
+         std::string("\0\0\0\x04"
+                     "abcd",
+                     8),
+         OrbMinor::kNoTerminator},
         {"length 0", std::string("\0\0\0\0", 4), OrbMinor::kNoTerminator},
-        {"length far past the data", std::string("\xFF\xFF\xFF\xF0" "abc", 7),
+        {"length far past the data",
+         std::string("\xFF\xFF\xFF\xF0"
+                     "abc",
+                     7),
          OrbMinor::kBadLengthOnWire},
-        {"length one past the data", std::string("\0\0\0\x05" "abc\0", 8),
+        {"length one past the data",
+         std::string("\0\0\0\x05"
+                     "abc\0",
+                     8),
          OrbMinor::kBadLengthOnWire},
         {"length cut short", std::string("\0\0", 2), OrbMinor::kTruncated},
     };
@@ -402,9 +435,9 @@ TEST(CdrStreamEncapsulation, BigEndianInsideLittleEndian) {
     // The longlong stands at offset 8 of the encapsulation, which is offset
     // 12 of the outer stream: alignment must count from the encapsulation.
     const Bytes enc = {
-        0x00, 0, 0, 0, 0, 0, 0, 0,                       // big endian, padding
+        0x00, 0,    0,    0,    0,    0,    0,    0,     // big endian, padding
         0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x02,  // longlong 0x102
-        0x00, 0x00, 0x00, 0x02, 'x', 0x00,               // string "x"
+        0x00, 0x00, 0x00, 0x02, 'x',  0x00,              // string "x"
     };
     const Bytes outer = join({{static_cast<uint8_t>(enc.size()), 0, 0, 0}, enc, {0x77}});
 

@@ -3,9 +3,9 @@
 #include "tests/support/byte_helpers.hpp"
 #include "tests/support/expect_error.hpp"
 
+#include "orb/base/orb_system_exception.hpp"
 #include "orb/cdr/orb_codeset.hpp"
 #include "orb/cdr/orb_stream.hpp"
-#include "orb/base/orb_system_exception.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,9 @@ using namespace quorvel::test;
 
 namespace {
 
-const std::string kGruesse = "Gr\xC3\xBC\xC3\x9F" "e";  // "Grüße" in UTF-8
+const std::string kGruesse =
+    "Gr\xC3\xBC\xC3\x9F"
+    "e";  // "Grüße" in UTF-8
 
 TEST(CharCodeSetLatin1, GermanTextGoesOutAsSingleOctets) {
     EXPECT_EQ(encodeChars(kGruesse, CharCodeSet::Latin1), "\x47\x72\xFC\xDF\x65");
@@ -62,8 +64,7 @@ TEST(CharCodeSetLatin1, CharactersOutsideRaiseDataConversionAndWriteNothing) {
         EXPECT_EQ(error->kind(), SystemExceptionKind::DATA_CONVERSION);
         EXPECT_EQ(error->minor(), OrbMinor::kCharNotInCodeSet);
         EXPECT_EQ(error->completed(), CompletionStatus::No);
-        EXPECT_NE(error->description().find(c.named), std::string::npos)
-            << error->description();
+        EXPECT_NE(error->description().find(c.named), std::string::npos) << error->description();
         EXPECT_NE(error->description().find("ISO-8859-1"), std::string::npos);
         EXPECT_EQ(out.bytes(), Bytes{0x01});
         EXPECT_FALSE(out.wroteNonAscii());
@@ -96,7 +97,7 @@ TEST(CharCodeSetUtf8, MalformedUtf8RaisesDataConversion) {
         {"truncated", "ok\xE2\x82"},
         {"stray continuation", "\x80"},
         {"octet FF", "\xFF"},
-        {"lead without continuation", "\xC3(" },
+        {"lead without continuation", "\xC3("},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

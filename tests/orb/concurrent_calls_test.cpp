@@ -148,9 +148,8 @@ TEST(ConcurrentCalls, ASilentPeerHoldsUpOnlyTheCallsMadeToIt) {
 // deadlines, and those whose deadline passes first end with TIMEOUT then.
 TEST(ConcurrentCalls, CallersBeyondTheBoundWaitUnderTheirOwnDeadline) {
     ScriptedGiopServer server;
-    server.setHandler([](const RecordedRequest& request) {
-        return echoOf(request).delayed(300ms);
-    });
+    server.setHandler(
+        [](const RecordedRequest& request) { return echoOf(request).delayed(300ms); });
     const auto core = coreWith(5000ms);
     core->setOption(OrbCoreOption::kConnectionsPerEndpointBase + 2);
     const auto ref = core->stringToObject(server.corbaloc("k"))->getObjRef();
@@ -206,10 +205,9 @@ TEST(ConcurrentCalls, PeersThatDropConnectionsUnderLoad) {
         bool allSucceed;
     };
     const Case cases[] = {
-        {"closes after every reply",
-         [](const RecordedRequest& r) { return echoOf(r).thenClose(); }, false, true},
-        {"restarted while called", [](const RecordedRequest& r) { return echoOf(r); }, true,
-         false},
+        {"closes after every reply", [](const RecordedRequest& r) { return echoOf(r).thenClose(); },
+         false, true},
+        {"restarted while called", [](const RecordedRequest& r) { return echoOf(r); }, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -423,7 +421,8 @@ TEST(ConcurrentForward, OneCallersDeadlineKeepsTheForwardForTheOthers) {
     const std::string forwardIor =
         core->stringToObject(target.corbaloc("k"))->getObjRef()->toString();
     ScriptedGiopServer first;
-    first.setHandler([&](const RecordedRequest&) { return ScriptedReply::locationForward(forwardIor); });
+    first.setHandler(
+        [&](const RecordedRequest&) { return ScriptedReply::locationForward(forwardIor); });
     const auto ref = core->stringToObject(first.corbaloc("k"))->getObjRef();
     EXPECT_EQ(echo(*ref, "a"), "B:a");
     const auto late = errorOf([&] {

@@ -39,8 +39,11 @@ TEST(Deadline, TimeLeftFollowsTheClock) {
         std::chrono::milliseconds step;
         std::chrono::milliseconds left;
         bool expired;
-    } steps[] = {{0ms, 100ms, false}, {30ms, 70ms, false}, {69ms, 1ms, false},
-                 {1ms, 0ms, true},    {500ms, 0ms, true}};
+    } steps[] = {{0ms, 100ms, false},
+                 {30ms, 70ms, false},
+                 {69ms, 1ms, false},
+                 {1ms, 0ms, true},
+                 {500ms, 0ms, true}};
     for (const auto& step : steps) {
         clock->advance(step.step);
         SCOPED_TRACE(std::to_string((clock->now() - VirtualOrbClock::kEpoch) / 1ms) + " ms on");
@@ -106,11 +109,13 @@ TEST(DeadlineStages, APassedDeadlineNamesTheStageAndTheBudget) {
         std::string text;
     } stages[] = {
         {"resolving the host name",
-         [&] { Connection({"localhost", server.port()}).connect(passed); },
+         [&] {
+             Connection({"localhost", server.port()}).connect(passed);
+         },
          SystemExceptionKind::TRANSIENT, OrbMinor::kConnectFailed, CompletionStatus::No,
          "could not resolve the host name of localhost:" + port + " within 100 ms"},
-        {"connecting", [&] { Connection(numeric).connect(passed); },
-         SystemExceptionKind::TRANSIENT, OrbMinor::kConnectFailed, CompletionStatus::No,
+        {"connecting", [&] { Connection(numeric).connect(passed); }, SystemExceptionKind::TRANSIENT,
+         OrbMinor::kConnectFailed, CompletionStatus::No,
          "could not connect to 127.0.0.1:" + port + " within 100 ms"},
         {"waiting for a connection",
          [&] {

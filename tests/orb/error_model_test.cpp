@@ -9,8 +9,8 @@
 #include "orb/base/orb_globals.hpp"
 #include "orb/base/orb_interfaces.hpp"
 #include "orb/base/orb_log.hpp"
-#include "orb/cdr/orb_stream.hpp"
 #include "orb/base/orb_system_exception.hpp"
+#include "orb/cdr/orb_stream.hpp"
 
 #include <gtest/gtest.h>
 
@@ -73,9 +73,7 @@ Outcome outcomeOf(F&& f) {
     return outcome.value_or(Outcome{});
 }
 
-OrbGlobals& globals() {
-    return OrbGlobals::instance();
-}
+OrbGlobals& globals() { return OrbGlobals::instance(); }
 
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
@@ -157,8 +155,7 @@ TEST(ErrorModelReraise, SystemExceptionKeepsNumberAndType) {
 TEST(ErrorModelReraise, SystemExceptionStaysCatchableWithItsFields) {
     const auto error = errorOf([] {
         try {
-            throwSystemException(SystemExceptionKind::COMM_FAILURE, 5, CompletionStatus::Maybe,
-                                 "");
+            throwSystemException(SystemExceptionKind::COMM_FAILURE, 5, CompletionStatus::Maybe, "");
         } catch (...) {
             globals().reraise("label", "");
         }
@@ -178,15 +175,14 @@ TEST(ErrorModelReraise, OtherExceptionsGetTheirOwnNumbers) {
         std::string description;
     };
     const Case cases[] = {
-        {"out_of_range", [] { throw std::out_of_range("element 9"); },
-         OrbErrorNumber::kRangeError, "Index out of range: element 9"},
+        {"out_of_range", [] { throw std::out_of_range("element 9"); }, OrbErrorNumber::kRangeError,
+         "Index out of range: element 9"},
         {"bad_alloc", [] { throw std::bad_alloc(); }, OrbErrorNumber::kOutOfMemory,
          "Out of memory"},
         {"runtime_error", [] { throw std::runtime_error("disk on fire"); },
          OrbErrorNumber::kStandardError, "disk on fire"},
         {"int", [] { throw 42; }, OrbErrorNumber::kUnknownError, "Unknown error"},
-        {"OrbError", [] { throw OrbError(1, "", "Missing an object"); }, 1,
-         "Missing an object"},
+        {"OrbError", [] { throw OrbError(1, "", "Missing an object"); }, 1, "Missing an object"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -360,9 +356,7 @@ TEST_F(ErrorModelSaved, IsSavedSystemErrorOnlyForSystemExceptions) {
     };
     const Case cases[] = {
         {"system exception",
-         [] {
-             throwSystemException(SystemExceptionKind::BAD_PARAM, 0, CompletionStatus::No, "");
-         },
+         [] { throwSystemException(SystemExceptionKind::BAD_PARAM, 0, CompletionStatus::No, ""); },
          true, systemExceptionNumber(SystemExceptionKind::BAD_PARAM)},
         {"OrbError", [] { throw OrbError(1, "", "Missing an object"); }, false, 1},
         {"user exception",
@@ -401,10 +395,10 @@ TEST(ErrorModelRetry, ObjectNotExistIsTheRetryCode) {
 class ErrorModelShow : public ::testing::Test {
 protected:
     void SetUp() override {
-        globals().setErrorPresenter([this](int32_t number, const std::string& source,
-                                           const std::string& description) {
-            shown.push_back({number, source, description});
-        });
+        globals().setErrorPresenter(
+            [this](int32_t number, const std::string& source, const std::string& description) {
+                shown.push_back({number, source, description});
+            });
     }
     void TearDown() override { globals().setErrorPresenter(nullptr); }
 
@@ -418,8 +412,7 @@ TEST_F(ErrorModelShow, PresentsThePendingErrorAndReturns) {
 
     bool returned = false;
     try {
-        throwSystemException(SystemExceptionKind::TRANSIENT, 0x54560002, CompletionStatus::No,
-                             "");
+        throwSystemException(SystemExceptionKind::TRANSIENT, 0x54560002, CompletionStatus::No, "");
     } catch (...) {
         try {
             globals().reraise("getNCs", "");
@@ -507,8 +500,7 @@ TEST(ErrorModelSystemException, DescriptionText) {
         const OrbSystemException e(c.kind, c.minor, c.completed, c.detail, "src");
         EXPECT_EQ(e.description(), c.description);
         EXPECT_EQ(e.source(), "src");
-        EXPECT_EQ(e.number(),
-                  static_cast<int32_t>(0x80040000u | static_cast<uint32_t>(c.kind)));
+        EXPECT_EQ(e.number(), static_cast<int32_t>(0x80040000u | static_cast<uint32_t>(c.kind)));
     }
 }
 
@@ -543,8 +535,8 @@ TEST(ErrorModelSystemException, FromReply) {
     EXPECT_EQ(unknown.number(), systemExceptionNumber(SystemExceptionKind::UNKNOWN));
     EXPECT_EQ(unknown.repositoryId(), odd);
     EXPECT_EQ(unknown.completed(), CompletionStatus::Maybe);
-    EXPECT_EQ(unknown.description(), "CORBA System Exception: [" + odd +
-                                         "], minor code 0x00000007, completed MAYBE");
+    EXPECT_EQ(unknown.description(),
+              "CORBA System Exception: [" + odd + "], minor code 0x00000007, completed MAYBE");
 }
 
 TEST(ErrorModelSystemException, CopyKeepsTheDynamicType) {
@@ -572,9 +564,10 @@ TEST(ErrorModelLog, LinesAndHexDumpsWithTimestamps) {
     EXPECT_TRUE(log.active());
     EXPECT_EQ(log.path(), path);
     log.line("Request resolve");
-    const std::string message = std::string("GIOP\x01\x02\x01\x00", 8) + "0123456789~\x7F" "ab";
-    log.hexDump("Sent 22 octets", reinterpret_cast<const uint8_t*>(message.data()),
-                message.size());
+    const std::string message = std::string("GIOP\x01\x02\x01\x00", 8) +
+                                "0123456789~\x7F"
+                                "ab";
+    log.hexDump("Sent 22 octets", reinterpret_cast<const uint8_t*>(message.data()), message.size());
 
     const std::vector<std::string> lines = linesOf(fileText(path));
     ASSERT_EQ(lines.size(), 5u);
@@ -587,8 +580,7 @@ TEST(ErrorModelLog, LinesAndHexDumpsWithTimestamps) {
     }
     EXPECT_EQ(lines[3],
               "  0000  47 49 4F 50 01 02 01 00 30 31 32 33 34 35 36 37  GIOP....01234567");
-    EXPECT_EQ(lines[4],
-              "  0010  38 39 7E 7F 61 62                                89~.ab");
+    EXPECT_EQ(lines[4], "  0010  38 39 7E 7F 61 62                                89~.ab");
 
     // A second start appends.
     OrbLog again;

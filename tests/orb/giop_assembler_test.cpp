@@ -6,8 +6,8 @@
 #include "tests/support/expect_error.hpp"
 #include "tests/support/scripted_giop_server.hpp"
 
-#include "orb/transport/giop_assembler.hpp"
 #include "orb/base/orb_system_exception.hpp"
+#include "orb/transport/giop_assembler.hpp"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +87,8 @@ void expectBody(ReceivedMessage message, int count = 40) {
 // GIOP 1.1 header with the more-fragments bit as given, big-endian.
 Bytes header11(uint8_t type, uint32_t size, bool more) {
     Bytes bytes = {'G', 'I', 'O', 'P', 1, 1, static_cast<uint8_t>(more ? 0x02 : 0x00), type};
-    for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<uint8_t>(size >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.push_back(static_cast<uint8_t>(size >> shift));
     return bytes;
 }
 
@@ -99,8 +100,8 @@ TEST(GiopAssembler, SameMessageHoweverTheOctetsAreCut) {
             const Bytes octets = replyOctets(minor, chunk);
             const ReceivedMessage whole = assemble(octets, octets.size());
             for (const size_t step : {size_t{1}, size_t{3}, size_t{13}}) {
-                SCOPED_TRACE("GIOP 1." + std::to_string(minor) + " chunk " +
-                             std::to_string(chunk) + " step " + std::to_string(step));
+                SCOPED_TRACE("GIOP 1." + std::to_string(minor) + " chunk " + std::to_string(chunk) +
+                             " step " + std::to_string(step));
                 const ReceivedMessage message = assemble(octets, step);
                 EXPECT_EQ(message.bytes, whole.bytes);
                 EXPECT_EQ(message.header.type, giop::kReply);
@@ -161,8 +162,7 @@ TEST(GiopAssembler, SegmentsOnlyWhereAlignmentChanges) {
         header11(giop::kFragment, 4, false),
         {0, 0, 0, 7},  // ulong 7 at fragment offset 12
     });
-    ASSERT_EQ(assemble(misaligned, misaligned.size()).segments,
-              assemble(misaligned, 5).segments);
+    ASSERT_EQ(assemble(misaligned, misaligned.size()).segments, assemble(misaligned, 5).segments);
     ReceivedMessage message = assemble(misaligned, 5);
     ASSERT_EQ(message.segments.size(), 1u);
     EXPECT_EQ(message.segments[0].first, 29u);

@@ -4,12 +4,12 @@
 #include "tests/support/scripted_giop_server.hpp"
 
 #include "orb/api/orb_core.hpp"
+#include "orb/api/orb_object_ref.hpp"
 #include "orb/base/orb_error.hpp"
 #include "orb/base/orb_interfaces.hpp"
-#include "orb/giop/orb_ior.hpp"
-#include "orb/api/orb_object_ref.hpp"
-#include "orb/invocation/orb_request.hpp"
 #include "orb/base/orb_system_exception.hpp"
+#include "orb/giop/orb_ior.hpp"
+#include "orb/invocation/orb_request.hpp"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,8 @@ std::shared_ptr<OrbCore> makeCore(std::chrono::milliseconds deadline = 5000ms) {
     return OrbCore::create(settings);
 }
 
-std::shared_ptr<OrbObjectRef> refFor(const std::shared_ptr<OrbCore>& core, const std::string& text) {
+std::shared_ptr<OrbObjectRef> refFor(const std::shared_ptr<OrbCore>& core,
+                                     const std::string& text) {
     auto object = core->stringToObject(text);
     EXPECT_NE(object, nullptr);
     return object->getObjRef();
@@ -207,8 +208,7 @@ TEST(GiopReply, SystemExceptionsKeepKindMinorAndCompletion) {
          CompletionStatus::Maybe},
         {"IDL:omg.org/CORBA/BAD_OPERATION:1.0", 0, 0, SystemExceptionKind::BAD_OPERATION,
          CompletionStatus::Yes},
-        {"IDL:vendor/NOT_STANDARD:1.0", 5, 1, SystemExceptionKind::UNKNOWN,
-         CompletionStatus::No},
+        {"IDL:vendor/NOT_STANDARD:1.0", 5, 1, SystemExceptionKind::UNKNOWN, CompletionStatus::No},
     };
     ScriptedGiopServer server;
     auto ref = refFor(makeCore(), server.corbaloc("k"));
@@ -234,17 +234,16 @@ TEST(GiopReply, EachHopOfAForwardMayResendOnANewConnection) {
     ScriptedGiopServer front;
     ScriptedGiopServer back;
     const std::string backIor = iorAt(back, "real", 2);
-    front.setHandler([&](const RecordedRequest&) { return ScriptedReply::locationForward(backIor); });
+    front.setHandler(
+        [&](const RecordedRequest&) { return ScriptedReply::locationForward(backIor); });
     const auto core = makeCore();
-    EXPECT_NO_THROW(refFor(core, front.corbaloc("NameService", "1.2"))
-                        ->createRequest("op", 0)
-                        ->invoke(true));
+    EXPECT_NO_THROW(
+        refFor(core, front.corbaloc("NameService", "1.2"))->createRequest("op", 0)->invoke(true));
     front.closeConnections();
     back.closeConnections();
     // A new reference: the forward is not remembered, the connections are.
-    EXPECT_NO_THROW(refFor(core, front.corbaloc("NameService", "1.2"))
-                        ->createRequest("op", 0)
-                        ->invoke(true));
+    EXPECT_NO_THROW(
+        refFor(core, front.corbaloc("NameService", "1.2"))->createRequest("op", 0)->invoke(true));
     EXPECT_EQ(back.requests().size(), 2u);  // the first try went into a closed connection
     EXPECT_EQ(back.connectionCount(), 2);
 }
@@ -318,14 +317,15 @@ TEST(GiopReply, FragmentedRepliesAreReassembled) {
             SCOPED_TRACE(version + " chunk " + std::to_string(chunk));
             ScriptedGiopServer server;
             server.enqueue(ScriptedReply::noException([](OrbStream& out) {
-                out.writeULong(300);
-                for (int i = 0; i < 300; ++i) {
-                    out.writeString("name" + std::to_string(i));
-                    out.writeOctet(static_cast<uint8_t>(i));
-                    out.writeLongLong(i * 1000003LL);
-                }
-            }).fragmented(chunk));
-            auto request = refFor(makeCore(), server.corbaloc("k", version))->createRequest("list", 0);
+                               out.writeULong(300);
+                               for (int i = 0; i < 300; ++i) {
+                                   out.writeString("name" + std::to_string(i));
+                                   out.writeOctet(static_cast<uint8_t>(i));
+                                   out.writeLongLong(i * 1000003LL);
+                               }
+                           }).fragmented(chunk));
+            auto request =
+                refFor(makeCore(), server.corbaloc("k", version))->createRequest("list", 0);
             request->invoke(false);
             OrbStream& reply = request->replyStream();
             ASSERT_EQ(reply.readULong(), 300);
@@ -344,10 +344,10 @@ TEST(GiopReply, FragmentedRepliesAreReassembled) {
 TEST(GiopReply, Giop11FragmentDataAlignsWithinItsFragment) {
     const std::vector<uint8_t> reply = {
         'G', 'I', 'O', 'P', 1, 1, 0x02, 1, 0, 0, 0, 17,  // Reply, big-endian, more follows
-        0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0,              // no contexts, id 1, NO_EXCEPTION
-        0, 0, 0, 2, 5,                                   // ulong 2, octet 5; ends at 29
-        'G', 'I', 'O', 'P', 1, 1, 0x00, 7, 0, 0, 0, 4,  // the last Fragment
-        0, 0, 0, 7,                                      // ulong 7 at fragment offset 12
+        0,   0,   0,   0,   0, 0, 0,    1, 0, 0, 0, 0,   // no contexts, id 1, NO_EXCEPTION
+        0,   0,   0,   2,   5,                           // ulong 2, octet 5; ends at 29
+        'G', 'I', 'O', 'P', 1, 1, 0x00, 7, 0, 0, 0, 4,   // the last Fragment
+        0,   0,   0,   7,                                // ulong 7 at fragment offset 12
     };
     ScriptedGiopServer server;
     server.enqueue(ScriptedReply::raw(reply));
@@ -371,8 +371,9 @@ TEST(GiopReply, MalformedRepliesRaiseMarshal) {
     std::vector<uint8_t> truncatedHeader = header(8);
     truncatedHeader.insert(truncatedHeader.end(), {0, 0, 0, 1, 0, 0, 0, 0});  // id 1, status 0
     std::vector<uint8_t> hugeString = header(20);
-    hugeString.insert(hugeString.end(), {0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0,  // no contexts
-                                         0xff, 0xff, 0xff, 0xf0, 'a', 'b', 'c', 0});
+    hugeString.insert(hugeString.end(),
+                      {0,    0,    0,    1,    0,   0,   0,   0, 0, 0, 0, 0,  // no contexts
+                       0xff, 0xff, 0xff, 0xf0, 'a', 'b', 'c', 0});
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -453,9 +454,13 @@ TEST(GiopTransport, ClosedConnectionsAndMessageErrors) {
         {"dropped", {ScriptedReply::drop()}, false, 1},
         {"message error", {ScriptedReply::messageError()}, false, 1},
         {"close connection, then answer",
-         {ScriptedReply::closeConnection(), ScriptedReply::noException()}, true, 2},
+         {ScriptedReply::closeConnection(), ScriptedReply::noException()},
+         true,
+         2},
         {"close connection twice",
-         {ScriptedReply::closeConnection(), ScriptedReply::closeConnection()}, false, 2},
+         {ScriptedReply::closeConnection(), ScriptedReply::closeConnection()},
+         false,
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -510,8 +515,8 @@ TEST(GiopCodeSets, CharDataFollowsTheNegotiatedCodeSet) {
         {"ISO-8859-1 native, UTF-8 by conversion", kLatin1NativeOffer, false},
         {"UTF-8 native, ISO-8859-1 by conversion", CharCodeSets{utf8, {latin1}}, true},
         {"UTF-8 native alone", CharCodeSets{utf8, {}}, true},
-        {"another native, UTF-8 and ISO-8859-1 by conversion",
-         CharCodeSets{ebcdic, {latin1, utf8}}, true},
+        {"another native, UTF-8 and ISO-8859-1 by conversion", CharCodeSets{ebcdic, {latin1, utf8}},
+         true},
         {"another native, ISO-8859-1 by conversion", CharCodeSets{ebcdic, {latin1}}, false},
         {"nothing this ORB speaks", CharCodeSets{ebcdic, {}}, false},
     };
@@ -627,22 +632,26 @@ TEST(Corbaname, ConversionRaisesWhatTheResolutionMet) {
         {"system exception",
          [] { return ScriptedReply::systemException("IDL:omg.org/CORBA/BAD_PARAM:1.0", 0, 1); },
          systemExceptionNumber(SystemExceptionKind::BAD_PARAM), "BAD_PARAM"},
-        {"refused connection", {}, systemExceptionNumber(SystemExceptionKind::TRANSIENT),
+        {"refused connection",
+         {},
+         systemExceptionNumber(SystemExceptionKind::TRANSIENT),
          "refused"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::optional<ScriptedGiopServer> server(std::in_place);
-        const std::string url = "corbaname::" + server->host() + ":" +
-                                std::to_string(server->port()) + "#unbound";
+        const std::string url =
+            "corbaname::" + server->host() + ":" + std::to_string(server->port()) + "#unbound";
         if (c.answer) {
             server->enqueue(c.answer());
         } else {
             server.reset();
         }
-        const auto error = errorOf<OrbError>(
-            [&] { makeCore()->stringToObject(url); },
-            [](const OrbError& e) { return std::make_pair(e.number(), std::string(e.what())); });
+        const auto error =
+            errorOf<OrbError>([&] { makeCore()->stringToObject(url); },
+                              [](const OrbError& e) {
+                                  return std::make_pair(e.number(), std::string(e.what()));
+                              });
         ASSERT_TRUE(error);
         EXPECT_EQ(error->first, c.number) << error->second;
         EXPECT_NE(error->second.find(c.inDescription), std::string::npos) << error->second;
@@ -656,8 +665,7 @@ TEST(Corbaname, NilBindingAndBareContext) {
     ScriptedGiopServer server;
     server.enqueue(ScriptedReply::noException([](OrbStream& out) { writeIor(out, Ior{}); }));
     auto core = makeCore();
-    const std::string address =
-        "corbaname::" + server.host() + ":" + std::to_string(server.port());
+    const std::string address = "corbaname::" + server.host() + ":" + std::to_string(server.port());
     EXPECT_EQ(core->stringToObject(address + "#nil"), nullptr);
     auto context = core->stringToObject(address + "/Other");
     ASSERT_NE(context, nullptr);

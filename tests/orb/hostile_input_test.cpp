@@ -6,12 +6,12 @@
 #include "tests/support/scripted_giop_server.hpp"
 
 #include "orb/api/orb_core.hpp"
+#include "orb/api/orb_object_ref.hpp"
 #include "orb/base/orb_error.hpp"
 #include "orb/base/orb_interfaces.hpp"
-#include "orb/giop/orb_ior.hpp"
-#include "orb/api/orb_object_ref.hpp"
-#include "orb/invocation/orb_request.hpp"
 #include "orb/base/orb_system_exception.hpp"
+#include "orb/giop/orb_ior.hpp"
+#include "orb/invocation/orb_request.hpp"
 
 #include <gtest/gtest.h>
 
@@ -57,8 +57,9 @@ TEST(HostileInput, CutAndChangedReferencesRaiseOrbErrors) {
     ASSERT_NO_THROW(useReference(kOmniNamesRoot));
     int failures = 0;
     for (size_t length = 0; length < octets.size(); ++length) {
-        const auto error =
-            errorOf([&] { useReference(textOf({octets.begin(), octets.begin() + length})); });
+        const auto error = errorOf([&] {
+            useReference(textOf({octets.begin(), octets.begin() + length}));
+        });
         if (error) {
             EXPECT_EQ(error->kind(), SystemExceptionKind::BAD_PARAM);
             ++failures;
@@ -88,12 +89,11 @@ TEST(HostileInput, EveryCutOfAReplyFailsCleanly) {
     RecordedRequest request;
     request.minor = 2;
     request.requestId = 1;
-    const std::vector<uint8_t> reply =
-        ScriptedReply::noException([](OrbStream& out) {
-            out.writeULong(2);
-            out.writeString("first");
-            out.writeString("second");
-        }).render(request);
+    const std::vector<uint8_t> reply = ScriptedReply::noException([](OrbStream& out) {
+                                           out.writeULong(2);
+                                           out.writeString("first");
+                                           out.writeString("second");
+                                       }).render(request);
 
     OrbSettings settings;
     settings.deadline = std::chrono::milliseconds(2000);

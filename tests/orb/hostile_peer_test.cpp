@@ -6,14 +6,14 @@
 #include "tests/support/scripted_giop_server.hpp"
 #include "tests/support/temp_folder.hpp"
 
-#include "orb/giop/giop_message.hpp"
 #include "orb/api/orb_core.hpp"
+#include "orb/api/orb_object_ref.hpp"
 #include "orb/base/orb_globals.hpp"
 #include "orb/base/orb_interfaces.hpp"
-#include "orb/giop/orb_ior.hpp"
-#include "orb/api/orb_object_ref.hpp"
-#include "orb/invocation/orb_request.hpp"
 #include "orb/base/orb_system_exception.hpp"
+#include "orb/giop/giop_message.hpp"
+#include "orb/giop/orb_ior.hpp"
+#include "orb/invocation/orb_request.hpp"
 
 #include <gtest/gtest.h>
 
@@ -95,10 +95,10 @@ struct HostilePeer {
     std::string version;  // GIOP version of the corbaloc URL
     std::chrono::milliseconds deadline;
     std::function<ScriptedReply()> sends;
-    std::function<void(OrbStream&)> reads;  // what the caller reads of a normal reply
-    bool mayReadWhole;  // a reply read whole is acceptable too
+    std::function<void(OrbStream&)> reads;    // what the caller reads of a normal reply
+    bool mayReadWhole;                        // a reply read whole is acceptable too
     std::vector<SystemExceptionKind> errors;  // acceptable errors
-    std::string says;                // in the description of an error
+    std::string says;                         // in the description of an error
     std::chrono::milliseconds within;
 };
 
@@ -108,9 +108,8 @@ TEST(HostilePeers, EachIsAnsweredWithinItsTime) {
     const std::string forged = "IDL:forged\r\n2026-12-30 00:00:00.000 forged line\x1b[2J";
     const std::string controlId = forged + std::string(3000 - forged.size() - 4, 'x') + ":1.0";
     ASSERT_EQ(controlId.size(), 3000u);
-    const Bytes manyFragments = ScriptedReply::noException(emptyComponents(120000))
-                                    .fragmented(8)
-                                    .render(firstRequest(2));
+    const Bytes manyFragments =
+        ScriptedReply::noException(emptyComponents(120000)).fragmented(8).render(firstRequest(2));
     const auto fragmentsOf = [&manyFragments] {
         size_t count = 0;
         for (size_t at = 0; at + giop::kHeaderSize <= manyFragments.size(); ++count) {
@@ -125,52 +124,82 @@ TEST(HostilePeers, EachIsAnsweredWithinItsTime) {
     constexpr auto marshal = SystemExceptionKind::MARSHAL;
     constexpr auto timeout = SystemExceptionKind::TIMEOUT;
     const HostilePeer peers[] = {
-        {"240k fragments of 8 octets under a 1 s deadline", "1.2", 1000ms,
-         [&] { return ScriptedReply::raw(manyFragments); }, readEmptyComponents, true,
-         {timeout}, "", 1500ms},
-        {"endless empty GIOP 1.1 fragments", "1.1", 3000ms,
+        {"240k fragments of 8 octets under a 1 s deadline",
+         "1.2",
+         1000ms,
+         [&] { return ScriptedReply::raw(manyFragments); },
+         readEmptyComponents,
+         true,
+         {timeout},
+         "",
+         1500ms},
+        {"endless empty GIOP 1.1 fragments",
+         "1.1",
+         3000ms,
          [] {
              return ScriptedReply::raw(message(1, giop::kReply, true, replyHeader(1)))
                  .thenRepeat(message(1, giop::kFragment, true));
          },
-         readEmptyComponents, false, {marshal, timeout}, "", 3500ms},
-        {"endless GIOP 1.2 fragments without data", "1.2", 3000ms,
+         readEmptyComponents,
+         false,
+         {marshal, timeout},
+         "",
+         3500ms},
+        {"endless GIOP 1.2 fragments without data",
+         "1.2",
+         3000ms,
          [] {
              return ScriptedReply::raw(message(2, giop::kReply, true, replyHeader(2)))
-                 .thenRepeat(message(2, giop::kFragment, true,
-                                     [](OrbStream& out) { out.writeUInt32(1); }));
+                 .thenRepeat(
+                     message(2, giop::kFragment, true, [](OrbStream& out) { out.writeUInt32(1); }));
          },
-         readEmptyComponents, false, {marshal, timeout}, "", 3500ms},
-        {"a message announced past the cap", "1.2", 3000ms,
+         readEmptyComponents,
+         false,
+         {marshal, timeout},
+         "",
+         3500ms},
+        {"a message announced past the cap",
+         "1.2",
+         3000ms,
          [] {
              Bytes header = message(2, giop::kReply, false);
              const auto size = static_cast<uint32_t>(giop::kDefaultMaxMessageSize + 1);
              std::memcpy(header.data() + 8, &size, sizeof size);
              return ScriptedReply::raw(header);
          },
-         {}, false, {marshal}, "33554433", 1000ms},
+         {},
+         false,
+         {marshal},
+         "33554433",
+         1000ms},
         {"a Reply with more to come and a Fragment, each under the cap, past it together",
-         "1.2", 3000ms,
+         "1.2",
+         3000ms,
          [] {
              constexpr size_t kHalf = 20'000'000;
              const auto padded = [](OrbStream& out, size_t size) {
                  const Bytes zeros(size - out.bytes().size(), 0);
                  out.writeOctets(zeros.data(), zeros.size());
              };
-             return ScriptedReply::raw(join(
-                 {message(2, giop::kReply, true,
-                          [&](OrbStream& out) {
-                              replyHeader(2)(out);
-                              padded(out, kHalf);
-                          }),
-                  message(2, giop::kFragment, false, [&](OrbStream& out) {
-                      out.writeUInt32(1);
-                      padded(out, kHalf);
-                  })}));
+             return ScriptedReply::raw(
+                 join({message(2, giop::kReply, true,
+                               [&](OrbStream& out) {
+                                   replyHeader(2)(out);
+                                   padded(out, kHalf);
+                               }),
+                       message(2, giop::kFragment, false, [&](OrbStream& out) {
+                           out.writeUInt32(1);
+                           padded(out, kHalf);
+                       })}));
          },
-         [](OrbStream& in) { in.receiveAll(); }, false, {marshal}, "grew past the 33554432",
+         [](OrbStream& in) { in.receiveAll(); },
+         false,
+         {marshal},
+         "grew past the 33554432",
          3000ms},
-        {"service context count 0x80000000", "1.2", 3000ms,
+        {"service context count 0x80000000",
+         "1.2",
+         3000ms,
          [] {
              return ScriptedReply::raw(message(2, giop::kReply, false, [](OrbStream& out) {
                  out.writeUInt32(1);
@@ -178,8 +207,14 @@ TEST(HostilePeers, EachIsAnsweredWithinItsTime) {
                  out.writeUInt32(0x80000000u);
              }));
          },
-         {}, false, {marshal}, "2147483648", 1000ms},
-        {"service context count 0xFFFFFFFF", "1.1", 3000ms,
+         {},
+         false,
+         {marshal},
+         "2147483648",
+         1000ms},
+        {"service context count 0xFFFFFFFF",
+         "1.1",
+         3000ms,
          [] {
              return ScriptedReply::raw(message(1, giop::kReply, false, [](OrbStream& out) {
                  out.writeUInt32(0xFFFFFFFFu);
@@ -187,33 +222,59 @@ TEST(HostilePeers, EachIsAnsweredWithinItsTime) {
                  out.writeUInt32(giop::kNoException);
              }));
          },
-         {}, false, {marshal}, "4294967295", 1000ms},
-        {"a forward to a reference of 0xFFFFFFFF profiles", "1.2", 3000ms,
+         {},
+         false,
+         {marshal},
+         "4294967295",
+         1000ms},
+        {"a forward to a reference of 0xFFFFFFFF profiles",
+         "1.2",
+         3000ms,
          [] {
              return ScriptedReply::withStatus(giop::kLocationForward, [](OrbStream& out) {
                  out.writeString("IDL:Some/Thing:1.0");
                  out.writeUInt32(0xFFFFFFFFu);
              });
          },
-         {}, false, {marshal}, "4294967295", 1000ms},
-        {"a system exception whose 3000-octet id holds CR, LF and ESC", "1.2", 3000ms,
-         [&] { return ScriptedReply::systemException(controlId, 0, 1); }, {},
-         false, {SystemExceptionKind::UNKNOWN},
-         "[IDL:forged\\x0D\\x0A2026-12-30 00:00:00.000 forged line\\x1B[2J", 1000ms},
-        {"a fragmented reply interrupted by a Request", "1.1", 3000ms,
+         {},
+         false,
+         {marshal},
+         "4294967295",
+         1000ms},
+        {"a system exception whose 3000-octet id holds CR, LF and ESC",
+         "1.2",
+         3000ms,
+         [&] { return ScriptedReply::systemException(controlId, 0, 1); },
+         {},
+         false,
+         {SystemExceptionKind::UNKNOWN},
+         "[IDL:forged\\x0D\\x0A2026-12-30 00:00:00.000 forged line\\x1B[2J",
+         1000ms},
+        {"a fragmented reply interrupted by a Request",
+         "1.1",
+         3000ms,
          [] {
              return ScriptedReply::raw(join({message(1, giop::kReply, true, replyHeader(1)),
                                              message(1, giop::kRequest, false)}));
          },
-         {}, false, {marshal}, "interrupted by a message of type 0", 1000ms},
-        {"a fragment of another request", "1.2", 3000ms,
+         {},
+         false,
+         {marshal},
+         "interrupted by a message of type 0",
+         1000ms},
+        {"a fragment of another request",
+         "1.2",
+         3000ms,
          [] {
-             return ScriptedReply::raw(
-                 join({message(2, giop::kReply, true, replyHeader(2)),
-                       message(2, giop::kFragment, false,
-                               [](OrbStream& out) { out.writeUInt32(2); })}));
+             return ScriptedReply::raw(join(
+                 {message(2, giop::kReply, true, replyHeader(2)),
+                  message(2, giop::kFragment, false, [](OrbStream& out) { out.writeUInt32(2); })}));
          },
-         {}, false, {marshal}, "belongs to another request", 1000ms},
+         {},
+         false,
+         {marshal},
+         "belongs to another request",
+         1000ms},
     };
     for (const HostilePeer& peer : peers) {
         SCOPED_TRACE(peer.name);
@@ -229,7 +290,8 @@ TEST(HostilePeers, EachIsAnsweredWithinItsTime) {
             request->invoke(false);
             if (peer.reads) peer.reads(request->replyStream());
         });
-        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
         EXPECT_LE(elapsed, peer.within);
         if (!error) {
             EXPECT_TRUE(peer.mayReadWhole) << "the reply was read whole";

@@ -4,8 +4,8 @@
 #include "tests/support/byte_helpers.hpp"
 #include "tests/support/expect_error.hpp"
 
-#include "orb/giop/orb_ior.hpp"
 #include "orb/base/orb_system_exception.hpp"
+#include "orb/giop/orb_ior.hpp"
 
 #include <gtest/gtest.h>
 
@@ -44,17 +44,17 @@ const std::string kTwoEndpointIor =
 // IIOP 1.0 profile for hostname:9999 with key "testkey" (body 31 octets).
 const std::string kBigEndianIor =
     "IOR:"
-    "00000000"                                      // byte order, padding
-    "00000012"                                      // type id length 18
-    "4d79207370656369616c206f626a65637400"          // "My special object\0"
-    "0000"                                          // padding
-    "00000001"                                      // one profile
-    "00000000"                                      // TAG_INTERNET_IOP
-    "0000001f"                                      // body length 31
-    "00010000"                                      // byte order, 1.0, padding
-    "00000009686f73746e616d6500"                    // "hostname\0"
-    "00270f"                                        // padding, port 9999
-    "00000007746573746b6579";                       // key "testkey"
+    "00000000"                              // byte order, padding
+    "00000012"                              // type id length 18
+    "4d79207370656369616c206f626a65637400"  // "My special object\0"
+    "0000"                                  // padding
+    "00000001"                              // one profile
+    "00000000"                              // TAG_INTERNET_IOP
+    "0000001f"                              // body length 31
+    "00010000"                              // byte order, 1.0, padding
+    "00000009686f73746e616d6500"            // "hostname\0"
+    "00270f"                                // padding, port 9999
+    "00000007746573746b6579";               // key "testkey"
 
 // Empty type id and no profile.
 const std::string kNilIor = "IOR:01000000010000000000000000000000";
@@ -93,7 +93,9 @@ TEST(IorText, OmniNamesReferencesDecode) {
     const Case cases[] = {
         {&kRootIor, 21900, bytesOf("NameService"), usualTags, {}},
         {&kSubContextIor, 21900, fromHex("ff00aa8d346b0100094c00000001"), usualTags, {}},
-        {&kTwoEndpointIor, 21931, bytesOf("NameService"),
+        {&kTwoEndpointIor,
+         21931,
+         bytesOf("NameService"),
          {0, kTagCodeSets, kTagAlternateIiopAddress, 0x41545403u},
          {{"127.0.0.1", 21932}}},
     };
@@ -323,8 +325,8 @@ TEST(IorProfiles, FirstDecodableIiopProfileIsChosen) {
     Ior ior;
     ior.typeId = "IDL:x:1.0";
     ior.profiles = {
-        {1, {1, 0, 0, 0}},                  // TAG_MULTIPLE_COMPONENTS
-        {kTagInternetIop, {1, 9}},          // broken
+        {1, {1, 0, 0, 0}},          // TAG_MULTIPLE_COMPONENTS
+        {kTagInternetIop, {1, 9}},  // broken
         good,
         encodeIiopProfile(IiopProfile{1, 0, {"third", 3}, {3}, {}}),
     };

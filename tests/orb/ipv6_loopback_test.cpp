@@ -3,8 +3,8 @@
 #include "tests/support/scripted_giop_server.hpp"
 
 #include "orb/api/orb_core.hpp"
-#include "orb/base/orb_interfaces.hpp"
 #include "orb/api/orb_object_ref.hpp"
+#include "orb/base/orb_interfaces.hpp"
 #include "orb/invocation/orb_request.hpp"
 
 #include <gtest/gtest.h>

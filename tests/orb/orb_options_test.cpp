@@ -3,12 +3,12 @@
 #include "tests/support/scripted_giop_server.hpp"
 
 #include "orb/api/orb_core.hpp"
+#include "orb/api/orb_object_ref.hpp"
 #include "orb/base/orb_globals.hpp"
 #include "orb/base/orb_interfaces.hpp"
-#include "orb/giop/orb_ior.hpp"
-#include "orb/api/orb_object_ref.hpp"
-#include "orb/invocation/orb_request.hpp"
 #include "orb/base/orb_system_exception.hpp"
+#include "orb/giop/orb_ior.hpp"
+#include "orb/invocation/orb_request.hpp"
 
 #include <gtest/gtest.h>
 
@@ -53,8 +53,8 @@ void expectSettings(const OrbSettings& settings, const Chosen& chosen) {
 }
 
 // What an ORB of no arguments starts with.
-const Chosen kDefaults = {"", "localhost", 2809, 2, CharCodeSet::Latin1, false,
-                          milliseconds(60000), 32 * kMiB, 16};
+const Chosen kDefaults = {"",    "localhost",         2809,      2, CharCodeSet::Latin1,
+                          false, milliseconds(60000), 32 * kMiB, 16};
 
 Chosen with(Chosen chosen, const std::function<void(Chosen&)>& change) {
     change(chosen);
@@ -90,8 +90,8 @@ TEST(InitOrb, ArgumentsBecomeSettingsOrRaiseBadParam) {
                   c.hexDump = true;
                   c.deadline = milliseconds(1500);
               })},
-        {"empty port, GIOP 1.0, Latin-1 by name", "", "", "", 256, "ISO-8859-1", "",
-         0, with(kDefaults, [](Chosen& c) { c.maxGiopMinor = 0; })},
+        {"empty port, GIOP 1.0, Latin-1 by name", "", "", "", 256, "ISO-8859-1", "", 0,
+         with(kDefaults, [](Chosen& c) { c.maxGiopMinor = 0; })},
         {"highest port", "", "", "65535", 258, "", "", 0,
          with(kDefaults, [](Chosen& c) { c.defaultPort = 65535; })},
         {"GIOP 1.3", "", "", "0", 0x0103, "", "", 0, std::nullopt},

@@ -6,10 +6,10 @@
 #include "tests/support/scripted_giop_server.hpp"
 
 #include "orb/api/orb_core.hpp"
-#include "orb/base/orb_interfaces.hpp"
 #include "orb/api/orb_object_ref.hpp"
-#include "orb/invocation/orb_request.hpp"
+#include "orb/base/orb_interfaces.hpp"
 #include "orb/base/orb_system_exception.hpp"
+#include "orb/invocation/orb_request.hpp"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +48,8 @@ std::vector<ReconnectCase> reconnectCases() {
     return {
         {"closes after every reply (FIN, no CloseConnection)", none,
          [](size_t) { return ScriptedReply::noException().thenClose(); }, 3, 3},
-        {"restarted between calls", [](ScriptedGiopServer& s, int call) {
+        {"restarted between calls",
+         [](ScriptedGiopServer& s, int call) {
              if (call > 0) s.closeConnections();
          },
          plain, 3, 3},
@@ -57,8 +58,8 @@ std::vector<ReconnectCase> reconnectCases() {
         {"half-closes after every reply and still reads requests", none,
          [](size_t) { return ScriptedReply::noException().thenHalfClose(); }, 3, 3},
         {"closes a reused connection on receipt of the request", none,
-         [](size_t n) { return n == 1 ? ScriptedReply::drop() : ScriptedReply::noException(); },
-         4, 2},
+         [](size_t n) { return n == 1 ? ScriptedReply::drop() : ScriptedReply::noException(); }, 4,
+         2},
         {"keeps the connection", none, plain, 3, 1},
     };
 }

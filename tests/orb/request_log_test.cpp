@@ -5,9 +5,9 @@
 #include "tests/support/temp_folder.hpp"
 
 #include "orb/api/orb_core.hpp"
+#include "orb/api/orb_object_ref.hpp"
 #include "orb/base/orb_globals.hpp"
 #include "orb/base/orb_interfaces.hpp"
-#include "orb/api/orb_object_ref.hpp"
 #include "orb/invocation/orb_request.hpp"
 
 #include <gtest/gtest.h>
@@ -36,8 +36,9 @@ TEST(RequestLog, OneLinePerRequestAndHexDumpsOnlyWhenSwitchedOn) {
 
     const std::string log = fileText(path);
     const std::string endpoint = "127.0.0.1:" + std::to_string(server.port());
-    EXPECT_TRUE(std::regex_search(log, std::regex(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} Starting the log test$)",
-                                                  std::regex::multiline)));
+    EXPECT_TRUE(std::regex_search(
+        log, std::regex(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} Starting the log test$)",
+                        std::regex::multiline)));
     EXPECT_TRUE(std::regex_search(
         log, std::regex(endpoint + R"( GIOP 1\.1 id 1 first_op NO_EXCEPTION \d+ ms)")));
     EXPECT_TRUE(std::regex_search(
@@ -69,5 +70,8 @@ TEST(RequestLog, UnopenablePathWarnsAndTheOrbGoesOnWithoutALog) {
     EXPECT_NE(warnings.find(dir.string()), std::string::npos) << warnings;
     ASSERT_NE(core, nullptr);
     ScriptedGiopServer server;
-    EXPECT_NO_THROW(core->stringToObject(server.corbaloc("k"))->getObjRef()->createRequest("op", 0)->invoke(true));
+    EXPECT_NO_THROW(core->stringToObject(server.corbaloc("k"))
+                        ->getObjRef()
+                        ->createRequest("op", 0)
+                        ->invoke(true));
 }

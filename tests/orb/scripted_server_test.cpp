@@ -4,8 +4,8 @@
 #include "tests/support/byte_helpers.hpp"
 #include "tests/support/scripted_giop_server.hpp"
 
-#include <asio.hpp>
 #include <gtest/gtest.h>
+#include <asio.hpp>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -170,14 +170,15 @@ std::vector<WireCase> wireCases() {
 
     // GIOP 1.0, big-endian, octet for octet.
     const Bytes request10 = {
-        'G', 'I', 'O', 'P', 1, 0, 0, 0, 0, 0, 0, 0x38,  // Request, 56 octets follow
+        'G', 'I', 'O', 'P', 1, 0, 0, 0, 0, 0, 0, 0x38,               // Request, 56 octets
+                                                                     // follow
         0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 4, 0xDE, 0xAD, 0xBE, 0xEF,  // one service context, id 1
-        0, 0, 0, 5,                                          // request id
-        1, 0, 0, 0,                                          // response expected, padding
-        0, 0, 0, 4, 'K', 'e', 'y', '1',                      // object key
-        0, 0, 0, 8, 'r', 'e', 's', 'o', 'l', 'v', 'e', 0,    // operation
-        0, 0, 0, 2, 'p', 'p',                                // principal
-        0, 0, 1, 2, 3, 4,                                    // padding, ulong body
+        0, 0, 0, 5,                                                  // request id
+        1, 0, 0, 0,                                                  // response expected, padding
+        0, 0, 0, 4, 'K', 'e', 'y', '1',                              // object key
+        0, 0, 0, 8, 'r', 'e', 's', 'o', 'l', 'v', 'e', 0,            // operation
+        0, 0, 0, 2, 'p', 'p',                                        // principal
+        0, 0, 1, 2, 3, 4,                                            // padding, ulong body
     };
     cases.push_back({"Giop10BigEndian",
                      request10,
@@ -187,8 +188,16 @@ std::vector<WireCase> wireCases() {
     // GIOP 1.1, little-endian: a oneway request, then one that wants its
     // answer; only the second is answered.
     auto request11 = [](uint32_t id, bool expected, const std::string& op) {
-        return Wire(true).header(1, 0).u32(0).u32(id).octet(expected ? 1 : 0).octets({0, 0, 0})
-            .seq("K").str(op).u32(0).message();
+        return Wire(true)
+            .header(1, 0)
+            .u32(0)
+            .u32(id)
+            .octet(expected ? 1 : 0)
+            .octets({0, 0, 0})
+            .seq("K")
+            .str(op)
+            .u32(0)
+            .message();
     };
     cases.push_back({"Giop11OnewayThenTwoway",
                      join({request11(20, false, "ping"), request11(21, true, "pong")}),
@@ -198,16 +207,35 @@ std::vector<WireCase> wireCases() {
 
     // GIOP 1.2, little-endian, key addressing, the request in two
     // fragments cut at offset 40; the body is aligned to 8 (at 64).
-    const Bytes whole = Wire(true).header(2, 0).u32(9).octets({3, 0, 0, 0}).u16(0).seq("Obj")
-                            .str("list").u32(1).u32(5).seq("x").align(8).u32(0x11223344)
-                            .u32(0x55667788).message();
+    const Bytes whole = Wire(true)
+                            .header(2, 0)
+                            .u32(9)
+                            .octets({3, 0, 0, 0})
+                            .u16(0)
+                            .seq("Obj")
+                            .str("list")
+                            .u32(1)
+                            .u32(5)
+                            .seq("x")
+                            .align(8)
+                            .u32(0x11223344)
+                            .u32(0x55667788)
+                            .message();
     Wire first(true);
     first.header(2, 0, 0x02).text(std::string(whole.begin() + 12, whole.begin() + 40));
     Wire fragment(true);
     fragment.header(2, 7).u32(9).text(std::string(whole.begin() + 40, whole.end()));
     cases.push_back({"Giop12FragmentedKeyAddr",
                      join({first.message(), fragment.message()}),
-                     {{2, true, 9, true, "Obj", "list", {5}, "", 64,
+                     {{2,
+                       true,
+                       9,
+                       true,
+                       "Obj",
+                       "list",
+                       {5},
+                       "",
+                       64,
                        {0x44, 0x33, 0x22, 0x11, 0x88, 0x77, 0x66, 0x55}}},
                      Wire(kHostLittle).header(2, 1).u32(9).u32(0).u32(0).message()});
 
@@ -215,9 +243,17 @@ std::vector<WireCase> wireCases() {
     // from the profile, and no padding is wanted behind the header.
     const Bytes profile = iiopProfileBody();
     Wire byProfile(false);
-    byProfile.header(2, 0).u32(12).octets({1, 0, 0, 0}).u16(1).u32(0)
-        .u32(static_cast<uint32_t>(profile.size())).text(std::string(profile.begin(), profile.end()))
-        .str("get").u32(1).u32(0x4F4D0000).u32(0);
+    byProfile.header(2, 0)
+        .u32(12)
+        .octets({1, 0, 0, 0})
+        .u16(1)
+        .u32(0)
+        .u32(static_cast<uint32_t>(profile.size()))
+        .text(std::string(profile.begin(), profile.end()))
+        .str("get")
+        .u32(1)
+        .u32(0x4F4D0000)
+        .u32(0);
     const size_t end = byProfile.raw().size();
     cases.push_back({"Giop12ProfileAddrNoBody",
                      byProfile.message(),
@@ -297,22 +333,36 @@ struct RenderCase {
 std::vector<RenderCase> renderCases() {
     const std::string transient = "IDL:omg.org/CORBA/TRANSIENT:1.0";
     std::vector<RenderCase> cases;
-    cases.push_back(
-        {"Giop12SystemExceptionWithContext", 2,
-         ScriptedReply::systemException(transient, 0x4F4D0002, 1)
-             .withServiceContext(0x10, {'a', 'b', 'c'}),
-         Wire(kHostLittle).header(2, 1).u32(7).u32(2).u32(1).u32(0x10).seq("abc").align(8)
-             .str(transient).u32(0x4F4D0002).u32(1).message()});
+    cases.push_back({"Giop12SystemExceptionWithContext", 2,
+                     ScriptedReply::systemException(transient, 0x4F4D0002, 1)
+                         .withServiceContext(0x10, {'a', 'b', 'c'}),
+                     Wire(kHostLittle)
+                         .header(2, 1)
+                         .u32(7)
+                         .u32(2)
+                         .u32(1)
+                         .u32(0x10)
+                         .seq("abc")
+                         .align(8)
+                         .str(transient)
+                         .u32(0x4F4D0002)
+                         .u32(1)
+                         .message()});
     cases.push_back({"Giop10UserExceptionOtherRequestId", 0,
                      ScriptedReply::userException("IDL:Test/Oops:1.0",
                                                   [](OrbStream& out) { out.writeUInt32(99); })
                          .withRequestId(8),
-                     Wire(kHostLittle).header(0, 1).u32(0).u32(8).u32(1).str("IDL:Test/Oops:1.0")
-                         .u32(99).message()});
-    cases.push_back({"Giop12NoBodyNoPadding", 2,
-                     ScriptedReply::noException().withServiceContext(1, {9}),
-                     Wire(kHostLittle).header(2, 1).u32(7).u32(0).u32(1).u32(1).seq("\x09")
+                     Wire(kHostLittle)
+                         .header(0, 1)
+                         .u32(0)
+                         .u32(8)
+                         .u32(1)
+                         .str("IDL:Test/Oops:1.0")
+                         .u32(99)
                          .message()});
+    cases.push_back(
+        {"Giop12NoBodyNoPadding", 2, ScriptedReply::noException().withServiceContext(1, {9}),
+         Wire(kHostLittle).header(2, 1).u32(7).u32(0).u32(1).u32(1).seq("\x09").message()});
     cases.push_back({"Giop11NeedsAddressingMode", 1, ScriptedReply::needsAddressingMode(2),
                      Wire(kHostLittle).header(1, 1).u32(0).u32(7).u32(5).u16(2).message()});
     cases.push_back({"Giop12CloseConnection", 2, ScriptedReply::closeConnection(),
@@ -339,7 +389,9 @@ INSTANTIATE_TEST_SUITE_P(Statuses, ScriptedReplyBytes, ::testing::ValuesIn(rende
 struct FragmentCase {
     uint8_t minor;
     std::vector<size_t> messageSizes;  // total octets of each message sent
-    friend void PrintTo(const FragmentCase& c, std::ostream* os) { *os << "GIOP 1." << int(c.minor); }
+    friend void PrintTo(const FragmentCase& c, std::ostream* os) {
+        *os << "GIOP 1." << int(c.minor);
+    }
 };
 
 class ScriptedReplyFragments : public ::testing::TestWithParam<FragmentCase> {};
@@ -392,13 +444,22 @@ INSTANTIATE_TEST_SUITE_P(Versions, ScriptedReplyFragments,
                          ::testing::Values(FragmentCase{2, {24, 32, 32, 24}},
                                            FragmentCase{1, {28, 28, 28, 16}},
                                            FragmentCase{0, {64}}),
-                         [](const auto& info) { return "Giop1" + std::to_string(info.param.minor); });
+                         [](const auto& info) {
+                             return "Giop1" + std::to_string(info.param.minor);
+                         });
 
 // ---------------------------------------------------------------------------
 // Order of answers and the end of the server.
 
 Bytes request12(uint32_t id) {
-    return Wire(true).header(2, 0).u32(id).octets({3, 0, 0, 0}).u16(0).seq("k").str("op").u32(0)
+    return Wire(true)
+        .header(2, 0)
+        .u32(id)
+        .octets({3, 0, 0, 0})
+        .u16(0)
+        .seq("k")
+        .str("op")
+        .u32(0)
         .message();
 }
 

@@ -7,19 +7,19 @@
 #include "tests/support/expect_error.hpp"
 #include "tests/support/scripted_giop_server.hpp"
 
-#include "orb/giop/giop_message.hpp"
 #include "orb/api/orb_core.hpp"
-#include "orb/base/orb_interfaces.hpp"
 #include "orb/api/orb_object_ref.hpp"
+#include "orb/base/orb_interfaces.hpp"
+#include "orb/base/orb_system_exception.hpp"
+#include "orb/giop/giop_message.hpp"
 #include "orb/giop/orb_ior.hpp"
 #include "orb/invocation/orb_request.hpp"
-#include "orb/base/orb_system_exception.hpp"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstring>
 #include <condition_variable>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -103,7 +103,7 @@ struct StreamingCase {
     std::function<void(OrbStream&, Context&)> reads;
     std::optional<SystemExceptionKind> error;  // none: the reply reads whole
     std::chrono::milliseconds within;
-    int connections;        // accepted by the server, the second call's included
+    int connections;           // accepted by the server, the second call's included
     bool secondAnswer = true;  // what the second call reads
 };
 
@@ -132,20 +132,49 @@ std::vector<StreamingCase> streamingCases() {
     };
     const auto marshal = SystemExceptionKind::MARSHAL;
     std::vector<StreamingCase> cases = {
-        {"one message cut into pieces of 50 octets", "1.2", 3000ms,
-         [=](Gate&) { return components().inPieces(50, pausing()); }, readAll, {}, 2000ms, 1},
-        {"GIOP 1.1 fragments cut across receives", "1.1", 3000ms,
-         [=](Gate&) { return components().fragmented(64).inPieces(100, pausing()); }, readAll,
-         {}, 2000ms, 1},
-        {"GIOP 1.2 fragments cut across receives", "1.2", 3000ms,
-         [=](Gate&) { return components().fragmented(64).inPieces(100, pausing()); }, readAll,
-         {}, 2000ms, 1},
-        {"every fragment in one receive", "1.2", 3000ms,
-         [=](Gate&) { return components().fragmented(64); }, readAll, {}, 1000ms, 1},
-        {"the rest held back until the first component is read", "1.2", 3000ms,
+        {"one message cut into pieces of 50 octets",
+         "1.2",
+         3000ms,
+         [=](Gate&) { return components().inPieces(50, pausing()); },
+         readAll,
+         {},
+         2000ms,
+         1},
+        {"GIOP 1.1 fragments cut across receives",
+         "1.1",
+         3000ms,
+         [=](Gate&) { return components().fragmented(64).inPieces(100, pausing()); },
+         readAll,
+         {},
+         2000ms,
+         1},
+        {"GIOP 1.2 fragments cut across receives",
+         "1.2",
+         3000ms,
+         [=](Gate&) { return components().fragmented(64).inPieces(100, pausing()); },
+         readAll,
+         {},
+         2000ms,
+         1},
+        {"every fragment in one receive",
+         "1.2",
+         3000ms,
+         [=](Gate&) { return components().fragmented(64); },
+         readAll,
+         {},
+         1000ms,
+         1},
+        {"the rest held back until the first component is read",
+         "1.2",
+         3000ms,
          [=](Gate& gate) { return heldBack(components().fragmented(64), gate); },
-         readFirstThenOpen, {}, 1500ms, 1},
-        {"a nested call while the rest is held back", "1.1", 3000ms,
+         readFirstThenOpen,
+         {},
+         1500ms,
+         1},
+        {"a nested call while the rest is held back",
+         "1.1",
+         3000ms,
          [=](Gate& gate) { return heldBack(components().fragmented(64), gate); },
          [](OrbStream& in, Context& c) {
              readComponents(in, 1);
@@ -158,8 +187,12 @@ std::vector<StreamingCase> streamingCases() {
                  in.readLongLong();
              }
          },
-         {}, 1500ms, 2},
-        {"a copy made part-way reads to the end", "1.2", 3000ms,
+         {},
+         1500ms,
+         2},
+        {"a copy made part-way reads to the end",
+         "1.2",
+         3000ms,
          [=](Gate& gate) { return heldBack(components().fragmented(64), gate); },
          [](OrbStream& in, Context& c) {
              readComponents(in, 1);
@@ -171,10 +204,17 @@ std::vector<StreamingCase> streamingCases() {
              }
              EXPECT_EQ(in.readString(), component(1)) << "the original reads on where it was";
          },
-         {}, 1500ms, 1},
-        {"decoding stops at the first component, the rest still to come", "1.2", 3000ms,
+         {},
+         1500ms,
+         1},
+        {"decoding stops at the first component, the rest still to come",
+         "1.2",
+         3000ms,
          [=](Gate& gate) { return heldBack(components().fragmented(64), gate); },
-         [](OrbStream& in, Context&) { readComponents(in, 1); }, {}, 1000ms, 2},
+         [](OrbStream& in, Context&) { readComponents(in, 1); },
+         {},
+         1000ms,
+         2},
         {"a string without its zero, the rest still to come", "1.2", 3000ms,
          [](Gate& gate) {
              return heldBack(ScriptedReply::noException([](OrbStream& out) {
@@ -221,15 +261,19 @@ std::vector<StreamingCase> streamingCases() {
              return ScriptedReply::raw(Bytes(octets.begin(), octets.begin() + 1001));
          },
          readAll, SystemExceptionKind::TIMEOUT, 800ms, 2},
-        {"the next call's reply in the same receive", "1.2", 3000ms,
+        {"the next call's reply in the same receive",
+         "1.2",
+         3000ms,
          [](Gate&) {
-             const auto next = ScriptedReply::noException([](OrbStream& out) {
-                 out.writeBoolean(false);
-             });
-             return ScriptedReply::raw(
-                 join({fragmentedOctets(2), next.render(requestOf(2, 2))}));
+             const auto next =
+                 ScriptedReply::noException([](OrbStream& out) { out.writeBoolean(false); });
+             return ScriptedReply::raw(join({fragmentedOctets(2), next.render(requestOf(2, 2))}));
          },
-         readAll, {}, 1000ms, 1, false},
+         readAll,
+         {},
+         1000ms,
+         1,
+         false},
     };
     return cases;
 }
@@ -290,8 +334,8 @@ TEST(StreamingReply, ReadOctetsOfALargeReplyAreLetGo) {
         server.enqueue(ScriptedReply::noException(body).fragmented(1000));
         OrbSettings settings;
         settings.deadline = 5000ms;
-        auto ref = OrbCore::create(settings)->stringToObject(server.corbaloc("k", version))
-                       ->getObjRef();
+        auto ref =
+            OrbCore::create(settings)->stringToObject(server.corbaloc("k", version))->getObjRef();
         auto request = ref->createRequest("op", 0);
         request->invoke(false);
         OrbStream& in = request->replyStream();
@@ -361,7 +405,8 @@ TEST(StreamingReply, LongProfilesReadWhole) {
         server.enqueue(row.sends());
         OrbSettings settings;
         settings.deadline = 5000ms;
-        auto ref = OrbCore::create(settings)->stringToObject(server.corbaloc("k", row.version))
+        auto ref = OrbCore::create(settings)
+                       ->stringToObject(server.corbaloc("k", row.version))
                        ->getObjRef();
         const Clock::time_point start = Clock::now();
         auto request = ref->createRequest("op", 0);

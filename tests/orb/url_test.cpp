@@ -2,8 +2,8 @@
 #include "tests/support/byte_helpers.hpp"
 #include "tests/support/expect_error.hpp"
 
-#include "orb/base/orb_system_exception.hpp"
 #include "orb/api/orb_url.hpp"
+#include "orb/base/orb_system_exception.hpp"
 
 #include <gtest/gtest.h>
 
@@ -52,10 +52,12 @@ TEST(CorbalocUrl, ParsesAddressesAndKey) {
         uint16_t defaultPort = 2809;
     };
     const Case cases[] = {
-        {"corbaloc::1.1@localhost:1900/NameService", {{1, 1, "localhost", 1900}},
+        {"corbaloc::1.1@localhost:1900/NameService",
+         {{1, 1, "localhost", 1900}},
          bytesOf("NameService")},
         {"corbaloc::localhost/NameService", {{1, 0, "localhost", 2809}}, bytesOf("NameService")},
-        {"corbaloc:iiop:1.2@127.0.0.1:21900/NameService", {{1, 2, "127.0.0.1", 21900}},
+        {"corbaloc:iiop:1.2@127.0.0.1:21900/NameService",
+         {{1, 2, "127.0.0.1", 21900}},
          bytesOf("NameService")},
         {"corbaloc::[::1]:2809/x", {{1, 0, "::1", 2809}}, bytesOf("x")},
         {"corbaloc::[fe80::1%eth0]/x", {{1, 0, "fe80::1%eth0", 2809}}, bytesOf("x")},
@@ -63,8 +65,11 @@ TEST(CorbalocUrl, ParsesAddressesAndKey) {
         {"corbaloc::h1,iiop:[::ffff:10.0.0.1]:7,:/k",
          {{1, 0, "h1", 2809}, {1, 0, "::ffff:10.0.0.1", 7}, {1, 0, "localhost", 2809}},
          bytesOf("k")},
-        {"corbaloc::/NameService", {{1, 0, "dflt.example", 4321}}, bytesOf("NameService"),
-         "dflt.example", 4321},
+        {"corbaloc::/NameService",
+         {{1, 0, "dflt.example", 4321}},
+         bytesOf("NameService"),
+         "dflt.example",
+         4321},
         {"corbaloc::1.2@:/k", {{1, 2, "dflt", 77}}, bytesOf("k"), "dflt", 77},
         {"CORBALOC::host/k", {{1, 0, "host", 2809}}, bytesOf("k")},
         {"corbaloc:IIOP:my-host.example_1:0/k", {{1, 0, "my-host.example_1", 0}}, bytesOf("k")},
@@ -132,7 +137,9 @@ TEST(CorbanameUrl, ParsesContextAndStringName) {
         {"corbaname::h#a%2Fb", {{1, 0, "h", 2809}}, "NameService", "a/b"},
         {"corbaname::h/#x", {{1, 0, "h", 2809}}, "NameService", "x"},
         {"corbaname::h/k#", {{1, 0, "h", 2809}}, "k", ""},
-        {"corbaname::h#%C3%A9t%C3%A9/a%20b", {{1, 0, "h", 2809}}, "NameService",
+        {"corbaname::h#%C3%A9t%C3%A9/a%20b",
+         {{1, 0, "h", 2809}},
+         "NameService",
          "\xC3\xA9t\xC3\xA9/a b"},
         {"CORBANAME:iiop:1.2@h1:1,:[::1]/k#n", {{1, 2, "h1", 1}, {1, 0, "::1", 2809}}, "k", "n"},
         {"corbaname::#n", {{1, 0, "localhost", 2809}}, "NameService", "n"},
@@ -266,10 +273,8 @@ TEST(UrlEscaping, MalformedEscapesRaiseBadParam) {
         std::string says;
     };
     const Case cases[] = {
-        {"%zz", "\"%zz\" at position 0"},
-        {"ab%4", "\"%4\" at position 2"},
-        {"%", "\"%\" at position 0"},
-        {"a%g0b", "\"%g0\" at position 1"},
+        {"%zz", "\"%zz\" at position 0"},  {"ab%4", "\"%4\" at position 2"},
+        {"%", "\"%\" at position 0"},      {"a%g0b", "\"%g0\" at position 1"},
         {"%41%4", "\"%4\" at position 3"},
     };
     for (const Case& c : cases) {
@@ -285,10 +290,14 @@ TEST(UrlText, StartsWithIgnoringCase) {
         bool expected;
     };
     const Case cases[] = {
-        {"corbaloc::h", "corbaloc:", true}, {"CorbaLoc::h", "corbaloc:", true},
-        {"IOR:00", "ior:", true},           {"corbaloc", "corbaloc:", false},
-        {"corbaname:", "corbaloc:", false}, {"", "", true},
-        {"x", "", true},                    {"\xC3\xA9", "\xC3\x89", false},
+        {"corbaloc::h", "corbaloc:", true},
+        {"CorbaLoc::h", "corbaloc:", true},
+        {"IOR:00", "ior:", true},
+        {"corbaloc", "corbaloc:", false},
+        {"corbaname:", "corbaloc:", false},
+        {"", "", true},
+        {"x", "", true},
+        {"\xC3\xA9", "\xC3\x89", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text + " / " + c.prefix);

@@ -22,7 +22,8 @@ TEST(WireText, ControlCharactersAndBadOctetsAreEscaped) {
         {"\xc2\x85next line, \xce\xa9 kept", "\\x85next line, \xce\xa9 kept"},  // U+0085, U+03A9
         {"sep\xe2\x80\xa8par\xe2\x80\xa9", "sep\\u2028par\\u2029"},
         {"bad \xff\xc3 end", "bad \\xFF\\xC3 end"},
-        {"overlong \xc0\xaf, surrogate \xed\xa0\x80", "overlong \\xC0\\xAF, surrogate \\xED\\xA0\\x80"},
+        {"overlong \xc0\xaf, surrogate \xed\xa0\x80",
+         "overlong \\xC0\\xAF, surrogate \\xED\\xA0\\x80"},
         {"cut \xe2\x82", "cut \\xE2\\x82"},
     };
     for (const Case& c : cases) {
@@ -38,8 +39,8 @@ TEST(WireText, LongTextIsCutWithItsFullLength) {
     EXPECT_EQ(shownWireText(exact), exact);
     std::string omegas;
     for (int i = 0; i < 300; ++i) omegas += "\xce\xa9";
-    EXPECT_EQ(shownWireText(omegas), omegas.substr(0, 2 * kShownWireTextLimit) +
-                                         "... (cut, 600 octets in all)")
+    EXPECT_EQ(shownWireText(omegas),
+              omegas.substr(0, 2 * kShownWireTextLimit) + "... (cut, 600 octets in all)")
         << "the cut counts characters, not octets";
     const std::string shown = shownWireText(std::string(3000, '\n'));
     EXPECT_EQ(shown.find('\n'), std::string::npos);

@@ -2,8 +2,8 @@
 // and has announced its root context.
 #include "tests/support/omninames_server.hpp"
 
-#include <asio.hpp>
 #include <gtest/gtest.h>
+#include <asio.hpp>
 
 using namespace quorvel::test;
 
@@ -15,8 +15,8 @@ TEST_F(OmniNamesFixture, ServerListensAndGivesItsRootIor) {
     OmniNamesServer& server = omniNames();
     EXPECT_EQ(server.host(), "127.0.0.1");
     EXPECT_EQ(server.rootIor().rfind("IOR:", 0), 0u) << server.rootIor();
-    EXPECT_EQ(server.corbaloc(), "corbaloc::1.2@127.0.0.1:" + std::to_string(server.port()) +
-                                     "/NameService");
+    EXPECT_EQ(server.corbaloc(),
+              "corbaloc::1.2@127.0.0.1:" + std::to_string(server.port()) + "/NameService");
 
     asio::io_context io;
     asio::ip::tcp::socket socket(io);

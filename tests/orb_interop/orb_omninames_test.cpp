@@ -3,12 +3,12 @@
 #include "tests/support/omninames_server.hpp"
 
 #include "orb/api/orb_core.hpp"
+#include "orb/api/orb_object_ref.hpp"
 #include "orb/base/orb_error.hpp"
 #include "orb/base/orb_globals.hpp"
 #include "orb/base/orb_interfaces.hpp"
-#include "orb/api/orb_object_ref.hpp"
-#include "orb/invocation/orb_request.hpp"
 #include "orb/base/orb_system_exception.hpp"
+#include "orb/invocation/orb_request.hpp"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,8 @@ protected:
     std::shared_ptr<OrbCore> core_ =
         OrbGlobals::instance().initOrb("", "", "0", 258, "", "", "", 10000);
 
-    std::shared_ptr<OrbObjectRef> root(const std::string& version, const std::string& key = "NameService") {
+    std::shared_ptr<OrbObjectRef> root(const std::string& version,
+                                       const std::string& key = "NameService") {
         return core_->stringToObject(omniNames().corbaloc(key, version))->getObjRef();
     }
 
@@ -49,8 +50,8 @@ TEST_F(OrbAgainstOmniNames, RootContextPassesCheckTypeThroughIsAInEveryVersion) 
         auto ref = root(version);
         EXPECT_EQ(ref->typeId(), "") << "a corbaloc reference carries no type id";
         EXPECT_NO_THROW(ref->checkType(kNamingContext, true, 0));
-        const auto error = errorOf(
-            [&] { ref->checkType("IDL:omg.org/CosNaming/BindingIterator:1.0", true, 0); });
+        const auto error =
+            errorOf([&] { ref->checkType("IDL:omg.org/CosNaming/BindingIterator:1.0", true, 0); });
         ASSERT_TRUE(error) << "a naming context passed as binding iterator";
         EXPECT_EQ(error->kind(), SystemExceptionKind::BAD_PARAM);
     }
@@ -180,8 +181,8 @@ TEST_F(OrbLargeReplies, TenThousandBindingsDecodeInEveryVersion) {
         "corbaloc:" + context->corbalocAddress() + "/" + context->corbalocKey();
     for (const std::string version : {"1.0", "1.1", "1.2"}) {
         SCOPED_TRACE(version);
-        const std::string url = "corbaloc::" + version + "@" +
-                                contextUrl.substr(contextUrl.find('@') + 1);
+        const std::string url =
+            "corbaloc::" + version + "@" + contextUrl.substr(contextUrl.find('@') + 1);
         auto request = core->stringToObject(url)->getObjRef()->createRequest("list", 0);
         request->argStream().writeULong(kBindings);
         ASSERT_FALSE(request->invoke(false));
@@ -249,8 +250,7 @@ TEST_F(OrbCodeSetsAgainstOmniNames, ContextReachedFromCorbalocSpeaksTheServersNa
     const auto omega = errorOf([&] { request(context, "resolve", "\xCE\xA9"); });
     ASSERT_TRUE(omega);
     EXPECT_EQ(omega->kind(), SystemExceptionKind::DATA_CONVERSION);
-    EXPECT_NE(omega->description().find("completed NO"), std::string::npos)
-        << omega->description();
+    EXPECT_NE(omega->description().find("completed NO"), std::string::npos) << omega->description();
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 #include "tests/support/omninames_server.hpp"
 
 #include "orb/api/orb_core.hpp"
+#include "orb/api/orb_object_ref.hpp"
 #include "orb/base/orb_globals.hpp"
 #include "orb/base/orb_interfaces.hpp"
-#include "orb/api/orb_object_ref.hpp"
 #include "orb/invocation/orb_request.hpp"
 
 #include <gtest/gtest.h>
@@ -51,8 +51,8 @@ TEST(OmniNamesRestart, SecondCallAfterARestartSucceeds) {
         EXPECT_EQ(found->getObjRef()->toString(), kept->getObjRef()->toString());
         // The IOR goes over the connection of its own code set; it too
         // outlived the old process.
-        EXPECT_NO_THROW(kept->getObjRef()->checkType("IDL:omg.org/CosNaming/NamingContext:1.0",
-                                                     true, 0));
+        EXPECT_NO_THROW(
+            kept->getObjRef()->checkType("IDL:omg.org/CosNaming/NamingContext:1.0", true, 0));
         auto list = kept->getObjRef()->createRequest("list", 0);
         list->argStream().writeULong(0);
         EXPECT_NO_THROW(list->invoke(true));

@@ -13,9 +13,7 @@ using Bytes = std::vector<uint8_t>;
 
 inline constexpr bool kHostLittle = std::endian::native == std::endian::little;
 
-inline Bytes bytesOf(const std::string& text) {
-    return Bytes(text.begin(), text.end());
-}
+inline Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 // Octets from pairs of hex digits.
 inline Bytes fromHex(const std::string& hex) {

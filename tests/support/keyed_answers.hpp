@@ -29,7 +29,8 @@ public:
             }
             if (answer) return answer(request);
             if (request.operation == "_is_a") {
-                return ScriptedReply::noException([](orb::OrbStream& out) { out.writeBoolean(true); });
+                return ScriptedReply::noException(
+                    [](orb::OrbStream& out) { out.writeBoolean(true); });
             }
             return ScriptedReply::noException();
         });

@@ -78,7 +78,8 @@ std::string rootIorIn(const std::string& log) {
 }
 
 std::string makeDataDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-omninames-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "quorvel-omninames-XXXXXX").string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (mkdtemp(buffer.data()) == nullptr) {
@@ -102,7 +103,8 @@ std::string OmniNamesServer::binary() {
     std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
     std::string dir;
     while (std::getline(dirs, dir, ':')) {
-        const std::string candidate = (std::filesystem::path(dir.empty() ? "." : dir) / "omniNames").string();
+        const std::string candidate =
+            (std::filesystem::path(dir.empty() ? "." : dir) / "omniNames").string();
         if (executable(candidate)) return candidate;
     }
     return {};
@@ -121,8 +123,9 @@ OmniNamesServer::OmniNamesServer() {
         if (tryStart(program, freeLoopbackPort(), failure)) return;
         failures += "\n  attempt " + std::to_string(attempt) + ": " + failure;
     }
-    throw std::runtime_error("OmniNamesServer: " + program + " did not start on a loopback port in " +
-                             std::to_string(kAttempts) + " attempts:" + failures);
+    throw std::runtime_error("OmniNamesServer: " + program +
+                             " did not start on a loopback port in " + std::to_string(kAttempts) +
+                             " attempts:" + failures);
 }
 
 OmniNamesServer::~OmniNamesServer() { stop(); }
@@ -146,9 +149,8 @@ bool OmniNamesServer::launch(std::vector<std::string> startArgs, std::string& fa
     const std::string endpoint = "giop:tcp:127.0.0.1:" + portText;
     std::vector<std::string> args = {program_};
     args.insert(args.end(), startArgs.begin(), startArgs.end());
-    for (const char* arg : {"-datadir", dataDir_.c_str(), "-errlog", errlog.c_str(),
-                            "-ORBendPoint", endpoint.c_str(), "-ORBendPointPublish",
-                            endpoint.c_str()}) {
+    for (const char* arg : {"-datadir", dataDir_.c_str(), "-errlog", errlog.c_str(), "-ORBendPoint",
+                            endpoint.c_str(), "-ORBendPointPublish", endpoint.c_str()}) {
         args.emplace_back(arg);
     }
     std::vector<char*> argv;
@@ -200,8 +202,8 @@ bool OmniNamesServer::launch(std::vector<std::string> startArgs, std::string& fa
             if (!rootIor_.empty()) return true;
         }
         if (std::chrono::steady_clock::now() >= deadline) {
-            failure = "omniNames on port " + portText + " was not ready within 10 s: " +
-                      fileText(output) + fileText(errlog);
+            failure = "omniNames on port " + portText +
+                      " was not ready within 10 s: " + fileText(output) + fileText(errlog);
             stopProcess();
             return false;
         }

@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-#include <sys/types.h>
 
 namespace quorvel::test {
 

@@ -6,13 +6,13 @@
 
 #include "tests/support/byte_helpers.hpp"
 
-#include "orb/giop/giop_message.hpp"
-#include "orb/base/orb_error.hpp"
-#include "orb/giop/orb_ior.hpp"
 #include "orb/api/orb_url.hpp"
+#include "orb/base/orb_error.hpp"
+#include "orb/giop/giop_message.hpp"
+#include "orb/giop/orb_ior.hpp"
 
-#include <asio.hpp>
 #include <gtest/gtest.h>
+#include <asio.hpp>
 
 #include <sys/socket.h>
 
@@ -126,14 +126,13 @@ std::vector<std::pair<uint32_t, std::vector<uint8_t>>> readServiceContexts(orb::
 void readTargetAddress(orb::OrbStream& in, RecordedRequest& request) {
     request.addressingDisposition = in.readShort();
     switch (request.addressingDisposition) {
-    case orb::giop::kKeyAddr:
-        request.objectKey = in.readOctetSeq();
-        break;
+    case orb::giop::kKeyAddr: request.objectKey = in.readOctetSeq(); break;
     case orb::giop::kProfileAddr: {
         orb::TaggedProfile profile;
         profile.tag = in.readUInt32();
         profile.data = in.readOctetSeq();
-        if (profile.tag == orb::kTagInternetIop) request.objectKey = orb::decodeIiopProfile(profile).objectKey;
+        if (profile.tag == orb::kTagInternetIop)
+            request.objectKey = orb::decodeIiopProfile(profile).objectKey;
         break;
     }
     case orb::giop::kReferenceAddr: {
@@ -144,8 +143,7 @@ void readTargetAddress(orb::OrbStream& in, RecordedRequest& request) {
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -174,7 +172,8 @@ void parseRequest(RecordedRequest& request) {
     request.serviceContexts = readServiceContexts(in);
     // The body is aligned to 8; a request without body may end before.
     const size_t padding = (8 - in.position() % 8) % 8;
-    request.bodyOffset = in.remaining() >= padding ? in.position() + padding : request.message.size();
+    request.bodyOffset =
+        in.remaining() >= padding ? in.position() + padding : request.message.size();
 }
 
 void parseLocateRequest(RecordedRequest& request) {
@@ -227,11 +226,12 @@ ScriptedReply ScriptedReply::userException(const std::string& repositoryId, Body
 
 ScriptedReply ScriptedReply::systemException(const std::string& repositoryId, uint32_t minor,
                                              uint32_t completed) {
-    return withStatus(orb::giop::kSystemException, [repositoryId, minor, completed](orb::OrbStream& out) {
-        out.writeString(repositoryId);
-        out.writeUInt32(minor);
-        out.writeUInt32(completed);
-    });
+    return withStatus(orb::giop::kSystemException,
+                      [repositoryId, minor, completed](orb::OrbStream& out) {
+                          out.writeString(repositoryId);
+                          out.writeUInt32(minor);
+                          out.writeUInt32(completed);
+                      });
 }
 
 ScriptedReply ScriptedReply::locationForward(const std::string& iorText, bool permanent) {
@@ -364,7 +364,7 @@ struct ScriptedGiopServer::Impl {
         explicit Connection(asio::io_context& io) : socket(io) {}
         asio::ip::tcp::socket socket;
         int index = 0;
-        bool open = true;            // the socket is open; guarded by Impl::mutex
+        bool open = true;             // the socket is open; guarded by Impl::mutex
         bool closedByServer = false;  // closeConnections() shut it down
         std::thread thread;
     };
@@ -414,11 +414,11 @@ void ScriptedGiopServer::Impl::acceptLoop() {
             return;
         }
         if (error) {
-            if (error == asio::error::connection_aborted || error == asio::error::interrupted) continue;
+            if (error == asio::error::connection_aborted || error == asio::error::interrupted)
+                continue;
             // Out of descriptors (a test starving its own process of them):
             // as a real server, wait and accept once some are free again.
-            if (error == asio::error::no_descriptors ||
-                error.value() == ENFILE) {
+            if (error == asio::error::no_descriptors || error.value() == ENFILE) {
                 lock.unlock();
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 continue;
@@ -448,7 +448,8 @@ bool ScriptedGiopServer::Impl::readBody(Connection& connection, std::vector<uint
     while (got < size) {
         const size_t step = std::min<size_t>(kReadChunk, size - got);
         message.resize(orb::giop::kHeaderSize + got + step);
-        if (!readExactly(connection, message.data() + orb::giop::kHeaderSize + got, step)) return false;
+        if (!readExactly(connection, message.data() + orb::giop::kHeaderSize + got, step))
+            return false;
         got += step;
     }
     return true;
@@ -519,8 +520,8 @@ bool ScriptedGiopServer::Impl::send(Connection& connection, const std::vector<ui
 }
 
 bool ScriptedGiopServer::Impl::sendInPieces(Connection& connection,
-                                             const std::vector<uint8_t>& bytes,
-                                             const ScriptedReply& reply) {
+                                            const std::vector<uint8_t>& bytes,
+                                            const ScriptedReply& reply) {
     if (reply.piece() == 0) return send(connection, bytes);
     asio::error_code ignored;  // each piece goes out as it is written
     connection.socket.set_option(asio::ip::tcp::no_delay(true), ignored);
@@ -539,7 +540,7 @@ bool ScriptedGiopServer::Impl::sendInPieces(Connection& connection,
 }
 
 void ScriptedGiopServer::Impl::sendForever(Connection& connection,
-                                            const std::vector<uint8_t>& bytes) {
+                                           const std::vector<uint8_t>& bytes) {
     // Copies joined into one buffer of at least 64 KiB, so that small
     // messages go out at the speed of the loopback, not of the loop.
     std::vector<uint8_t> block;
@@ -587,8 +588,7 @@ bool ScriptedGiopServer::Impl::answer(Connection& connection, const RecordedRequ
     case ScriptedReply::Kind::CloseConnection:
         send(connection, reply.render(request));
         return false;
-    case ScriptedReply::Kind::Drop:
-        return false;
+    case ScriptedReply::Kind::Drop: return false;
     case ScriptedReply::Kind::Silence: {
         std::unique_lock lock(mutex);
         changed.wait(lock, [&] { return ended(connection); });

@@ -27,9 +27,9 @@ struct RecordedRequest {
     bool littleEndian = false;
     uint32_t requestId = 0;
     bool responseExpected = false;
-    uint8_t responseFlags = 0;           // GIOP 1.2
-    int16_t addressingDisposition = 0;   // GIOP 1.2: 0 key, 1 profile, 2 reference
-    std::vector<uint8_t> objectKey;      // for profile/reference addressing: the profile's key
+    uint8_t responseFlags = 0;          // GIOP 1.2
+    int16_t addressingDisposition = 0;  // GIOP 1.2: 0 key, 1 profile, 2 reference
+    std::vector<uint8_t> objectKey;     // for profile/reference addressing: the profile's key
     std::string operation;
     std::vector<std::pair<uint32_t, std::vector<uint8_t>>> serviceContexts;
     std::vector<uint8_t> principal;  // GIOP 1.0 and 1.1

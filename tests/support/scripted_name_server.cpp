@@ -1,7 +1,7 @@
 #include "tests/support/scripted_name_server.hpp"
 
-#include "orb/giop/orb_ior.hpp"
 #include "orb/base/orb_system_exception.hpp"
+#include "orb/giop/orb_ior.hpp"
 
 #include <cctype>
 #include <deque>
@@ -150,7 +150,8 @@ std::string urlEscaped(const std::string& text) {
 }
 
 ScriptedReply system(orb::SystemExceptionKind kind) {
-    return ScriptedReply::systemException(orb::systemExceptionRepositoryId(kind), orb::kOmgVmcid | 1, 1);
+    return ScriptedReply::systemException(orb::systemExceptionRepositoryId(kind),
+                                          orb::kOmgVmcid | 1, 1);
 }
 
 }  // namespace
@@ -162,8 +163,8 @@ struct ScriptedNameServer::State {
     mutable std::mutex mutex;
     std::vector<Context> contexts;  // by number; 0 is the root
     std::vector<Iterator> iterators;
-    size_t endless = 0;  // names handed out by an endless iterator
-    size_t foreign = 0;  // the context listed as "foreign"; 0: none
+    size_t endless = 0;   // names handed out by an endless iterator
+    size_t foreign = 0;   // the context listed as "foreign"; 0: none
     size_t resolves = 0;  // resolve and resolve_str requests
     std::chrono::milliseconds resolveDelay{0};
 
@@ -278,14 +279,15 @@ struct ScriptedNameServer::State {
     ScriptedReply contextOperation(size_t self, const std::string& operation, orb::OrbStream& in) {
         if (operation == "new_context") {
             const orb::Ior made = contextIor(newContext());
-            return ScriptedReply::noException([made](orb::OrbStream& out) { orb::writeIor(out, made); });
+            return ScriptedReply::noException(
+                [made](orb::OrbStream& out) { orb::writeIor(out, made); });
         }
         if (operation == "destroy") {
             if (has(NameServerFault::RootChildrenKept)) {
                 for (const auto& [name, entry] : contexts[0].bindings) {
                     if (contextOf(entry.ior) == self) {
-                        return ScriptedReply::systemException(
-                            "IDL:omg.org/CORBA/NO_PERMISSION:1.0", 0, 1);
+                        return ScriptedReply::systemException("IDL:omg.org/CORBA/NO_PERMISSION:1.0",
+                                                              0, 1);
                     }
                 }
             }
@@ -301,12 +303,14 @@ struct ScriptedNameServer::State {
             const Components name = readName(in);
             if (name.empty()) return ScriptedReply::userException(kInvalidName);
             const std::string text = toStringName(name, !has(NameServerFault::ToStringUnescaped));
-            return ScriptedReply::noException([text](orb::OrbStream& out) { out.writeString(text); });
+            return ScriptedReply::noException(
+                [text](orb::OrbStream& out) { out.writeString(text); });
         }
         if (operation == "to_name") {
             const auto name = fromStringName(in.readString());
             if (!name) return ScriptedReply::userException(kInvalidName);
-            return ScriptedReply::noException([name](orb::OrbStream& out) { writeName(out, *name); });
+            return ScriptedReply::noException(
+                [name](orb::OrbStream& out) { writeName(out, *name); });
         }
         if (operation == "to_url") {
             const std::string address = in.readString();
@@ -323,9 +327,10 @@ struct ScriptedNameServer::State {
             name = readName(in);
             if (name == Components{foreignName}) {
                 const orb::Ior ior = contextIor(foreign);
-                return operation == "unbind" ? ScriptedReply::noException()
-                                             : ScriptedReply::noException(
-                                                   [ior](orb::OrbStream& out) { orb::writeIor(out, ior); });
+                return operation == "unbind"
+                           ? ScriptedReply::noException()
+                           : ScriptedReply::noException(
+                                 [ior](orb::OrbStream& out) { orb::writeIor(out, ior); });
             }
         } else if (operation == "resolve_str") {
             const auto parsed = fromStringName(in.readString());
@@ -348,7 +353,8 @@ struct ScriptedNameServer::State {
                 return notFound(kMissingNode, {last});
             }
             const orb::Ior ior = found->second.ior;
-            return ScriptedReply::noException([ior](orb::OrbStream& out) { orb::writeIor(out, ior); });
+            return ScriptedReply::noException(
+                [ior](orb::OrbStream& out) { orb::writeIor(out, ior); });
         }
         if (operation == "unbind") {
             if (found == bindings.end()) return notFound(kMissingNode, {last});
@@ -359,7 +365,8 @@ struct ScriptedNameServer::State {
             if (found != bindings.end()) return ScriptedReply::userException(kAlreadyBound);
             const orb::Ior made = contextIor(newContext());
             contexts[*parent].bindings[last] = {last, 1, made};
-            return ScriptedReply::noException([made](orb::OrbStream& out) { orb::writeIor(out, made); });
+            return ScriptedReply::noException(
+                [made](orb::OrbStream& out) { orb::writeIor(out, made); });
         }
         const orb::Ior object = orb::readIor(in);
         const bool rebind = operation == "rebind" || operation == "rebind_context";

@@ -16,25 +16,25 @@ namespace quorvel::test {
 
 enum class NameServerFault {
     None,
-    BindOverBound,            // bind of a bound name succeeds and replaces it
-    AlwaysMissingNode,        // NotFound always says missing_node
-    EmptyRestOfName,          // NotFound carries an empty rest_of_name
-    DestroyNotEmpty,          // destroy of a context that holds bindings succeeds
-    ListIgnoresHowMany,       // list returns every binding and no iterator
-    IteratorRepeatsAtEdge,    // next_n hands the last binding of its first batch out again
-    NextNZeroAccepted,        // next_n(0) answers false instead of BAD_PARAM
-    ToStringUnescaped,        // to_string joins ids and kinds without escapes
-    DestroyedContextAnswers,  // a destroyed context goes on answering
-    EndlessIterator,          // next_n never ends: full batches of new names, always true
-    NoExtendedContext,        // contexts are NamingContext only, no NamingContextExt
-    ForeignContextListed,     // every context but the root lists "foreign", a context of
-                              // the server's own that holds a binding "keep"
-    RootChildrenKept,         // destroy of a context bound in the root raises NO_PERMISSION
+    BindOverBound,               // bind of a bound name succeeds and replaces it
+    AlwaysMissingNode,           // NotFound always says missing_node
+    EmptyRestOfName,             // NotFound carries an empty rest_of_name
+    DestroyNotEmpty,             // destroy of a context that holds bindings succeeds
+    ListIgnoresHowMany,          // list returns every binding and no iterator
+    IteratorRepeatsAtEdge,       // next_n hands the last binding of its first batch out again
+    NextNZeroAccepted,           // next_n(0) answers false instead of BAD_PARAM
+    ToStringUnescaped,           // to_string joins ids and kinds without escapes
+    DestroyedContextAnswers,     // a destroyed context goes on answering
+    EndlessIterator,             // next_n never ends: full batches of new names, always true
+    NoExtendedContext,           // contexts are NamingContext only, no NamingContextExt
+    ForeignContextListed,        // every context but the root lists "foreign", a context of
+                                 // the server's own that holds a binding "keep"
+    RootChildrenKept,            // destroy of a context bound in the root raises NO_PERMISSION
     TransientEveryTenthResolve,  // the 10th, 20th, ... resolve or resolve_str raises TRANSIENT
-    ResolveNeverAnswered,     // resolve and resolve_str get no answer, the connection stays open
-    ContextFullAtTen,         // bind of an eleventh binding into a context raises NO_RESOURCES
-    LostKindUnresolved,       // resolve of a name of kind "lost" raises NotFound, though it is
-                              // listed
+    ResolveNeverAnswered,        // resolve and resolve_str get no answer, the connection stays open
+    ContextFullAtTen,            // bind of an eleventh binding into a context raises NO_RESOURCES
+    LostKindUnresolved,          // resolve of a name of kind "lost" raises NotFound, though it is
+                                 // listed
 };
 
 class ScriptedNameServer {
