@@ -10,11 +10,6 @@
 
 namespace quorvel::naming::check {
 
-using harness::Component;
-using harness::Components;
-using harness::Name;
-using harness::shown;
-
 // Octets a corbaname URL may hold unescaped after "#": letters, digits
 // and ; / : ? @ & = + $ , - _ . ! ~ * ' ( ).
 bool isUrlSafe(unsigned char c);

@@ -1,8 +1,8 @@
 #include "naming/check/check_runner.hpp"
 
-#include "naming/check/check_calls.hpp"
 #include "naming/check/check_scope.hpp"
 #include "naming/check/check_table.hpp"
+#include "naming/harness/call_outcomes.hpp"
 #include "naming/harness/run_interrupt.hpp"
 #include "naming/harness/scratch_context.hpp"
 #include "naming/proxies/nm_context.hpp"
@@ -34,14 +34,14 @@ std::vector<const Check*> selected(const CheckSettings& settings) {
 CheckOutcome runOne(const Check& check, harness::ScratchContext& scratch,
                     const CheckSettings& settings) {
     std::shared_ptr<c_NmContext> work;
-    const Components workPath = {{scratch.name(), ""}, {check.id, ""}};
+    const harness::Components workPath = {{scratch.name(), ""}, {check.id, ""}};
     try {
         work = scratch.context()->bindNewContext(nameOf({check.id}));
         scratch.own(work);
     } catch (...) {
         return failed("bind_new_context " + formatStringName(workPath) +
                           " (the check's own context)",
-                      currentErrorText(), "a new context");
+                      harness::currentErrorText(), "a new context");
     }
     if (!work) {
         return failed("bind_new_context " + formatStringName(workPath), "no context",
@@ -55,7 +55,7 @@ CheckOutcome runOne(const Check& check, harness::ScratchContext& scratch,
         throw;
     } catch (...) {
         return failed(scope.sent().empty() ? "the check's first call" : scope.sent(),
-                      currentErrorText(),
+                      harness::currentErrorText(),
                       scope.expected().empty() ? "a normal reply" : scope.expected());
     }
 }
@@ -73,7 +73,7 @@ CheckReport runChecks(const std::shared_ptr<c_NmContext>& root, const CheckSetti
             root, report.scratchName, static_cast<size_t>(settings.scale) + kCleanupMargin);
     } catch (...) {
         report.scratchFailure = "the scratch context " + report.scratchName +
-                                " could not be made: " + currentErrorText();
+                                " could not be made: " + harness::currentErrorText();
         return report;
     }
     harness::InterruptGuard::noteLeftBehind(

@@ -1,6 +1,6 @@
 #include "naming/check/check_scope.hpp"
 
-#include "naming/check/check_calls.hpp"
+#include "naming/harness/call_outcomes.hpp"
 #include "naming/harness/run_interrupt.hpp"
 #include "naming/harness/scratch_context.hpp"
 #include "naming/harness/unreachable_object.hpp"
@@ -30,7 +30,7 @@ std::shared_ptr<c_NmContext> CheckScope::newContext() {
     return context;
 }
 
-std::shared_ptr<c_NmContext> CheckScope::bindNewContext(const Name& n) {
+std::shared_ptr<c_NmContext> CheckScope::bindNewContext(const harness::Name& n) {
     std::shared_ptr<c_NmContext> context = work_->bindNewContext(n);
     scratch_.own(context);
     return context;
@@ -42,7 +42,7 @@ std::shared_ptr<c_NmContextExt> CheckScope::extended(std::string& why) {
         if (!ext) why = "the work context narrowed to no NamingContextExt";
         return ext;
     } catch (...) {
-        why = "the server's contexts are no NamingContextExt: " + currentErrorText();
+        why = "the server's contexts are no NamingContextExt: " + harness::currentErrorText();
         return nullptr;
     }
 }

@@ -42,7 +42,7 @@ public:
     // they give are the run's own: the scratch clean-up destroys them
     // wherever the check leaves them, and no other.
     std::shared_ptr<c_NmContext> newContext();
-    std::shared_ptr<c_NmContext> bindNewContext(const Name& n);
+    std::shared_ptr<c_NmContext> bindNewContext(const harness::Name& n);
     // The work context as NamingContextExt; nullptr, with the reason in
     // why, when it cannot be narrowed to one.
     std::shared_ptr<c_NmContextExt> extended(std::string& why);

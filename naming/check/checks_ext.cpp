@@ -3,8 +3,8 @@
 // them.
 #include "naming/check/check_functions.hpp"
 
-#include "naming/check/check_calls.hpp"
 #include "naming/check/check_scope.hpp"
+#include "naming/harness/call_outcomes.hpp"
 #include "naming/proxies/nm_context.hpp"
 #include "naming/proxies/nm_context_ext.hpp"
 #include "naming/types/nm_repository_ids.hpp"
@@ -16,16 +16,16 @@ namespace quorvel::naming::check {
 namespace {
 
 // Every character that to_string must escape, in ids and kinds.
-const Components kEscaped = {{"a/b", "c.d"}, {"e\\f", ""}, {"x.y", "z/\\"}};
+const harness::Components kEscaped = {{"a/b", "c.d"}, {"e\\f", ""}, {"x.y", "z/\\"}};
 // What a URL cannot hold unescaped: a space, "%", "#", "<", ">", and the
 // "\" of the escapes.
-const Components kUrlUnsafe = {{"a b%c", ""}, {"d#e", "f<g>"}, {"h.i", ""}};
+const harness::Components kUrlUnsafe = {{"a b%c", ""}, {"d#e", "f<g>"}, {"h.i", ""}};
 constexpr const char* kUrlAddress = ":example.org:2809";
 
 // [id "a/b" kind "c.d"] ... as a detail shows components, unescaped.
-std::string listed(const Components& components) {
+std::string listed(const harness::Components& components) {
     std::string text;
-    for (const Component& c : components) {
+    for (const harness::Component& c : components) {
         if (!text.empty()) text += ' ';
         text += "[id \"";
         text += c.id;
@@ -73,14 +73,15 @@ CheckOutcome checkExtToName(CheckScope& s) {
     if (!ext) return skipped(whyNot);
     const std::string text = formatStringName(kEscaped);
     s.step("to_name of " + quoted(text), listed(kEscaped));
-    const Components got = componentsOf(ext->toName(text).get());
+    const harness::Components got = componentsOf(ext->toName(text).get());
     if (got != kEscaped) return failed("to_name of " + quoted(text), listed(got), listed(kEscaped));
     std::string wrong;
     for (const char* malformed : {"a//b", "a\\"}) {
         s.step("to_name of " + quoted(malformed), "InvalidName");
-        const auto raised = userExceptionOf([&] { ext->toName(malformed); });
-        if (!isException(raised, NmRepositoryId::kInvalidName)) {
-            wrong += (wrong.empty() ? "" : ", ") + quoted(malformed) + ": " + replyText(raised);
+        const auto raised = harness::userExceptionOf([&] { ext->toName(malformed); });
+        if (!harness::isException(raised, NmRepositoryId::kInvalidName)) {
+            wrong +=
+                (wrong.empty() ? "" : ", ") + quoted(malformed) + ": " + harness::replyText(raised);
         }
     }
     if (!wrong.empty()) {
@@ -115,10 +116,10 @@ CheckOutcome checkExtToUrl(CheckScope& s) {
     const auto attempt = [&](const std::string& address, const std::string& text,
                              const char* wanted) {
         std::string given;
-        const auto raised = userExceptionOf([&] { given = ext->toUrl(address, text); });
-        if (isException(raised, wanted)) return std::string();
+        const auto raised = harness::userExceptionOf([&] { given = ext->toUrl(address, text); });
+        if (harness::isException(raised, wanted)) return std::string();
         return "to_url(" + quoted(address) + ", " + quoted(text) +
-               "): " + (raised ? replyText(raised) : quoted(given));
+               "): " + (raised ? harness::replyText(raised) : quoted(given));
     };
     s.step("to_url with an empty address", "InvalidAddress");
     std::string wrong = attempt("", "a", NmRepositoryId::kInvalidAddress);
@@ -136,7 +137,7 @@ CheckOutcome checkExtResolveStr(CheckScope& s) {
     std::string whyNot;
     const auto ext = s.extended(whyNot);
     if (!ext) return skipped(whyNot);
-    const Components name = {{"d", ""}, {"p.q", "r/s"}};
+    const harness::Components name = {{"d", ""}, {"p.q", "r/s"}};
     s.step("bind_new_context d", "a new context");
     s.bindNewContext(nameOf({"d"}));
     const auto object = s.object();
@@ -144,13 +145,13 @@ CheckOutcome checkExtResolveStr(CheckScope& s) {
     s.work().bind(nameOf(name), object);
     const std::string text = formatStringName(name);
     s.step("resolve_str " + quoted(text), "the reference bound");
-    const ReferenceIdentity byString = identityOf(ext->resolveStr(text));
+    const harness::ReferenceIdentity byString = harness::identityOf(ext->resolveStr(text));
     s.step("resolve " + listed(name), "the reference bound");
-    const ReferenceIdentity byName = identityOf(s.work().resolve(nameOf(name)));
-    if (byString != byName || byName != identityOf(object)) {
+    const harness::ReferenceIdentity byName = harness::identityOf(s.work().resolve(nameOf(name)));
+    if (byString != byName || byName != harness::identityOf(object)) {
         return failed("resolve_str " + quoted(text) + " and resolve " + listed(name),
-                      shown(byString) + " and " + shown(byName),
-                      shown(identityOf(object)) + " from both");
+                      harness::shown(byString) + " and " + harness::shown(byName),
+                      harness::shown(harness::identityOf(object)) + " from both");
     }
     return passed();
 }

@@ -1,9 +1,9 @@
 // Checks of list and the binding iterator.
 #include "naming/check/check_functions.hpp"
 
-#include "naming/check/check_calls.hpp"
 #include "naming/check/check_scope.hpp"
 #include "naming/check/listing_mismatch.hpp"
+#include "naming/harness/call_outcomes.hpp"
 #include "naming/proxies/nm_binding_iterator.hpp"
 #include "naming/proxies/nm_context.hpp"
 #include "naming/proxies/nm_listing_drain.hpp"
@@ -47,13 +47,13 @@ std::string batchText(int32_t batch, size_t count) {
 // The iterator of list(1) over the work context; nullptr when the server
 // gave none, with why saying how much the list held.
 std::shared_ptr<c_NmBindingIterator> iteratorOfListOne(CheckScope& s,
-                                                       std::vector<SeenBinding>& first,
+                                                       std::vector<harness::SeenBinding>& first,
                                                        std::string& why) {
     std::shared_ptr<c_NmBindingSeq> list;
     std::shared_ptr<c_NmBindingIterator> iterator;
     s.step("list(1)", "one binding and an iterator");
     s.work().list(1, list, iterator);
-    appendBindings(first, list.get());
+    harness::appendBindings(first, list.get());
     if (!iterator) {
         why = "list(1) of " + std::to_string(kIteratorBindings) + " bindings returned " +
               std::to_string(first.size()) + " and no iterator: nothing to walk";
@@ -77,7 +77,7 @@ CheckOutcome withIterator(c_NmBindingIterator& iterator, F&& f) {
 
 CheckOutcome walkAll(CheckScope& s, const std::map<std::string, int32_t>& expected, int32_t batch) {
     s.step(batchText(batch, expected.size()), "every binding once");
-    const ListingWalk walk = walkListing(s.work(), batch, expected.size());
+    const harness::ListingWalk walk = harness::walkListing(s.work(), batch, expected.size());
     if (!walk.problem.empty()) {
         return failed(batchText(batch, expected.size()), walk.problem,
                       "at most " + std::to_string(batch) + " a call, and an end");
@@ -103,8 +103,8 @@ CheckOutcome checkListAll(CheckScope& s) {
     std::shared_ptr<c_NmBindingIterator> iterator;
     s.step("list(" + std::to_string(howMany) + ")", "every binding");
     s.work().list(howMany, list, iterator);
-    std::vector<SeenBinding> listed;
-    appendBindings(listed, list.get());
+    std::vector<harness::SeenBinding> listed;
+    harness::appendBindings(listed, list.get());
     const std::string sent =
         "list(" + std::to_string(howMany) + ") over " + std::to_string(howMany) + " bindings";
     if (iterator) {
@@ -145,7 +145,7 @@ CheckOutcome checkListTypes(CheckScope& s) {
     expected["c0"] = 1;
     expected["c1"] = 1;
     s.step("list(10)", "two object and two context bindings");
-    const ListingWalk walk = walkListing(s.work(), 10, expected.size());
+    const harness::ListingWalk walk = harness::walkListing(s.work(), 10, expected.size());
     if (const std::string mismatch = listingMismatch(walk.bindings, expected); !mismatch.empty()) {
         return failed("list of o0, o1 (objects), c0 (bind_new_context), c1 (bind_context)",
                       mismatch, "o0 and o1 of type 0 (nobject), c0 and c1 of type 1 (ncontext)");
@@ -155,14 +155,14 @@ CheckOutcome checkListTypes(CheckScope& s) {
 
 CheckOutcome checkIteratorNextOne(CheckScope& s) {
     const std::map<std::string, int32_t> expected = bindObjects(s, "n", kIteratorBindings);
-    std::vector<SeenBinding> listed;
+    std::vector<harness::SeenBinding> listed;
     std::string why;
     const auto iterator = iteratorOfListOne(s, listed, why);
     if (!iterator) return skipped(why);
     const std::string sent = "list(1), then next_one until false, over " +
                              std::to_string(kIteratorBindings) + " bindings";
     return withIterator(*iterator, [&] {
-        const size_t limit = walkCallLimit(expected.size(), 1);
+        const size_t limit = harness::walkCallLimit(expected.size(), 1);
         for (size_t call = 0;; ++call) {
             if (call == limit) {
                 return failed(sent, "next_one still true after " + std::to_string(limit) + " calls",
@@ -171,7 +171,7 @@ CheckOutcome checkIteratorNextOne(CheckScope& s) {
             s.step("next_one", "true with a binding, or false at the end");
             std::shared_ptr<c_NmBinding> binding;
             if (!iterator->nextOne(binding)) break;
-            if (binding) listed.push_back(seenBinding(*binding));
+            if (binding) listed.push_back(harness::seenBinding(*binding));
         }
         if (const std::string mismatch = listingMismatch(listed, expected); !mismatch.empty()) {
             return failed(sent, mismatch, "every binding exactly once");
@@ -182,7 +182,7 @@ CheckOutcome checkIteratorNextOne(CheckScope& s) {
 
 CheckOutcome checkIteratorNextNZero(CheckScope& s) {
     bindObjects(s, "n", kIteratorBindings);
-    std::vector<SeenBinding> listed;
+    std::vector<harness::SeenBinding> listed;
     std::string why;
     const auto iterator = iteratorOfListOne(s, listed, why);
     if (!iterator) return skipped(why);
@@ -190,7 +190,7 @@ CheckOutcome checkIteratorNextNZero(CheckScope& s) {
         s.step("next_n(0)", "BAD_PARAM");
         size_t given = 0;
         bool more = false;
-        const auto raised = systemExceptionOf([&] {
+        const auto raised = harness::systemExceptionOf([&] {
             std::shared_ptr<c_NmBindingSeq> list;
             more = iterator->nextN(0, list);
             given = list ? static_cast<size_t>(list->Length()) : 0;
@@ -202,7 +202,8 @@ CheckOutcome checkIteratorNextNZero(CheckScope& s) {
                           "BAD_PARAM");
         }
         if (raised->kind() != orb::SystemExceptionKind::BAD_PARAM) {
-            return failed("next_n(0) on an iterator of list(1)", replyText(raised), "BAD_PARAM");
+            return failed("next_n(0) on an iterator of list(1)", harness::replyText(raised),
+                          "BAD_PARAM");
         }
         return passed();
     });
@@ -210,19 +211,19 @@ CheckOutcome checkIteratorNextNZero(CheckScope& s) {
 
 CheckOutcome checkIteratorDestroy(CheckScope& s) {
     bindObjects(s, "n", kIteratorBindings);
-    std::vector<SeenBinding> listed;
+    std::vector<harness::SeenBinding> listed;
     std::string why;
     const auto iterator = iteratorOfListOne(s, listed, why);
     if (!iterator) return skipped(why);
     s.step("destroy of the iterator of list(1)", "a normal reply");
     iterator->destroy();
     s.step("next_one on the destroyed iterator", "OBJECT_NOT_EXIST");
-    const auto raised = systemExceptionOf([&] {
+    const auto raised = harness::systemExceptionOf([&] {
         std::shared_ptr<c_NmBinding> binding;
         iterator->nextOne(binding);
     });
     if (!raised || raised->kind() != orb::SystemExceptionKind::OBJECT_NOT_EXIST) {
-        return failed("destroy of an iterator, then next_one on it", replyText(raised),
+        return failed("destroy of an iterator, then next_one on it", harness::replyText(raised),
                       "OBJECT_NOT_EXIST");
     }
     return passed();

@@ -11,11 +11,11 @@ constexpr size_t kShownDifferences = 3;
 
 }  // namespace
 
-std::string listingMismatch(const std::vector<SeenBinding>& listed,
+std::string listingMismatch(const std::vector<harness::SeenBinding>& listed,
                             const std::map<std::string, int32_t>& expected) {
     std::map<std::string, size_t> times;
     std::map<std::string, int32_t> types;
-    for (const SeenBinding& binding : listed) {
+    for (const harness::SeenBinding& binding : listed) {
         const std::string key = formatStringName(binding.component);
         ++times[key];
         types[key] = binding.type;
