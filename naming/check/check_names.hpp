@@ -1,7 +1,6 @@
-// Names as the checks build and show them: components and the Name
-// sequence (naming/types/nm_string_name.hpp, the stringified form made by
-// its one rule, so that what a server's to_string gives can be compared
-// with a value of the check's own), and the URL escapes of corbaname.
+// The URL escapes of corbaname, made here so that what a server's to_url
+// gives can be compared with a value of the check's own. Names and their
+// stringified form: naming/harness/run_names.hpp, naming/types/nm_string_name.hpp.
 #pragma once
 
 #include "naming/harness/run_names.hpp"
