@@ -26,9 +26,10 @@ namespace {
 // Prints what a message box would have shown, so that nothing waits on it.
 class PrintedDialogs final : public ConsoleDialogs {
 public:
-    void showError(int32_t number, const QString& source, const QString& description) override {
-        std::fprintf(stderr, "error %d %s: %s\n", number, qPrintable(source),
-                     qPrintable(description));
+    void showError(int32_t number, const QString& source, const QString& description,
+                   const QString& members) override {
+        std::fprintf(stderr, "error %d %s: %s %s\n", number, qPrintable(source),
+                     qPrintable(description), qPrintable(members));
     }
     void showMessage(const QString& text) override {
         std::fprintf(stderr, "message: %s\n", qPrintable(text));

@@ -1,12 +1,13 @@
 // The console's application object: Qt's, named "Quorvel", in the Fusion
-// style, with the font configuration loaded meanwhile on a thread of its
-// own (see FontConfigWarmUp). The program and its benchmarks start the
-// same way.
+// style, with Quorvel's icon on every window, and the font configuration
+// loaded meanwhile on a thread of its own (see FontConfigWarmUp). The
+// program and its benchmarks start the same way.
 #pragma once
 
 #include "naming/console/font_config_warm_up.hpp"
 
 #include <QApplication>
+#include <QIcon>
 
 namespace quorvel::naming::console {
 
@@ -16,5 +17,9 @@ public:
     // display; it is done when the constructor returns.
     ConsoleApplication(int& argc, char** argv);
 };
+
+// The icon "quorvel" of the installed icon theme, else the one built into
+// the program.
+QIcon consoleIcon();
 
 }  // namespace quorvel::naming::console

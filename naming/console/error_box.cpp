@@ -1,5 +1,7 @@
 #include "naming/console/error_box.hpp"
 
+#include "naming/console/box_text.hpp"
+
 #include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -101,7 +103,7 @@ ErrorBox::ErrorBox(const QString& caption, const QString& text, QWidget* parent)
     // The line breaks are ours: the label neither wraps nor reads markup.
     label_->setTextFormat(Qt::PlainText);
     label_->setWordWrap(false);
-    label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    makeBoxTextReadable(*this, *label_, QStringLiteral("Error"), text);
     const QFontMetrics metrics = label_->fontMetrics();
     const int commonWidth = metrics.horizontalAdvance(QString::fromUtf8(kWidthSample));
     const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();

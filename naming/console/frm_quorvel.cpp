@@ -71,12 +71,7 @@ frmQuorvel::frmQuorvel(const ConsoleFileLocations& files, std::shared_ptr<Consol
     lblObjType_ = findChild<QLabel*>(QStringLiteral("lblObjType"));
     connectButtons();
 
-    orb::OrbGlobals::instance().setErrorPresenter(
-        [dialogs = dialogs_](int32_t number, const std::string& source,
-                             const std::string& description) {
-            dialogs->showError(number, QString::fromStdString(source),
-                               QString::fromStdString(description));
-        });
+    orb::OrbGlobals::instance().setErrorPresenter(consoleErrorPresenter(dialogs_));
     Form_Load();
 }
 

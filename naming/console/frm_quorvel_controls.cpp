@@ -1,12 +1,14 @@
 #include "naming/console/frm_quorvel_controls.hpp"
 
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QWidget>
 
 #include <limits>
+#include <utility>
 
 namespace quorvel::naming::console {
 
@@ -20,6 +22,9 @@ struct Control {
     const char* text;
     const char* parent;  // nullptr: the window
     int x, y, width, height;
+    // What a screen reader calls a field; nullptr: Qt's own name (a
+    // button's caption, a label's text).
+    const char* accessibleName = nullptr;
 };
 
 // Positions are relative to the parent's top-left corner. Groups come
@@ -29,31 +34,31 @@ struct Control {
 constexpr Control kControls[] = {
     {"Frame1", Kind::Group, "1. Where is the NameService running?", nullptr, 8, 8, 521, 105},
     {"Label1", Kind::Label, "Hostname:", "Frame1", 16, 32, 57, 17},
-    {"txtNameServiceHost", Kind::Field, "localhost", "Frame1", 72, 32, 193, 19},
+    {"txtNameServiceHost", Kind::Field, "localhost", "Frame1", 72, 32, 193, 19, "Host name"},
     {"Label2", Kind::Label, "Port:", "Frame1", 272, 32, 25, 17},
-    {"txtNameServicePort", Kind::Field, "1900", "Frame1", 304, 32, 73, 19},
+    {"txtNameServicePort", Kind::Field, "1900", "Frame1", 304, 32, 73, 19, "Port"},
     {"Label3", Kind::Label, "IIOP-Version:", "Frame1", 392, 32, 65, 17},
-    {"txtNameServiceVersion", Kind::Field, "1.1", "Frame1", 464, 32, 33, 19},
+    {"txtNameServiceVersion", Kind::Field, "1.1", "Frame1", 464, 32, 33, 19, "IIOP version"},
     {"cmdApply", Kind::Button, "Apply", "Frame1", 16, 64, 73, 25},
     {"lblNameServiceLoc", Kind::Label, "corbaloc::", "Frame1", 96, 72, 417, 17},
 
     {"frTestArea", Kind::Group, "2. Test Area", nullptr, 8, 120, 521, 393},
     {"Frame4", Kind::Group, "String", "frTestArea", 8, 208, 505, 97},
     {"Label6", Kind::Label, "string:", "Frame4", 16, 24, 41, 17},
-    {"txtString", Kind::Field, "string", "Frame4", 56, 24, 433, 19},
+    {"txtString", Kind::Field, "string", "Frame4", 56, 24, 433, 19, "String name"},
     {"cmdResolveStr", Kind::Button, "resolve_str(string)", "Frame4", 16, 56, 105, 25},
     {"cmdToUrl", Kind::Button, "to_url(string)", "Frame4", 128, 56, 105, 25},
     {"cmdToName", Kind::Button, "to_name(string)", "Frame4", 240, 56, 105, 25},
 
     {"frNameComponents", Kind::Group, "NameComponent(s)", nullptr, 16, 136, 505, 177},
     {"Label4", Kind::Label, "id(s):", "frNameComponents", 16, 24, 33, 17},
-    {"txtNC1id", Kind::Field, "Hello", "frNameComponents", 56, 24, 129, 19},
-    {"txtNC2id", Kind::Field, "", "frNameComponents", 208, 24, 129, 19},
-    {"txtNC3id", Kind::Field, "", "frNameComponents", 360, 24, 129, 19},
+    {"txtNC1id", Kind::Field, "Hello", "frNameComponents", 56, 24, 129, 19, "Name component 1 id"},
+    {"txtNC2id", Kind::Field, "", "frNameComponents", 208, 24, 129, 19, "Name component 2 id"},
+    {"txtNC3id", Kind::Field, "", "frNameComponents", 360, 24, 129, 19, "Name component 3 id"},
     {"Label5", Kind::Label, "kind(s):", "frNameComponents", 16, 48, 33, 17},
-    {"txtNC1kind", Kind::Field, "", "frNameComponents", 56, 48, 129, 19},
-    {"txtNC2kind", Kind::Field, "", "frNameComponents", 208, 48, 129, 19},
-    {"txtNC3kind", Kind::Field, "", "frNameComponents", 360, 48, 129, 19},
+    {"txtNC1kind", Kind::Field, "", "frNameComponents", 56, 48, 129, 19, "Name component 1 kind"},
+    {"txtNC2kind", Kind::Field, "", "frNameComponents", 208, 48, 129, 19, "Name component 2 kind"},
+    {"txtNC3kind", Kind::Field, "", "frNameComponents", 360, 48, 129, 19, "Name component 3 kind"},
     {"Label9", Kind::Label, "Query:", "frNameComponents", 16, 80, 41, 25},
     {"cmdResolve", Kind::Button, "resolve(name)", "frNameComponents", 56, 80, 105, 25},
     {"cmdToString", Kind::Button, "to_string(name)", "frNameComponents", 168, 80, 105, 25},
@@ -72,10 +77,84 @@ constexpr Control kControls[] = {
 
     {"Frame3", Kind::Group, "ORB.string_to_object()", nullptr, 8, 520, 521, 89},
     {"Label7", Kind::Label, "URL:", "Frame3", 16, 24, 33, 17},
-    {"txtURL", Kind::Field, "url", "Frame3", 56, 24, 433, 19},
+    {"txtURL", Kind::Field, "url", "Frame3", 56, 24, 433, 19, "Object URL"},
     {"Label8", Kind::Label, "Type:", "Frame3", 16, 56, 33, 17},
     {"lblObjType", Kind::Label, "type", "Frame3", 56, 56, 313, 17},
     {"cmdStrToObj", Kind::Button, "to_object(url)", "Frame3", 376, 56, 113, 25},
+};
+
+// Tab goes through the window in reading order, top down: the connection
+// and Apply, the name fields row by row (the ids, then the kinds) and
+// their buttons, the string and its buttons, destroy(), the URL and
+// to_object(url). A field or button not listed takes no focus, from Tab
+// or from a click: the five buttons without an action.
+constexpr const char* kFocusOrder[] = {
+    "txtNameServiceHost",
+    "txtNameServicePort",
+    "txtNameServiceVersion",
+    "cmdApply",
+    "txtNC1id",
+    "txtNC2id",
+    "txtNC3id",
+    "txtNC1kind",
+    "txtNC2kind",
+    "txtNC3kind",
+    "cmdResolve",
+    "cmdToString",
+    "cmdBind",
+    "cmdRebind",
+    "cmdUnbind",
+    "txtString",
+    "cmdResolveStr",
+    "cmdToUrl",
+    "cmdToName",
+    "cmdDestroy",
+    "txtURL",
+    "cmdStrToObj",
+};
+
+// Enter in a field presses the button that acts on it, through the
+// button's click: the same handler runs, and a disabled button does
+// nothing.
+constexpr std::pair<const char*, const char*> kEnterPresses[] = {
+    {"txtNameServiceHost", "cmdApply"},
+    {"txtNameServicePort", "cmdApply"},
+    {"txtNameServiceVersion", "cmdApply"},
+    {"txtNC1id", "cmdResolve"},
+    {"txtNC2id", "cmdResolve"},
+    {"txtNC3id", "cmdResolve"},
+    {"txtNC1kind", "cmdResolve"},
+    {"txtNC2kind", "cmdResolve"},
+    {"txtNC3kind", "cmdResolve"},
+    {"txtString", "cmdResolveStr"},
+    {"txtURL", "cmdStrToObj"},
+};
+
+// The labels that name a field of their own, for the relation that
+// screen readers follow; their texts carry no shortcut.
+constexpr std::pair<const char*, const char*> kBuddies[] = {
+    {"Label1", "txtNameServiceHost"},
+    {"Label2", "txtNameServicePort"},
+    {"Label3", "txtNameServiceVersion"},
+    {"Label6", "txtString"},
+    {"Label7", "txtURL"},
+};
+
+// A push button that Enter presses as Space does. Qt presses a button on
+// Enter only when it is a dialog's default or automatic default, which
+// the window's buttons are not.
+class ConsoleButton final : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            click();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
 };
 
 QWidget* create(const Control& control, QWidget* parent) {
@@ -97,12 +176,55 @@ QWidget* create(const Control& control, QWidget* parent) {
         return field;
     }
     case Kind::Button: {
-        auto* button = new QPushButton(text, parent);
+        auto* button = new ConsoleButton(text, parent);
         button->setAutoDefault(false);
         return button;
     }
     }
     return nullptr;
+}
+
+template <typename Widget>
+Widget* child(QWidget* window, const char* name) {
+    return window->findChild<Widget*>(QString::fromUtf8(name));
+}
+
+// A field's or button's name for screen readers, and its group's title as
+// its description (the fields of a group otherwise all read as the title).
+void describe(const Control& control, QWidget* widget) {
+    if (control.accessibleName != nullptr) {
+        widget->setAccessibleName(QString::fromUtf8(control.accessibleName));
+    }
+    if (control.kind == Kind::Field || control.kind == Kind::Button) {
+        if (const auto* group = qobject_cast<const QGroupBox*>(widget->parentWidget())) {
+            widget->setAccessibleDescription(group->title());
+        }
+    }
+}
+
+void setKeyboardUse(QWidget* window) {
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (qobject_cast<QLineEdit*>(widget) != nullptr ||
+            qobject_cast<QPushButton*>(widget) != nullptr) {
+            widget->setFocusPolicy(Qt::NoFocus);
+        }
+    }
+    QWidget* previous = nullptr;
+    for (const char* name : kFocusOrder) {
+        QWidget* widget = child<QWidget>(window, name);
+        widget->setFocusPolicy(Qt::StrongFocus);
+        if (previous != nullptr) {
+            QWidget::setTabOrder(previous, widget);
+        }
+        previous = widget;
+    }
+    for (const auto& [fieldName, buttonName] : kEnterPresses) {
+        QObject::connect(child<QLineEdit>(window, fieldName), &QLineEdit::returnPressed,
+                         child<QPushButton>(window, buttonName), &QPushButton::click);
+    }
+    for (const auto& [labelName, fieldName] : kBuddies) {
+        child<QLabel>(window, labelName)->setBuddy(child<QWidget>(window, fieldName));
+    }
 }
 
 }  // namespace
@@ -116,7 +238,9 @@ void buildQuorvelControls(QWidget* window) {
         QWidget* widget = create(control, parent);
         widget->setObjectName(QString::fromUtf8(control.name));
         widget->setGeometry(control.x, control.y, control.width, control.height);
+        describe(control, widget);
     }
+    setKeyboardUse(window);
 }
 
 }  // namespace quorvel::naming::console

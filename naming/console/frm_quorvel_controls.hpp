@@ -1,5 +1,6 @@
 // The controls of the console window: every group box, label, text field
-// and button with its object name, caption or initial text and geometry.
+// and button with its object name, caption or initial text and geometry,
+// the order of Tab, what Enter presses, and the names screen readers read.
 #pragma once
 
 class QWidget;
@@ -10,7 +11,9 @@ namespace quorvel::naming::console {
 inline constexpr int kQuorvelWidth = 540;
 inline constexpr int kQuorvelHeight = 615;
 
-// Creates the controls as children of window (or of their group box).
+// Creates the controls as children of window (or of their group box),
+// with their keyboard use (focus order, Enter) and their names for screen
+// readers.
 void buildQuorvelControls(QWidget* window);
 
 }  // namespace quorvel::naming::console

@@ -2,9 +2,8 @@
 
 #include "naming/proxies/nm_cannot_proceed_ex.hpp"
 #include "naming/proxies/nm_context.hpp"
-#include "naming/types/nm_name_component_seq.hpp"
+#include "naming/proxies/nm_exception_members.hpp"
 #include "naming/types/nm_not_found_ex.hpp"
-#include "naming/types/nm_string_name.hpp"
 #include "orb/api/orb_object_ref.hpp"
 #include "orb/base/orb_error.hpp"
 
@@ -20,20 +19,6 @@ std::string shortName(const std::string& repositoryId) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The reasons of NotFound, in the words of the naming tools.
-std::string whyText(int32_t why) {
-    switch (why) {
-    case 0: return "missing node";
-    case 1: return "not context";
-    case 2: return "not object";
-    default: return "reason " + std::to_string(static_cast<uint32_t>(why));
-    }
-}
-
-std::string restOfName(const std::shared_ptr<c_NmNameComponentSeq>& name) {
-    return name ? formatStringName(componentsOf(name.get())) : std::string();
-}
-
 }  // namespace
 
 ExceptionMembers exceptionMembers(const orb::OrbUserException& error) {
@@ -42,19 +27,17 @@ ExceptionMembers exceptionMembers(const orb::OrbUserException& error) {
     if (!exception) return members;
     members.json["name"] = shortName(exception->TypeId());
     if (const auto* notFound = dynamic_cast<const c_NmNotFoundEx*>(exception.get())) {
-        const std::string rest = restOfName(notFound->rest_of_name);
-        members.json["why"] = whyText(notFound->why);
+        members.json["why"] = notFoundReasonText(notFound->why);
         members.json["why_code"] = static_cast<uint32_t>(notFound->why);
-        members.json["rest_of_name"] = rest;
-        members.text = " (" + whyText(notFound->why) + ", rest of name \"" + rest + "\")";
+        members.json["rest_of_name"] = restOfNameText(notFound->rest_of_name);
     } else if (const auto* cannot = dynamic_cast<const c_NmCannotProceedEx*>(exception.get())) {
-        const std::string rest = restOfName(cannot->rest_of_name);
         const std::shared_ptr<orb::OrbObjectRef> cxt =
             cannot->cxt ? cannot->cxt->getObjRef() : nullptr;
-        members.json["rest_of_name"] = rest;
+        members.json["rest_of_name"] = restOfNameText(cannot->rest_of_name);
         members.json["cxt"] = cxt ? nlohmann::json(cxt->toString()) : nlohmann::json();
-        members.text = " (rest of name \"" + rest + "\")";
     }
+    const std::string text = exceptionMembersText(*exception);
+    if (!text.empty()) members.text = " (" + text + ")";
     return members;
 }
 

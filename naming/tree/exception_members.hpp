@@ -1,7 +1,8 @@
 // What a CosNaming user exception carries besides its name: NotFound's
 // reason and rest of name, CannotProceed's rest of name and context. The
 // exception's description names only its type, so the error line and the
-// JSON document add these.
+// JSON document add these; the words are naming/proxies' (exceptionMembersText),
+// shared with the console's error box.
 #pragma once
 
 #include <nlohmann/json.hpp>

@@ -2,21 +2,51 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QGuiApplication>
+#include <QTimer>
 
 namespace quorvel::test {
 
-void RecordingDialogs::showError(int32_t number, const QString& source,
-                                 const QString& description) {
-    errors.push_back({number, source.toStdString(), description.toStdString()});
+void RecordingDialogs::showError(int32_t number, const QString& source, const QString& description,
+                                 const QString& members) {
+    errors.push_back(
+        {number, source.toStdString(), description.toStdString(), members.toStdString()});
 }
 
 void RecordingDialogs::showMessage(const QString& text) {
     messages.push_back(text.toStdString());
     const QCursor* cursor = QGuiApplication::overrideCursor();
     busyAtMessage.push_back(cursor != nullptr && cursor->shape() == Qt::WaitCursor);
+}
+
+QString accessibleText(QWidget* widget, QAccessible::Text what) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    return accessible != nullptr ? accessible->text(what) : QStringLiteral("(no interface)");
+}
+
+void whileShown(const std::function<void()>& show, const std::function<void(QDialog&)>& inspect) {
+    bool seen = false;
+    QTimer poll;
+    int ticks = 0;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QDialog*>(widget);
+            if (box != nullptr && box->isVisible()) {
+                seen = true;
+                inspect(*box);
+                box->accept();
+                return;
+            }
+        }
+        if (++ticks > 500) poll.stop();  // 5 s: the box never came
+    });
+    poll.start(10);
+    show();
+    poll.stop();
+    EXPECT_TRUE(seen) << "no box was shown";
 }
 
 ConsoleWindow::ConsoleWindow() : dialogs_(std::make_shared<RecordingDialogs>()) {

@@ -6,12 +6,15 @@
 #include "naming/console/console_dialogs.hpp"
 #include "naming/console/frm_quorvel.hpp"
 
+#include <QAccessible>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,19 +25,28 @@ struct RecordedError {
     int32_t number = 0;
     std::string source;
     std::string description;
+    std::string members;  // of a naming user exception, else empty
 };
 
 // Keeps what the window would have shown, and the override cursor that
 // was active when it was shown.
 class RecordingDialogs final : public naming::console::ConsoleDialogs {
 public:
-    void showError(int32_t number, const QString& source, const QString& description) override;
+    void showError(int32_t number, const QString& source, const QString& description,
+                   const QString& members) override;
     void showMessage(const QString& text) override;
 
     std::vector<RecordedError> errors;
     std::vector<std::string> messages;
     std::vector<bool> busyAtMessage;  // one per message
 };
+
+// What a screen reader reads of widget: its name, its description.
+QString accessibleText(QWidget* widget, QAccessible::Text what);
+
+// Runs show, which opens a modal box; hands the box to inspect while it
+// is up, then presses its default way out. A box that never opens fails.
+void whileShown(const std::function<void()>& show, const std::function<void(QDialog&)>& inspect);
 
 class ConsoleWindow {
 public:

@@ -107,17 +107,21 @@ TEST(BuiltInTestReference, TheOrbReadsItBack) {
 TEST(ConsoleDialogsText, ErrorBox) {
     struct Case {
         int32_t number;
+        const char* members;
         const char* text;
     };
     const Case cases[] = {
-        {int32_t(0x8004001Au),
+        {int32_t(0x8004001Au), "",
          "Error -2147221478 (0x8004001A)\nSource: cmdResolve: resolve\n"
          "Description: no such object"},
-        {1, "Error 1 (0x00000001)\nSource: cmdResolve: resolve\nDescription: no such object"},
+        {1, "", "Error 1 (0x00000001)\nSource: cmdResolve: resolve\nDescription: no such object"},
+        {1, "missing node, rest of name \"a/b\"",
+         "Error 1 (0x00000001)\nSource: cmdResolve: resolve\nDescription: no such object\n"
+         "Members: missing node, rest of name \"a/b\""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(errorBoxText(c.number, QStringLiteral("cmdResolve: resolve"),
-                               QStringLiteral("no such object"))
+                               QStringLiteral("no such object"), QString::fromUtf8(c.members))
                       .toStdString(),
                   c.text);
     }

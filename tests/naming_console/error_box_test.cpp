@@ -91,18 +91,23 @@ TEST_F(ErrorBoxLayout, CommonErrorsBreakOnlyAtBlanks) {
         const QString source = QString::fromStdString(error.source);
         const QString description = QString::fromStdString(error.description);
         SCOPED_TRACE(error.description);
-        const QString text = errorBoxText(error.number, source, description);
+        const QString text =
+            errorBoxText(error.number, source, description, QString::fromStdString(error.members));
         const ErrorBox box(kCaption, text);
         EXPECT_EQ(box.text(), text);
         const QStringList& lines = box.lines();
         EXPECT_EQ(box.textLabel()->text(), lines.join(u'\n'));
         EXPECT_EQ(lines.join(u' '), flattened(text));
         // The number line and the source chain on one line each, the
-        // description on at most two.
+        // description on at most two, the members (NotFound's) on one.
         ASSERT_GE(lines.size(), 3);
         EXPECT_EQ(lines[0], text.section(u'\n', 0, 0));
         EXPECT_EQ(lines[1], QStringLiteral("Source: ") + source);
-        EXPECT_LE(lines.size(), 4);
+        EXPECT_LE(lines.size(), error.members.empty() ? 4 : 5);
+        if (!error.members.empty()) {
+            EXPECT_EQ(lines.back(),
+                      QStringLiteral("Members: ") + QString::fromStdString(error.members));
+        }
         for (const QString& part : unbreakables(description)) {
             EXPECT_TRUE(inOneLine(lines, part)) << part.toStdString();
         }

@@ -8,12 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMessageBox>
-#include <QTimer>
 
 #include <functional>
 
@@ -39,6 +38,7 @@ QImage renderedAs(const QLabel& like, Qt::TextFormat format) {
     reference.setTextFormat(format);
     reference.setAlignment(like.alignment());
     reference.setWordWrap(like.wordWrap());
+    reference.setTextInteractionFlags(like.textInteractionFlags());
     reference.setGeometry(like.geometry());
     return rendering(reference);
 }
@@ -48,6 +48,9 @@ QImage renderedAs(const QLabel& like, Qt::TextFormat format) {
 void expectShownLiterally(QLabel& label, const QString& text) {
     EXPECT_EQ(label.text(), text);
     EXPECT_EQ(label.textFormat(), Qt::PlainText);
+    // The text alone is compared: a box's text has the focus, and draws a
+    // cursor with it.
+    label.clearFocus();
     const QImage shown = rendering(label);
     EXPECT_EQ(shown, renderedAs(label, Qt::PlainText));
     EXPECT_NE(shown, renderedAs(label, Qt::RichText)) << "the text holds no markup to test with";
@@ -71,30 +74,6 @@ std::string iorOfLength(size_t length) {
         }
     }
     throw std::runtime_error("no IOR of that length");
-}
-
-// Runs show, which opens a modal box; hands the box to inspect while it
-// is up, then presses its default way out. A box that never opens fails.
-void whileShown(const std::function<void()>& show, const std::function<void(QDialog&)>& inspect) {
-    bool seen = false;
-    QTimer poll;
-    int ticks = 0;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<QDialog*>(widget);
-            if (box != nullptr && box->isVisible()) {
-                seen = true;
-                inspect(*box);
-                box->accept();
-                return;
-            }
-        }
-        if (++ticks > 500) poll.stop();  // 5 s: the box never came
-    });
-    poll.start(10);
-    show();
-    poll.stop();
-    EXPECT_TRUE(seen) << "no box was shown";
 }
 
 class ShownTexts : public ConsoleWireTest {
@@ -186,7 +165,7 @@ TEST_F(ShownTexts, ErrorBoxShowsItsTextAsItStands) {
                                 QStringLiteral("] &lt; <img src=\"x.png\"> <i>it</i>");
     QtConsoleDialogs boxes(&console.window());
     whileShown(
-        [&] { boxes.showError(1, QStringLiteral("cmdResolve: <u>resolve</u>"), description); },
+        [&] { boxes.showError(1, QStringLiteral("cmdResolve: <u>resolve</u>"), description, {}); },
         [&](QDialog& box) {
             auto* errorBox = dynamic_cast<ErrorBox*>(&box);
             ASSERT_NE(errorBox, nullptr);

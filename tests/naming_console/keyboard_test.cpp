@@ -1,0 +1,190 @@
+// The window without a mouse: Tab and Shift+Tab go through the fields and
+// buttons in reading order, top down, and round again; the five buttons
+// without an action are no stops but still take a click; Enter in a field
+// presses the button that acts on it, and Enter on a focused button
+// presses that button. Which button was pressed is read off the buttons'
+// clicked signals, the one way their handlers are run.
+#include "tests/naming_console/console_wire_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace quorvel::test;
+
+namespace {
+
+// Reading order, top down, with the name fields row by row.
+const std::vector<std::string> kFocusOrder = {
+    "txtNameServiceHost", "txtNameServicePort", "txtNameServiceVersion", "cmdApply",
+    "txtNC1id",           "txtNC2id",           "txtNC3id",              "txtNC1kind",
+    "txtNC2kind",         "txtNC3kind",         "cmdResolve",            "cmdToString",
+    "cmdBind",            "cmdRebind",          "cmdUnbind",             "txtString",
+    "cmdResolveStr",      "cmdToUrl",           "cmdToName",             "cmdDestroy",
+    "txtURL",             "cmdStrToObj",
+};
+
+const char* const kWithoutAction[] = {"cmdList", "cmdBindContext", "Command1", "Command2",
+                                      "cmdNewContext"};
+
+std::string focused() {
+    const QWidget* widget = QApplication::focusWidget();
+    return widget != nullptr ? widget->objectName().toStdString() : "(nothing)";
+}
+
+class Keyboard : public ConsoleWireTest {
+protected:
+    void SetUp() override {
+        ConsoleWireTest::SetUp();
+        console.window().show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&console.window()));
+        for (QPushButton* button : console.window().findChildren<QPushButton*>()) {
+            clicks_[button->objectName().toStdString()] =
+                std::make_unique<QSignalSpy>(button, &QPushButton::clicked);
+        }
+    }
+
+    // A successful Apply, which enables the name group; its click is not
+    // counted.
+    void applyOnce() {
+        applyHere();
+        console.expectNoError();
+        takeClicks();
+    }
+
+    // The names of the buttons clicked since the last call, each as often
+    // as it was clicked; the errors their handlers reported are dropped.
+    std::vector<std::string> takeClicks() {
+        std::vector<std::string> clicked;
+        for (auto& [name, spy] : clicks_) {
+            for (qsizetype i = 0; i < spy->count(); ++i) clicked.push_back(name);
+            spy->clear();
+        }
+        console.dialogs().errors.clear();
+        return clicked;
+    }
+
+    // The focus after each press of key (with modifiers) from start, as
+    // many presses as order has names.
+    std::vector<std::string> walk(const char* start, Qt::Key key, size_t presses,
+                                  Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        console.field(start)->setFocus();
+        std::vector<std::string> met;
+        for (size_t i = 0; i < presses; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+            met.push_back(focused());
+        }
+        return met;
+    }
+
+private:
+    std::map<std::string, std::unique_ptr<QSignalSpy>> clicks_;
+};
+
+TEST_F(Keyboard, TabGoesInReadingOrderAndRoundAgain) {
+    applyOnce();
+    struct Case {
+        const char* what;
+        Qt::KeyboardModifiers modifiers;
+        std::vector<std::string> expected;  // from the host field on
+    };
+    std::vector<std::string> forward(kFocusOrder.begin() + 1, kFocusOrder.end());
+    forward.push_back(kFocusOrder.front());
+    std::vector<std::string> backward(kFocusOrder.rbegin(), kFocusOrder.rend());
+    const Case cases[] = {
+        {"Tab", Qt::NoModifier, forward},
+        {"Shift+Tab", Qt::ShiftModifier, backward},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Qt::Key key = c.modifiers == Qt::ShiftModifier ? Qt::Key_Backtab : Qt::Key_Tab;
+        EXPECT_EQ(walk("txtNameServiceHost", key, c.expected.size(), c.modifiers), c.expected);
+    }
+    EXPECT_TRUE(takeClicks().empty());
+}
+
+// Before the first Apply the name group is disabled: Tab passes it by.
+TEST_F(Keyboard, TabPassesTheDisabledNameGroupBy) {
+    ASSERT_FALSE(nameGroupEnabled());
+    EXPECT_EQ(walk("txtNameServiceVersion", Qt::Key_Tab, 2),
+              (std::vector<std::string>{"cmdApply", "txtString"}));
+}
+
+// The buttons without an action take no focus, from Tab or from a click,
+// and a click still reaches them.
+TEST_F(Keyboard, ButtonsWithoutActionAreNoStopsButTakeAClick) {
+    applyOnce();
+    for (const char* name : kWithoutAction) {
+        SCOPED_TRACE(name);
+        QPushButton* button = console.button(name);
+        EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
+        console.field("txtString")->setFocus();
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(takeClicks(), std::vector<std::string>{name});
+        EXPECT_EQ(focused(), "txtString");
+    }
+}
+
+TEST_F(Keyboard, EnterPressesTheButtonOfTheField) {
+    applyOnce();
+    // Each button with the fields whose Enter presses it.
+    struct Case {
+        const char* button;
+        std::vector<const char*> fields;
+    };
+    const Case cases[] = {
+        {"cmdApply", {"txtNameServiceHost", "txtNameServicePort", "txtNameServiceVersion"}},
+        {"cmdResolve",
+         {"txtNC1id", "txtNC2id", "txtNC3id", "txtNC1kind", "txtNC2kind", "txtNC3kind"}},
+        {"cmdResolveStr", {"txtString"}},
+        {"cmdStrToObj", {"txtURL"}},
+    };
+    for (const Case& c : cases) {
+        for (const char* field : c.fields) {
+            for (const auto& [key, keyName] :
+                 {std::pair{Qt::Key_Return, "Return"}, std::pair{Qt::Key_Enter, "Enter"}}) {
+                SCOPED_TRACE(std::string(field) + " " + keyName);
+                console.field(field)->setFocus();
+                QTest::keyClick(console.field(field), key);
+                EXPECT_EQ(takeClicks(), std::vector<std::string>{c.button});
+            }
+        }
+    }
+}
+
+// Enter in a field of the disabled name group does nothing; nor does
+// Enter on a focused button that is disabled meanwhile.
+TEST_F(Keyboard, EnterPressesNoDisabledButton) {
+    ASSERT_FALSE(nameGroupEnabled());
+    QTest::keyClick(console.field("txtNC1id"), Qt::Key_Return);
+    console.button("cmdApply")->setFocus();
+    console.button("cmdApply")->setEnabled(false);
+    QTest::keyClick(console.button("cmdApply"), Qt::Key_Return);
+    EXPECT_TRUE(takeClicks().empty());
+}
+
+TEST_F(Keyboard, EnterAndSpacePressTheFocusedButton) {
+    applyOnce();
+    for (const std::string& name : kFocusOrder) {
+        if (name.rfind("cmd", 0) != 0) continue;
+        for (const auto& [key, keyName] : {std::pair{Qt::Key_Return, "Return"},
+                                           std::pair{Qt::Key_Enter, "Enter"},
+                                           std::pair{Qt::Key_Space, "Space"}}) {
+            SCOPED_TRACE(name + " " + keyName);
+            QPushButton* button = console.button(name.c_str());
+            button->setFocus();
+            QTest::keyClick(button, key);
+            EXPECT_EQ(takeClicks(), std::vector<std::string>{name});
+        }
+    }
+}
+
+}  // namespace
