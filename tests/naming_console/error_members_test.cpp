@@ -74,14 +74,13 @@ TEST_F(ErrorMembers, ShownOnALineAfterTheDescription) {
             << error.description;
         EXPECT_EQ(error.description.find("rest of name"), std::string::npos);
 
-        const QString text =
-            errorBoxText(error.number, QString::fromStdString(error.source),
-                         QString::fromStdString(error.description),
-                         QString::fromStdString(error.members));
+        const QString text = errorBoxText(error.number, QString::fromStdString(error.source),
+                                          QString::fromStdString(error.description),
+                                          QString::fromStdString(error.members));
         const QStringList lines = text.split(u'\n');
         ASSERT_EQ(lines.size(), error.members.empty() ? 3 : 4);
-        EXPECT_EQ(lines[2], QStringLiteral("Description: ") +
-                                QString::fromStdString(error.description));
+        EXPECT_EQ(lines[2],
+                  QStringLiteral("Description: ") + QString::fromStdString(error.description));
         if (!error.members.empty()) {
             EXPECT_EQ(lines[3], QStringLiteral("Members: ") + QString::fromStdString(c.shown));
             const ErrorBox box(QStringLiteral("Quorvel"), text);

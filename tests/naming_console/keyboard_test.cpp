@@ -24,12 +24,28 @@ namespace {
 
 // Reading order, top down, with the name fields row by row.
 const std::vector<std::string> kFocusOrder = {
-    "txtNameServiceHost", "txtNameServicePort", "txtNameServiceVersion", "cmdApply",
-    "txtNC1id",           "txtNC2id",           "txtNC3id",              "txtNC1kind",
-    "txtNC2kind",         "txtNC3kind",         "cmdResolve",            "cmdToString",
-    "cmdBind",            "cmdRebind",          "cmdUnbind",             "txtString",
-    "cmdResolveStr",      "cmdToUrl",           "cmdToName",             "cmdDestroy",
-    "txtURL",             "cmdStrToObj",
+    "txtNameServiceHost",
+    "txtNameServicePort",
+    "txtNameServiceVersion",
+    "cmdApply",
+    "txtNC1id",
+    "txtNC2id",
+    "txtNC3id",
+    "txtNC1kind",
+    "txtNC2kind",
+    "txtNC3kind",
+    "cmdResolve",
+    "cmdToString",
+    "cmdBind",
+    "cmdRebind",
+    "cmdUnbind",
+    "txtString",
+    "cmdResolveStr",
+    "cmdToUrl",
+    "cmdToName",
+    "cmdDestroy",
+    "txtURL",
+    "cmdStrToObj",
 };
 
 const char* const kWithoutAction[] = {"cmdList", "cmdBindContext", "Command1", "Command2",
@@ -175,9 +191,9 @@ TEST_F(Keyboard, EnterAndSpacePressTheFocusedButton) {
     applyOnce();
     for (const std::string& name : kFocusOrder) {
         if (name.rfind("cmd", 0) != 0) continue;
-        for (const auto& [key, keyName] : {std::pair{Qt::Key_Return, "Return"},
-                                           std::pair{Qt::Key_Enter, "Enter"},
-                                           std::pair{Qt::Key_Space, "Space"}}) {
+        for (const auto& [key, keyName] :
+             {std::pair{Qt::Key_Return, "Return"}, std::pair{Qt::Key_Enter, "Enter"},
+              std::pair{Qt::Key_Space, "Space"}}) {
             SCOPED_TRACE(name + " " + keyName);
             QPushButton* button = console.button(name.c_str());
             button->setFocus();

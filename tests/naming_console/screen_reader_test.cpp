@@ -42,8 +42,7 @@ TEST_F(ScreenReader, EachFieldIsNamedForWhatItHolds) {
         SCOPED_TRACE(c.field);
         QLineEdit* field = console.field(c.field);
         EXPECT_EQ(accessibleText(field, QAccessible::Name), QString::fromUtf8(c.name));
-        const auto* group =
-            console.window().findChild<QGroupBox*>(QString::fromUtf8(c.group));
+        const auto* group = console.window().findChild<QGroupBox*>(QString::fromUtf8(c.group));
         ASSERT_NE(group, nullptr);
         EXPECT_EQ(accessibleText(field, QAccessible::Description), group->title());
     }
@@ -81,13 +80,16 @@ TEST_F(ScreenReader, NoTwoControlsReadTheSame) {
 // reader (Qt's buddy relation), its text unchanged.
 TEST_F(ScreenReader, FieldsAreLabelledByTheLabelBeforeThem) {
     const std::pair<const char*, const char*> cases[] = {
-        {"txtNameServiceHost", "Hostname:"}, {"txtNameServicePort", "Port:"},
-        {"txtNameServiceVersion", "IIOP-Version:"}, {"txtString", "string:"},
+        {"txtNameServiceHost", "Hostname:"},
+        {"txtNameServicePort", "Port:"},
+        {"txtNameServiceVersion", "IIOP-Version:"},
+        {"txtString", "string:"},
         {"txtURL", "URL:"},
     };
     for (const auto& [field, text] : cases) {
         SCOPED_TRACE(field);
-        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(console.field(field));
+        QAccessibleInterface* accessible =
+            QAccessible::queryAccessibleInterface(console.field(field));
         ASSERT_NE(accessible, nullptr);
         // Qt counts the group box among a field's labels too.
         QStringList labels;
