@@ -2,9 +2,11 @@
 # The console's start against a bare Qt Widgets window built the same way:
 # launch to window mapped on a virtual X display (interleaved launches,
 # medians), and the resident set after Apply has found a throwaway
-# omniNames on a free loopback port against the bare window's after show.
+# omniNames on a free loopback port against the bare window's after show;
+# then the largest gap between the console's frames while Apply waits 3 s
+# on a scripted server that holds its answer (goal: 100 ms at most).
 #   scripts/bench-console.sh [BUILD_DIR]     (default build-bench)
-# Builds the four programs in BUILD_DIR (Release) only when one is missing.
+# Builds the five programs in BUILD_DIR (Release) only when one is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,13 +16,15 @@ rss_runs=${QUORVEL_BENCH_RSS_RUNS:-7}
 
 console=$build/naming/console/quorvel
 bench=$build/bench/console_start
-programs=("$console" "$bench/minimal_window" "$bench/console_apply_rss" "$bench/window_launch")
+programs=("$console" "$bench/minimal_window" "$bench/console_apply_rss" "$bench/window_launch"
+          "$bench/call_frame_gap")
 for program in "${programs[@]}"; do
     if [[ ! -x "$program" ]]; then
         if [[ ! -f "$build/CMakeCache.txt" ]]; then
             cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
         fi
         cmake --build "$build" --target quorvel minimal_window console_apply_rss window_launch \
+            call_frame_gap \
             >"$build/bench-console-build.log" 2>&1 ||
             { cat "$build/bench-console-build.log" >&2; exit 1; }
         break
@@ -123,6 +127,14 @@ median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int(
 rss_console=$(median "${console_rss[@]}")
 rss_minimal=$(median "${minimal_rss[@]}")
 
+# Frames while a call waits: "frames largest_gap_ms call_ms".
+if ! read -r gap_frames gap_largest gap_call \
+    < <("$bench/call_frame_gap" 3000 2>"$scratch/gap.err"); then
+    cat "$scratch/gap.err" >&2 || true
+    echo "bench-console: the frames during a held call could not be measured" >&2
+    exit 1
+fi
+
 echo "console start against a bare Qt Widgets window, on Xvfb $DISPLAY"
 echo "(launch: medians of $launches interleaved launches, the ratio the median of the ratios" \
      "within each; RSS: medians of $rss_runs; load average $(cut -d' ' -f1-3 /proc/loadavg))"
@@ -135,3 +147,8 @@ if [[ -n "$bus_row" ]]; then
 fi
 awk -v c="$rss_console" -v m="$rss_minimal" 'BEGIN {
     printf "%-48s %10.1f %10.1f %7.2f\n", "RSS after Apply / after show, MiB", c / 1024, m / 1024, c / m }'
+echo "frames while Apply waits on a server that holds its answer 3 s" \
+     "(a frame asked for every 16 ms)"
+printf '%-48s %10s\n' "largest gap between frames, ms (goal <= 100)" "$gap_largest"
+printf '%-48s %10s\n' "frames painted during the call" "$gap_frames"
+printf '%-48s %10s\n' "call, ms" "$gap_call"

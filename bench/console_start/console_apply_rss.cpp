@@ -4,10 +4,10 @@
 // Apply button is clicked. Prints "VmRSS VmHWM" in KiB; fails when Apply
 // did not enable the name group.
 //   console_apply_rss PROGRAM_DIR
+#include "bench/console_start/printed_dialogs.hpp"
 #include "bench/console_start/process_memory.hpp"
 #include "bench/console_start/shown_window.hpp"
 #include "naming/console/console_application.hpp"
-#include "naming/console/console_dialogs.hpp"
 #include "naming/console/frm_quorvel.hpp"
 
 #include <QGroupBox>
@@ -20,23 +20,6 @@ using namespace quorvel::orb;
 using namespace quorvel::naming;
 using namespace quorvel::naming::console;
 using namespace quorvel::bench;
-
-namespace {
-
-// Prints what a message box would have shown, so that nothing waits on it.
-class PrintedDialogs final : public ConsoleDialogs {
-public:
-    void showError(int32_t number, const QString& source, const QString& description,
-                   const QString& members) override {
-        std::fprintf(stderr, "error %d %s: %s %s\n", number, qPrintable(source),
-                     qPrintable(description), qPrintable(members));
-    }
-    void showMessage(const QString& text) override {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    }
-};
-
-}  // namespace
 
 int main(int argc, char* argv[]) {
     if (argc != 2) {

@@ -1,6 +1,6 @@
-// Shows the busy cursor over the application for as long as it lives: the
-// console's calls are synchronous, so the window does not respond until
-// they end.
+// Shows the busy cursor over the application for as long as it lives: a
+// handler holds it while it runs, its remote calls included, during which
+// the window paints but takes no input (off_window_thread.hpp).
 #pragma once
 
 #include <QGuiApplication>

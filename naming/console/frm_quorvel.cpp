@@ -95,6 +95,13 @@ void frmQuorvel::Form_Unload(bool& Cancel) {
 }
 
 void frmQuorvel::closeEvent(QCloseEvent* event) {
+    if (handlerRunning_) {
+        // Asked for while a handler's call runs: runHandler closes once
+        // the handler, and any box it shows, has ended.
+        closeAsked_ = true;
+        event->ignore();
+        return;
+    }
     bool cancel = false;
     Form_Unload(cancel);
     event->setAccepted(!cancel);
@@ -145,7 +152,21 @@ void frmQuorvel::connectButtons() {
     for (const auto& [name, handler] : handlers) {
         auto* button = findChild<QPushButton*>(QString::fromUtf8(name));
         connect(button, &QPushButton::clicked, this,
-                [this, handler = handler] { (this->*handler)(); });
+                [this, handler = handler] { runHandler(handler); });
+    }
+}
+
+// Input is dropped while a call runs, so only a press that is not input
+// (an accessibility action) can come in meanwhile: it is dropped too.
+void frmQuorvel::runHandler(void (frmQuorvel::*handler)()) {
+    if (handlerRunning_) {
+        return;
+    }
+    handlerRunning_ = true;
+    (this->*handler)();  // never throws: each handler ends its errors in showError
+    handlerRunning_ = false;
+    if (std::exchange(closeAsked_, false)) {
+        close();
     }
 }
 

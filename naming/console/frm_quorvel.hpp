@@ -1,7 +1,9 @@
 // The console window "NameService Test": it owns the ORB, keeps the three
 // connection settings in Quorvel.ini, finds the name
-// service, and runs one naming operation per button. Everything runs on
-// the window's thread; calls are synchronous, bounded by the ORB's deadline.
+// service, and runs one naming operation per button. The handlers run one
+// at a time on the window's thread; the ORB work of each remote step runs
+// off it (off_window_thread.hpp), bounded by the ORB's deadline, while the
+// window paints and drops the user's input.
 #pragma once
 
 #include "naming/console/console_file_locations.hpp"
@@ -48,6 +50,7 @@ public:
 
     // Click handlers. Each runs its body under one trap that reports a
     // failure under its label; the five buttons without an action have none.
+    // A click runs one through runHandler.
     void cmdApply_Click();
     void cmdStrToObj_Click();
     void cmdResolve_Click();
@@ -84,6 +87,9 @@ private:
     void readSettings();
     void writeSettings() const;
     void connectButtons();
+    // Runs a click's handler unless one runs already; a close asked for
+    // meanwhile closes the window once it has ended.
+    void runHandler(void (frmQuorvel::*handler)());
 
     QLineEdit* field(const char* name) const;
     std::string text(const char* fieldName) const;
@@ -99,6 +105,8 @@ private:
     NmServiceLocator locator_{
         [this](const std::string& text) { return orb_->stringToObject(text); }};
     std::shared_ptr<orb::cOrbObject> testObj_;
+    bool handlerRunning_ = false;
+    bool closeAsked_ = false;
 
     QGroupBox* frNameComponents_ = nullptr;
     QLabel* lblNameServiceLoc_ = nullptr;

@@ -4,6 +4,7 @@
 
 #include "naming/console/built_in_test_reference.hpp"
 #include "naming/console/busy_cursor.hpp"
+#include "naming/console/off_window_thread.hpp"
 #include "naming/locate/name_server_addresses.hpp"
 #include "naming/locate/nm_service_locator.hpp"
 #include "naming/locate/required_object.hpp"
@@ -44,7 +45,9 @@ void frmQuorvel::cmdStrToObj_Click() {
     try {
         const BusyCursor busy;
         lblObjType_->setText(QString());
-        setTestObj(orb_->stringToObject(text("txtURL")));
+        // A corbaname URL resolves its name on the server.
+        const std::string url = text("txtURL");
+        setTestObj(runOffWindowThread(*this, [&] { return orb_->stringToObject(url); }));
     } catch (...) {
         orb::OrbGlobals::instance().showError("cmdStrToObj");
     }
@@ -62,18 +65,22 @@ std::shared_ptr<c_NmContext> frmQuorvel::getTestContext() {
         if (!testObj_) {
             orb::OrbGlobals::instance().raiseError(kMissingObjectError, "Missing an object", "");
         }
-        return m_NmContext::narrow(testObj_);
+        // The narrowing may ask the object "_is_a".
+        return runOffWindowThread(*this, [this] { return m_NmContext::narrow(testObj_); });
     } catch (...) {
         orb::OrbGlobals::instance().reraise("getTestContext", "");
     }
 }
 
 // The direct way first, then the bootstrap object "INIT" (see
-// NmServiceLocator); the cache lasts until the next Apply.
-std::shared_ptr<c_NmContext> frmQuorvel::getNmRootContext() { return locator_.getNmRootContext(); }
+// NmServiceLocator); the cache lasts until the next Apply. The locator's
+// whole search runs on the one worker thread, whose error save it is.
+std::shared_ptr<c_NmContext> frmQuorvel::getNmRootContext() {
+    return runOffWindowThread(*this, [this] { return locator_.getNmRootContext(); });
+}
 
 std::shared_ptr<c_NmContextExt> frmQuorvel::getNmRootContextExt() {
-    return locator_.getNmRootContextExt();
+    return runOffWindowThread(*this, [this] { return locator_.getNmRootContextExt(); });
 }
 
 }  // namespace quorvel::naming::console

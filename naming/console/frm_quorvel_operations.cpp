@@ -2,9 +2,12 @@
 // destroy on the test object), and the string-name operations on the root
 // context as extended context. The context is obtained before the name is
 // read, so an unreachable server is reported without looking at the name.
+// Each remote call runs off the window's thread; the fields are read and
+// written on it, before and after.
 #include "naming/console/frm_quorvel.hpp"
 
 #include "naming/console/busy_cursor.hpp"
+#include "naming/console/off_window_thread.hpp"
 #include "naming/locate/name_server_addresses.hpp"
 #include "naming/locate/required_object.hpp"
 #include "naming/proxies/nm_context.hpp"
@@ -19,7 +22,7 @@ void frmQuorvel::cmdResolve_Click() {
         const BusyCursor busy;
         const std::shared_ptr<c_NmContext> root = getNmRootContext();
         const std::shared_ptr<c_NmNameComponentSeq> name = getNCs();
-        showObjectId(requiredObject(root).resolve(name));
+        showObjectId(runOffWindowThread(*this, [&] { return requiredObject(root).resolve(name); }));
     } catch (...) {
         orb::OrbGlobals::instance().showError("cmdResolve");
     }
@@ -30,7 +33,7 @@ void frmQuorvel::cmdBind_Click() {
         const BusyCursor busy;
         const std::shared_ptr<c_NmContext> root = getNmRootContext();
         const std::shared_ptr<c_NmNameComponentSeq> name = getNCs();
-        requiredObject(root).bind(name, testObj_);
+        runOffWindowThread(*this, [&] { requiredObject(root).bind(name, testObj_); });
     } catch (...) {
         orb::OrbGlobals::instance().showError("cmdBind");
     }
@@ -41,7 +44,7 @@ void frmQuorvel::cmdRebind_Click() {
         const BusyCursor busy;
         const std::shared_ptr<c_NmContext> root = getNmRootContext();
         const std::shared_ptr<c_NmNameComponentSeq> name = getNCs();
-        requiredObject(root).rebind(name, testObj_);
+        runOffWindowThread(*this, [&] { requiredObject(root).rebind(name, testObj_); });
     } catch (...) {
         orb::OrbGlobals::instance().showError("cmdRebind");
     }
@@ -52,7 +55,7 @@ void frmQuorvel::cmdUnbind_Click() {
         const BusyCursor busy;
         const std::shared_ptr<c_NmContext> root = getNmRootContext();
         const std::shared_ptr<c_NmNameComponentSeq> name = getNCs();
-        requiredObject(root).unbind(name);
+        runOffWindowThread(*this, [&] { requiredObject(root).unbind(name); });
     } catch (...) {
         orb::OrbGlobals::instance().showError("cmdUnbind");
     }
@@ -61,7 +64,8 @@ void frmQuorvel::cmdUnbind_Click() {
 void frmQuorvel::cmdDestroy_Click() {
     try {
         const BusyCursor busy;
-        requiredObject(getTestContext()).destroy();
+        const std::shared_ptr<c_NmContext> context = getTestContext();
+        runOffWindowThread(*this, [&] { requiredObject(context).destroy(); });
     } catch (...) {
         orb::OrbGlobals::instance().showError("cmdDestroy");
     }
@@ -72,7 +76,8 @@ void frmQuorvel::cmdToString_Click() {
         const BusyCursor busy;
         const std::shared_ptr<c_NmContextExt> root = getNmRootContextExt();
         const std::shared_ptr<c_NmNameComponentSeq> name = getNCs();
-        setText("txtString", requiredObject(root).toString(name));
+        setText("txtString",
+                runOffWindowThread(*this, [&] { return requiredObject(root).toString(name); }));
     } catch (...) {
         orb::OrbGlobals::instance().showError("cmdToString");
     }
@@ -82,7 +87,9 @@ void frmQuorvel::cmdResolveStr_Click() {
     try {
         const BusyCursor busy;
         const std::shared_ptr<c_NmContextExt> root = getNmRootContextExt();
-        showObjectId(requiredObject(root).resolveStr(text("txtString")));
+        const std::string stringName = text("txtString");
+        showObjectId(
+            runOffWindowThread(*this, [&] { return requiredObject(root).resolveStr(stringName); }));
     } catch (...) {
         orb::OrbGlobals::instance().showError("cmdResolveStr");
     }
@@ -96,7 +103,10 @@ void frmQuorvel::cmdToUrl_Click() {
         const std::shared_ptr<c_NmContextExt> root = getNmRootContextExt();
         const std::string address =
             toUrlAddress(text("txtNameServiceHost"), text("txtNameServicePort"));
-        setText("txtURL", requiredObject(root).toUrl(address, text("txtString")));
+        const std::string stringName = text("txtString");
+        setText("txtURL", runOffWindowThread(*this, [&] {
+                    return requiredObject(root).toUrl(address, stringName);
+                }));
     } catch (...) {
         orb::OrbGlobals::instance().showError("cmdToUrl");
     }
@@ -106,7 +116,8 @@ void frmQuorvel::cmdToName_Click() {
     try {
         const BusyCursor busy;
         const std::shared_ptr<c_NmContextExt> root = getNmRootContextExt();
-        setNCs(requiredObject(root).toName(text("txtString")));
+        const std::string stringName = text("txtString");
+        setNCs(runOffWindowThread(*this, [&] { return requiredObject(root).toName(stringName); }));
     } catch (...) {
         orb::OrbGlobals::instance().showError("cmdToName");
     }

@@ -119,4 +119,15 @@ protected:
     ConsoleWindow console;
 };
 
+// The console after an Apply that found the scripted server.
+class AppliedConsoleWireTest : public ConsoleWireTest {
+protected:
+    void SetUp() override {
+        ConsoleWireTest::SetUp();
+        applyHere();
+        console.expectNoError();
+        ASSERT_TRUE(nameGroupEnabled());
+    }
+};
+
 }  // namespace quorvel::test

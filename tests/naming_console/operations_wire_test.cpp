@@ -69,15 +69,8 @@ void notFoundMembers(OrbStream& out) {
     writeName(out, {{"x", "y"}});
 }
 
-class OperationsWire : public ConsoleWireTest {
+class OperationsWire : public AppliedConsoleWireTest {
 protected:
-    void SetUp() override {
-        ConsoleWireTest::SetUp();
-        applyHere();
-        console.expectNoError();
-        ASSERT_TRUE(nameGroupEnabled());
-    }
-
     // Clicks button and gives the one request it sent.
     RecordedRequest clickForOne(const char* button) {
         const size_t before = server.requests().size();
