@@ -52,7 +52,6 @@ frmQuorvel::frmQuorvel(const ConsoleFileLocations& files, std::shared_ptr<Consol
     setObjectName(QStringLiteral("frmQuorvel"));
     setWindowTitle(QStringLiteral("NameService Test"));
     setFont(consoleFont());
-    setFixedSize(kQuorvelWidth, kQuorvelHeight);
     {
         // A line edit lays out its text in the application's font before
         // it takes its parent's: while the controls are built that is the
