@@ -20,8 +20,7 @@ QSize ElidedLabel::sizeHint() const { return minimumSizeHint(); }
 
 QSize ElidedLabel::minimumSizeHint() const {
     const QMargins margins = contentsMargins();
-    return {fontMetrics().horizontalAdvance(QStringLiteral("…")) + margins.left() +
-                margins.right(),
+    return {fontMetrics().horizontalAdvance(QStringLiteral("…")) + margins.left() + margins.right(),
             fontMetrics().height() + margins.top() + margins.bottom()};
 }
 

@@ -264,22 +264,30 @@ private:
     QWidget* holder_;
 };
 
-// The holder's grid runs when the holder is resized; a holder moved alone
-// must place its stand-ins again.
-class StandInMover final : public QObject {
+// Keeps a holder's grid in step with what it frames: the grid runs when
+// the holder is resized, so a holder moved alone places its stand-ins
+// again; and a framed box whose own layout changed asks the holder's grid,
+// not only its parent's, to take its new sizes.
+class StandInWatcher final : public QObject {
 public:
-    using QObject::QObject;
+    explicit StandInWatcher(QWidget* holder) : QObject(holder), holder_(holder) {
+        holder->installEventFilter(this);
+    }
+    void watch(QWidget* framed) { framed->installEventFilter(this); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Move) {
-            if (QLayout* layout = static_cast<QWidget*>(watched)->layout()) {
-                layout->invalidate();
-                layout->activate();
-            }
+        const bool moved = watched == holder_ && event->type() == QEvent::Move;
+        const bool changed = watched != holder_ && event->type() == QEvent::LayoutRequest;
+        if ((moved || changed) && holder_->layout() != nullptr) {
+            holder_->layout()->invalidate();
+            if (moved) holder_->layout()->activate();
         }
         return false;
     }
+
+private:
+    QWidget* holder_;
 };
 
 QRect placeOf(const Control& control) {
@@ -300,6 +308,8 @@ const Control* holderOf(const Control& control) {
 
 // Each container's members with their places in its own coordinates: a
 // group box's own controls, plus the window-level boxes that it frames.
+// The innermost boxes first, so that a holder's grid starts from the sizes
+// of the boxes it frames.
 void layOutControls(QWidget* window, QWidget* content) {
     std::vector<std::pair<const Control*, QWidget*>> containers{{nullptr, content}};
     for (const Control& control : kControls) {
@@ -307,9 +317,10 @@ void layOutControls(QWidget* window, QWidget* content) {
             containers.emplace_back(&control, child<QWidget>(window, control.name));
         }
     }
-    for (const auto& [container, widget] : containers) {
+    for (auto at = containers.rbegin(); at != containers.rend(); ++at) {
+        const auto& [container, widget] = *at;
         std::vector<PicturedItem> items;
-        bool framesOthers = false;
+        StandInWatcher* watcher = nullptr;
         for (const Control& control : kControls) {
             QWidget* member = child<QWidget>(window, control.name);
             const Control* holder = control.parent == nullptr ? holderOf(control) : nullptr;
@@ -317,7 +328,8 @@ void layOutControls(QWidget* window, QWidget* content) {
                 const QPoint origin(holder->x, holder->y);
                 items.push_back(
                     {new StandInItem(member, widget), placeOf(control).translated(-origin)});
-                framesOthers = true;
+                if (watcher == nullptr) watcher = new StandInWatcher(widget);
+                watcher->watch(member);
                 continue;
             }
             const bool inContainer = container == nullptr
@@ -330,9 +342,6 @@ void layOutControls(QWidget* window, QWidget* content) {
         const QSize size =
             container == nullptr ? kPictureSize : QSize(container->width, container->height);
         layOutAsPictured(widget, size, items);
-        if (framesOthers) {
-            widget->installEventFilter(new StandInMover(widget));
-        }
     }
 }
 

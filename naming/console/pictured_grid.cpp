@@ -20,6 +20,9 @@ namespace {
 // natural size: controls never touch.
 constexpr int kLeastRowGap = 2;
 
+// The least room between a label's text and the control after it.
+constexpr int kLeastLabelGap = 4;
+
 // Places side by side: their heights overlap in the picture.
 struct PicturedRow {
     int top;
@@ -67,16 +70,19 @@ int indexOf(const std::vector<int>& edges, int edge) {
 // when the window is made smaller.
 void addGivingRoom(QGridLayout* grid, int row, int height, int least) {
     height = std::max(height, 0);
-    grid->addItem(new QSpacerItem(0, height, QSizePolicy::Minimum, QSizePolicy::Preferred), row,
-                  0);
+    grid->addItem(new QSpacerItem(0, height, QSizePolicy::Minimum, QSizePolicy::Preferred), row, 0);
     grid->setRowMinimumHeight(row, std::min(height, least));
 }
 
 // Fields and buttons are their place's size, or what their font and
 // caption need: their own preferred sizes say nothing of the design. They
-// widen with their row.
+// widen with their row. Labels (but the ones for long texts) need their
+// text and a gap.
 void keepPicturedSize(QLayoutItem* item) {
     QWidget* widget = item->widget();
+    // The place is the control's whole rectangle, also where the style
+    // would keep a margin around a button out of the layout.
+    if (widget != nullptr) widget->setAttribute(Qt::WA_LayoutUsesWidgetRect);
     if (qobject_cast<QLineEdit*>(widget) != nullptr) {
         widget->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
         widget->setMinimumHeight(widget->minimumSizeHint().height());
@@ -88,7 +94,40 @@ void keepPicturedSize(QLayoutItem* item) {
                             2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, button);
         button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text()) + margins);
+    } else if (auto* label = qobject_cast<QLabel*>(widget);
+               label != nullptr &&
+               label->sizePolicy().horizontalPolicy() == QSizePolicy::Preferred) {
+        // A label's text stays clear of the control after it.
+        label->setMinimumWidth(label->minimumSizeHint().width() + kLeastLabelGap);
     }
+}
+
+// Fields, and what asks to expand (a label for long texts), take the
+// extra width of a window made larger.
+bool takesExtraWidth(const QLayoutItem* item) {
+    const QWidget* widget = item->widget();
+    return qobject_cast<const QLineEdit*>(widget) != nullptr ||
+           (widget != nullptr &&
+            (widget->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag));
+}
+
+// The columns' widths: the picture's, each widened where a member needs
+// more than its columns give, by the excess at its last column, so that
+// what lies right of it moves along in every row.
+std::vector<int> columnWidths(const std::vector<int>& edges, const std::vector<PicturedRow>& rows) {
+    std::vector<int> widths;
+    for (size_t c = 0; c + 1 < edges.size(); ++c) widths.push_back(edges[c + 1] - edges[c]);
+    for (const PicturedRow& row : rows) {
+        for (const PicturedItem* member : row.members) {
+            const int first = indexOf(edges, member->place.x());
+            const int last = indexOf(edges, rightEdgeOf(*member, row));
+            int given = 0;
+            for (int c = first; c < last; ++c) given += widths[size_t(c)];
+            const int needed = member->item->minimumSize().width();
+            if (needed > given) widths[size_t(last - 1)] += needed - given;
+        }
+    }
+    return widths;
 }
 
 }  // namespace
@@ -112,9 +151,11 @@ void layOutAsPictured(QWidget* container, QSize pictureSize,
     auto* grid = new QGridLayout(container);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
-    for (size_t c = 0; c + 1 < edges.size(); ++c) {
-        grid->setColumnMinimumWidth(int(c), edges[c + 1] - edges[c]);
+    for (const PicturedRow& row : rows) {
+        for (const PicturedItem* member : row.members) keepPicturedSize(member->item);
     }
+    const std::vector<int> widths = columnWidths(edges, rows);
+    for (size_t c = 0; c < widths.size(); ++c) grid->setColumnMinimumWidth(int(c), widths[c]);
     int gridRow = 0;
     int above = frame.top();
     for (const PicturedRow& row : rows) {
@@ -122,11 +163,10 @@ void layOutAsPictured(QWidget* container, QSize pictureSize,
         // The row is as high as in the picture, or as its members need.
         addGivingRoom(grid, gridRow, row.bottom - row.top, 0);
         for (const PicturedItem* member : row.members) {
-            keepPicturedSize(member->item);
             const int first = indexOf(edges, member->place.x());
             const int last = indexOf(edges, rightEdgeOf(*member, row));
             grid->addItem(member->item, gridRow, first, 1, last - first);
-            if (member->item->expandingDirections() & Qt::Horizontal) {
+            if (takesExtraWidth(member->item)) {
                 for (int c = first; c < last; ++c) grid->setColumnStretch(c, 1);
             }
         }

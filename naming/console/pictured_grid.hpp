@@ -29,7 +29,10 @@ struct PicturedItem {
 // every place and gap is the picture's, or what a control's text needs;
 // made smaller, rows and the gaps between them give way down to what
 // their controls need; extra width goes to the fields, extra height below
-// the last row. pictureSize is the container's size in the picture.
-void layOutAsPictured(QWidget* container, QSize pictureSize, const std::vector<PicturedItem>& items);
+// the last row. pictureSize is the container's size in the picture. What
+// texts need is measured here, in the font the members have now; a
+// container holding other containers is laid out after them.
+void layOutAsPictured(QWidget* container, QSize pictureSize,
+                      const std::vector<PicturedItem>& items);
 
 }  // namespace quorvel::naming::console
