@@ -27,9 +27,8 @@ namespace {
 constexpr const char* kSettingsFields[] = {"txtNameServiceHost", "txtNameServicePort",
                                            "txtNameServiceVersion"};
 
-// Liberation Sans Narrow (Debian's fonts-liberation) at 11 px: every
-// caption and initial text fits its control at the window's fixed sizes,
-// the tightest being "kind(s):" in 33 px.
+// Liberation Sans Narrow (Debian's fonts-liberation) at 11 px, the font
+// the window was drawn in; its layouts make room for any other face.
 QFont consoleFont() {
     QFont font(QStringLiteral("Liberation Sans Narrow"));
     font.setPixelSize(11);
