@@ -258,6 +258,27 @@ TEST_P(WindowLayout, NoTwoControlsOverlap) {
     }
 }
 
+// Side by side in a group box, two controls keep a gap between what they
+// show: a text does not run into its field, nor a wide button into the
+// next one.
+TEST_P(WindowLayout, NeighboursInARowKeepApart) {
+    constexpr int kLeastGap = 2;
+    size_t pairs = 0;
+    for (const Control& a : controls) {
+        for (const Control& b : controls) {
+            if (a.kind == Kind::Group || b.kind == Kind::Group || a.box != b.box ||
+                a.shown.left() >= b.shown.left() || a.area.bottom() < b.area.top() ||
+                a.area.top() > b.area.bottom()) {
+                continue;
+            }
+            ++pairs;
+            EXPECT_GE(b.shown.left() - (a.shown.right() + 1), kLeastGap)
+                << nameOf(a.widget) << " and " << nameOf(b.widget);
+        }
+    }
+    EXPECT_GT(pairs, 0u);
+}
+
 // The mouse at the middle of a label, field or button, or of a box's
 // caption, meets that control: no box made later, or of another
 // parent, lies over it.
