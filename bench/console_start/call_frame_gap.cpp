@@ -12,6 +12,7 @@
 #include "naming/console/frm_quorvel.hpp"
 #include "tests/support/scripted_giop_server.hpp"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QGroupBox>
@@ -34,21 +35,29 @@ using namespace quorvel::test;
 
 namespace {
 
-// The times of the paints that reach the watched widget, in ms on clock.
+// The times of the paints of the window and every widget in it, in ms on
+// clock: the window's own widget paints nothing where its widgets cover it.
 class PaintTimes final : public QObject {
 public:
-    PaintTimes(QWidget& watched, const QElapsedTimer& clock) : clock_(clock) {
-        watched.installEventFilter(this);
+    PaintTimes(const QWidget& window, const QElapsedTimer& clock) : window_(window), clock_(clock) {
+        QCoreApplication::instance()->installEventFilter(this);
     }
+    ~PaintTimes() override { QCoreApplication::instance()->removeEventFilter(this); }
+    PaintTimes(const PaintTimes&) = delete;
+    PaintTimes& operator=(const PaintTimes&) = delete;
     std::vector<qint64> times;
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) times.push_back(clock_.elapsed());
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        const auto* widget = qobject_cast<const QWidget*>(receiver);
+        if (event->type() == QEvent::Paint && widget != nullptr && widget->window() == &window_) {
+            times.push_back(clock_.elapsed());
+        }
         return false;
     }
 
 private:
+    const QWidget& window_;
     const QElapsedTimer& clock_;
 };
 

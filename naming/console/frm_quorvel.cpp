@@ -27,9 +27,8 @@ namespace {
 constexpr const char* kSettingsFields[] = {"txtNameServiceHost", "txtNameServicePort",
                                            "txtNameServiceVersion"};
 
-// Liberation Sans Narrow (Debian's fonts-liberation) at 11 px: every
-// caption and initial text fits its control at the window's fixed sizes,
-// the tightest being "kind(s):" in 33 px.
+// Liberation Sans Narrow (Debian's fonts-liberation) at 11 px, the font
+// the window was drawn in; its layouts make room for any other face.
 QFont consoleFont() {
     QFont font(QStringLiteral("Liberation Sans Narrow"));
     font.setPixelSize(11);
@@ -52,7 +51,6 @@ frmQuorvel::frmQuorvel(const ConsoleFileLocations& files, std::shared_ptr<Consol
     setObjectName(QStringLiteral("frmQuorvel"));
     setWindowTitle(QStringLiteral("NameService Test"));
     setFont(consoleFont());
-    setFixedSize(kQuorvelWidth, kQuorvelHeight);
     {
         // A line edit lays out its text in the application's font before
         // it takes its parent's: while the controls are built that is the

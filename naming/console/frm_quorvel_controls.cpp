@@ -1,33 +1,53 @@
 #include "naming/console/frm_quorvel_controls.hpp"
 
+#include "naming/console/elided_label.hpp"
+#include "naming/console/pictured_grid.hpp"
+
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <limits>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace quorvel::naming::console {
 
 namespace {
 
-enum class Kind { Group, Label, Field, Button };
+// The window's client area in the design's picture, at 96 dpi.
+constexpr QSize kPictureSize(540, 615);
+
+// Room that a window frame and title bar take on the screen, which the
+// window can only know once it is shown.
+constexpr QSize kFrameAllowance(16, 48);
+
+// LongText: a label for a server's or user's text of any length, cut to
+// its room with the whole text as tool tip.
+enum class Kind { Group, Label, LongText, Field, Button };
 
 struct Control {
     const char* name;
     Kind kind;
     const char* text;
     const char* parent;  // nullptr: the window
+    // The place in the design's picture; the layouts keep it at the
+    // natural size (pictured_grid.hpp).
     int x, y, width, height;
     // What a screen reader calls a field; nullptr: Qt's own name (a
     // button's caption, a label's text).
     const char* accessibleName = nullptr;
 };
 
-// Positions are relative to the parent's top-left corner. Groups come
+// Places are relative to the parent's top-left corner. Groups come
 // before their members, and "NameComponent(s)" and "NamingContext" after
 // "2. Test Area", so that they lie above the frame they sit in: they are
 // members of the window, not of that frame, and are enabled on their own.
@@ -40,7 +60,7 @@ constexpr Control kControls[] = {
     {"Label3", Kind::Label, "IIOP-Version:", "Frame1", 392, 32, 65, 17},
     {"txtNameServiceVersion", Kind::Field, "1.1", "Frame1", 464, 32, 33, 19, "IIOP version"},
     {"cmdApply", Kind::Button, "Apply", "Frame1", 16, 64, 73, 25},
-    {"lblNameServiceLoc", Kind::Label, "corbaloc::", "Frame1", 96, 72, 417, 17},
+    {"lblNameServiceLoc", Kind::LongText, "corbaloc::", "Frame1", 96, 72, 417, 17},
 
     {"frTestArea", Kind::Group, "2. Test Area", nullptr, 8, 120, 521, 393},
     {"Frame4", Kind::Group, "String", "frTestArea", 8, 208, 505, 97},
@@ -79,7 +99,7 @@ constexpr Control kControls[] = {
     {"Label7", Kind::Label, "URL:", "Frame3", 16, 24, 33, 17},
     {"txtURL", Kind::Field, "url", "Frame3", 56, 24, 433, 19, "Object URL"},
     {"Label8", Kind::Label, "Type:", "Frame3", 16, 56, 33, 17},
-    {"lblObjType", Kind::Label, "type", "Frame3", 56, 56, 313, 17},
+    {"lblObjType", Kind::LongText, "type", "Frame3", 56, 56, 313, 17},
     {"cmdStrToObj", Kind::Button, "to_object(url)", "Frame3", 376, 56, 113, 25},
 };
 
@@ -168,6 +188,7 @@ QWidget* create(const Control& control, QWidget* parent) {
         label->setTextFormat(Qt::PlainText);
         return label;
     }
+    case Kind::LongText: return new ElidedLabel(text, parent);
     case Kind::Field: {
         // QLineEdit cuts its text at 32,767 characters unless told
         // otherwise; IORs and stringified names can be longer.
@@ -227,20 +248,143 @@ void setKeyboardUse(QWidget* window) {
     }
 }
 
+// A window-level group box that lies inside another one's area, laid out
+// by that holder's grid: its place is taken in the holder's coordinates and
+// handed on in its own parent's.
+class StandInItem final : public QWidgetItem {
+public:
+    StandInItem(QWidget* widget, QWidget* holder) : QWidgetItem(widget), holder_(holder) {}
+
+    void setGeometry(const QRect& rect) override {
+        const QPoint offset = holder_->mapTo(widget()->parentWidget(), QPoint(0, 0));
+        QWidgetItem::setGeometry(rect.translated(offset));
+    }
+
+private:
+    QWidget* holder_;
+};
+
+// Keeps a holder's grid in step with what it frames: the grid runs when
+// the holder is resized, so a holder moved alone places its stand-ins
+// again; and a framed box whose own layout changed asks the holder's grid,
+// not only its parent's, to take its new sizes.
+class StandInWatcher final : public QObject {
+public:
+    explicit StandInWatcher(QWidget* holder) : QObject(holder), holder_(holder) {
+        holder->installEventFilter(this);
+    }
+    void watch(QWidget* framed) { framed->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const bool moved = watched == holder_ && event->type() == QEvent::Move;
+        const bool changed = watched != holder_ && event->type() == QEvent::LayoutRequest;
+        if ((moved || changed) && holder_->layout() != nullptr) {
+            holder_->layout()->invalidate();
+            if (moved) holder_->layout()->activate();
+        }
+        return false;
+    }
+
+private:
+    QWidget* holder_;
+};
+
+QRect placeOf(const Control& control) {
+    return {control.x, control.y, control.width, control.height};
+}
+
+// The window-level group box whose area takes control's place whole, if
+// any: the one that frames it.
+const Control* holderOf(const Control& control) {
+    for (const Control& other : kControls) {
+        if (other.parent == nullptr && other.kind == Kind::Group && &other != &control &&
+            placeOf(other).contains(placeOf(control))) {
+            return &other;
+        }
+    }
+    return nullptr;
+}
+
+// Each container's members with their places in its own coordinates: a
+// group box's own controls, plus the window-level boxes that it frames.
+// The innermost boxes first, so that a holder's grid starts from the sizes
+// of the boxes it frames.
+void layOutControls(QWidget* window, QWidget* content) {
+    std::vector<std::pair<const Control*, QWidget*>> containers{{nullptr, content}};
+    for (const Control& control : kControls) {
+        if (control.kind == Kind::Group) {
+            containers.emplace_back(&control, child<QWidget>(window, control.name));
+        }
+    }
+    for (auto at = containers.rbegin(); at != containers.rend(); ++at) {
+        const auto& [container, widget] = *at;
+        std::vector<PicturedItem> items;
+        StandInWatcher* watcher = nullptr;
+        for (const Control& control : kControls) {
+            QWidget* member = child<QWidget>(window, control.name);
+            const Control* holder = control.parent == nullptr ? holderOf(control) : nullptr;
+            if (holder != nullptr && holder == container) {
+                const QPoint origin(holder->x, holder->y);
+                items.push_back(
+                    {new StandInItem(member, widget), placeOf(control).translated(-origin)});
+                if (watcher == nullptr) watcher = new StandInWatcher(widget);
+                watcher->watch(member);
+                continue;
+            }
+            const bool inContainer = container == nullptr
+                                         ? control.parent == nullptr && holder == nullptr
+                                         : control.parent != nullptr &&
+                                               std::string_view(control.parent) == container->name;
+            if (inContainer) items.push_back({new QWidgetItem(member), placeOf(control)});
+        }
+        if (items.empty()) continue;
+        const QSize size =
+            container == nullptr ? kPictureSize : QSize(container->width, container->height);
+        layOutAsPictured(widget, size, items);
+    }
+}
+
+// The natural size where the screen has room for it; otherwise as much as
+// there is, the rest reached by scrolling where even the least size does
+// not fit.
+void fitToScreen(QWidget* window, QWidget* content) {
+    const QSize room = window->screen()->availableGeometry().size() - kFrameAllowance;
+    const QSize least = content->minimumSizeHint();
+    const int bar = window->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    QSize wanted = content->sizeHint();
+    if (least.height() > room.height()) wanted.rwidth() += bar;
+    if (least.width() > room.width()) wanted.rheight() += bar;
+    window->setMinimumSize(least.boundedTo(room));
+    window->resize(wanted.boundedTo(room));
+}
+
 }  // namespace
 
 void buildQuorvelControls(QWidget* window) {
+    // The controls lie on a plain container, scrolled when the screen is
+    // smaller than the window's least size.
+    auto* frame = new QVBoxLayout(window);
+    frame->setContentsMargins(0, 0, 0, 0);
+    auto* scroller = new QScrollArea(window);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setFocusPolicy(Qt::NoFocus);
+    scroller->setWidgetResizable(true);
+    frame->addWidget(scroller);
+    auto* content = new QWidget;
     for (const Control& control : kControls) {
-        QWidget* parent = window;
+        QWidget* parent = content;
         if (control.parent != nullptr) {
-            parent = window->findChild<QWidget*>(QString::fromUtf8(control.parent));
+            parent = content->findChild<QWidget*>(QString::fromUtf8(control.parent));
         }
         QWidget* widget = create(control, parent);
         widget->setObjectName(QString::fromUtf8(control.name));
-        widget->setGeometry(control.x, control.y, control.width, control.height);
         describe(control, widget);
     }
+    scroller->setWidget(content);
+    layOutControls(window, content);
     setKeyboardUse(window);
+    fitToScreen(window, content);
 }
 
 }  // namespace quorvel::naming::console

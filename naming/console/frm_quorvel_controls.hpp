@@ -1,19 +1,16 @@
 // The controls of the console window: every group box, label, text field
-// and button with its object name, caption or initial text and geometry,
-// the order of Tab, what Enter presses, and the names screen readers read.
+// and button with its object name, caption or initial text and place in
+// the design, laid out in Qt layouts; the order of Tab, what Enter
+// presses, and the names screen readers read.
 #pragma once
 
 class QWidget;
 
 namespace quorvel::naming::console {
 
-// Client area of the window.
-inline constexpr int kQuorvelWidth = 540;
-inline constexpr int kQuorvelHeight = 615;
-
-// Creates the controls as children of window (or of their group box),
-// with their keyboard use (focus order, Enter) and their names for screen
-// readers.
+// Creates the controls in window (each in its group box), lays them out,
+// gives them their keyboard use (focus order, Enter) and their names for
+// screen readers, and sizes the window to fit its screen.
 void buildQuorvelControls(QWidget* window);
 
 }  // namespace quorvel::naming::console

@@ -82,6 +82,31 @@ private:
     QEvent::Type type_;
 };
 
+// Counts the paints of a window and of every widget in it: the window's own
+// widget paints nothing where the widgets on it cover it.
+class PaintsInWindow final : public QObject {
+public:
+    explicit PaintsInWindow(const QWidget& window) : window_(window) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~PaintsInWindow() override { QCoreApplication::instance()->removeEventFilter(this); }
+    PaintsInWindow(const PaintsInWindow&) = delete;
+    PaintsInWindow& operator=(const PaintsInWindow&) = delete;
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        const auto* widget = qobject_cast<const QWidget*>(receiver);
+        if (event->type() == QEvent::Paint && widget != nullptr && widget->window() == &window_) {
+            ++count;
+        }
+        return false;
+    }
+
+private:
+    const QWidget& window_;
+};
+
 // A left click on a button as the window system hands it to the window:
 // posted to the window's window, which passes it to the button under it.
 void postClick(ConsoleWindow& console, const char* buttonName) {
@@ -137,7 +162,7 @@ protected:
     bool clickWhileHeld(const char* button, const char* operation,
                         const std::function<void()>& whileHeld) {
         QWidget& window = console.window();
-        EventWatch paints(window, QEvent::Paint);
+        PaintsInWindow paints(window);
         const size_t requestsBefore = requestsTo("NameService", operation).size();
         bool ran = false;
         QTimer tick;

@@ -1,23 +1,36 @@
-// The window as its one table of controls lays it out, checked for what
-// makes a layout right rather than against a copy of the table: the
-// caption and a fixed size; every control inside the window and inside its
-// group box, clear of the box's caption; no two controls overlapping unless
-// one is a group box holding the other; each control the one the mouse
-// meets; labels before the fields of their row; group boxes stacked top to
-// bottom, the numbered ones in their numbers' order; no caption or text
-// clipped; and every control in the window's font while the message boxes
-// keep the application's.
+// The window as its layouts lay it out, shown, checked for what makes a
+// layout right rather than against a copy of the table, at its natural
+// size and at its least size: every control inside the window and inside
+// its group box, clear of the box's caption; no two controls overlapping
+// unless one is a group box holding the other; each control the one the
+// mouse meets; labels before the fields of their row; group boxes stacked
+// top to bottom, the numbered ones in their numbers' order; no caption or
+// text clipped. Besides: the caption, a window that opens on its screen
+// and can be made larger, long texts cut with the whole text as tool tip,
+// and every control in the window's font while the message boxes keep the
+// application's.
+//
+// The same suite runs (tests/CMakeLists.txt) on a 1366 x 768 screen at
+// QT_SCALE_FACTOR 1.25, on 1600 x 1000 at 2, and with only the DejaVu
+// fonts of a bare Debian desktop; QUORVEL_TEST_SCREEN ("1093x614") and
+// QUORVEL_TEST_FONT_FAMILY say what that run must have got.
 #include "tests/console_support/console_fixture.hpp"
 
 #include <gtest/gtest.h>
 
+#include "naming/console/elided_label.hpp"
+
 #include <QApplication>
+#include <QFontInfo>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSet>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
+#include <QToolTip>
 
 #include <algorithm>
 #include <string>
@@ -131,27 +144,65 @@ int textRoom(QWidget* widget) {
     return widget->contentsRect().width();
 }
 
-class WindowLayout : public ::testing::Test {
+// The two sizes that the window's layouts must get right.
+enum class WindowSize { Natural, Least };
+
+// The window shown as the user sees it first, at its natural size or made
+// as small as it lets itself be.
+class WindowLayout : public ::testing::TestWithParam<WindowSize> {
 protected:
     void SetUp() override {
-        console.open();
-        controls = controlsOf(console.window());
+        frmQuorvel& window = console.open();
+        window.show();
+        if (GetParam() == WindowSize::Least) window.resize(window.minimumSize());
+        controls = controlsOf(window);
     }
     ConsoleWindow console;
     std::vector<Control> controls;
 };
 
-TEST_F(WindowLayout, CaptionAndFixedSize) {
-    frmQuorvel& window = console.window();
+INSTANTIATE_TEST_SUITE_P(Sizes, WindowLayout,
+                         ::testing::Values(WindowSize::Natural, WindowSize::Least),
+                         [](const auto& info) {
+                             return info.param == WindowSize::Natural ? "Natural" : "Least";
+                         });
+
+TEST(WindowFrame, CaptionAndAWindowThatOpensOnItsScreenAndGrows) {
+    ConsoleWindow console;
+    frmQuorvel& window = console.open();
+    window.show();
     EXPECT_EQ(window.objectName(), QStringLiteral("frmQuorvel"));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("NameService Test"));
-    EXPECT_EQ(window.minimumSize(), window.size());
-    EXPECT_EQ(window.maximumSize(), window.size());
+    const QRect screen = window.screen()->availableGeometry();
+    if (qEnvironmentVariableIsSet("QUORVEL_TEST_SCREEN")) {
+        EXPECT_EQ(QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()).toStdString(),
+                  qEnvironmentVariable("QUORVEL_TEST_SCREEN").toStdString());
+    }
+    EXPECT_TRUE(screen.contains(window.frameGeometry()))
+        << window.frameGeometry().width() << " x " << window.frameGeometry().height();
+    EXPECT_LE(window.minimumWidth(), window.width());
+    EXPECT_LE(window.minimumHeight(), window.height());
+    const QSize larger = window.size() + QSize(120, 80);
+    window.resize(larger);
+    EXPECT_EQ(window.size(), larger);
+}
+
+// Made larger, the window gives its fields the room: the URL field widens
+// and stays inside its group box.
+TEST(WindowFrame, ExtraWidthGoesToTheFields) {
+    ConsoleWindow console;
+    frmQuorvel& window = console.open();
+    window.show();
+    QLineEdit* url = console.field("txtURL");
+    const int before = url->width();
+    window.resize(window.width() + 100, window.height());
+    EXPECT_GE(url->width(), before + 50);
+    EXPECT_LT(url->geometry().right(), url->parentWidget()->contentsRect().right());
 }
 
 // Each control is named once, shown, and of the four kinds at least one
 // is there, so that the checks below have something to check.
-TEST_F(WindowLayout, EveryControlNamedOnceAndShown) {
+TEST_P(WindowLayout, EveryControlNamedOnceAndShown) {
     QSet<QString> names;
     QSet<int> kinds;
     for (const Control& control : controls) {
@@ -168,7 +219,7 @@ TEST_F(WindowLayout, EveryControlNamedOnceAndShown) {
 // Inside the window and inside the group box it was put into; every label,
 // field and button in a group box; nothing over the caption of a box that
 // holds it.
-TEST_F(WindowLayout, EveryControlInsideTheWindowAndItsGroupBox) {
+TEST_P(WindowLayout, EveryControlInsideTheWindowAndItsGroupBox) {
     frmQuorvel& window = console.window();
     const QRect client(QPoint(0, 0), window.size());
     for (const Control& control : controls) {
@@ -194,7 +245,7 @@ TEST_F(WindowLayout, EveryControlInsideTheWindowAndItsGroupBox) {
 
 // Two controls that meet where they show something: one is a group box
 // that holds the other whole.
-TEST_F(WindowLayout, NoTwoControlsOverlap) {
+TEST_P(WindowLayout, NoTwoControlsOverlap) {
     for (size_t i = 0; i < controls.size(); ++i) {
         for (size_t j = i + 1; j < controls.size(); ++j) {
             const Control& a = controls[i];
@@ -207,10 +258,31 @@ TEST_F(WindowLayout, NoTwoControlsOverlap) {
     }
 }
 
+// Side by side in a group box, two controls keep a gap between what they
+// show: a text does not run into its field, nor a wide button into the
+// next one.
+TEST_P(WindowLayout, NeighboursInARowKeepApart) {
+    constexpr int kLeastGap = 2;
+    size_t pairs = 0;
+    for (const Control& a : controls) {
+        for (const Control& b : controls) {
+            if (a.kind == Kind::Group || b.kind == Kind::Group || a.box != b.box ||
+                a.shown.left() >= b.shown.left() || a.area.bottom() < b.area.top() ||
+                a.area.top() > b.area.bottom()) {
+                continue;
+            }
+            ++pairs;
+            EXPECT_GE(b.shown.left() - (a.shown.right() + 1), kLeastGap)
+                << nameOf(a.widget) << " and " << nameOf(b.widget);
+        }
+    }
+    EXPECT_GT(pairs, 0u);
+}
+
 // The mouse at the middle of a label, field or button, or of a box's
 // caption, meets that control: no box made later, or of another
 // parent, lies over it.
-TEST_F(WindowLayout, EachControlIsTheOneTheMouseMeets) {
+TEST_P(WindowLayout, EachControlIsTheOneTheMouseMeets) {
     frmQuorvel& window = console.window();
     for (const Control& control : controls) {
         SCOPED_TRACE(nameOf(control.widget));
@@ -224,7 +296,7 @@ TEST_F(WindowLayout, EachControlIsTheOneTheMouseMeets) {
 
 // Within a group box, controls whose heights overlap make a row; a row
 // with a text field begins with the label that says what to type.
-TEST_F(WindowLayout, EachFieldHasALabelBeforeItOnItsRow) {
+TEST_P(WindowLayout, EachFieldHasALabelBeforeItOnItsRow) {
     size_t fields = 0;
     for (const Control& field : controls) {
         if (field.kind != Kind::Field) continue;
@@ -251,7 +323,7 @@ TEST_F(WindowLayout, EachFieldHasALabelBeforeItOnItsRow) {
 // The boxes in one holder (the window, or a box) form one column, read
 // from the top: each begins below the end of the one above it, and the
 // numbered captions ("1. ", "2. ", ...) count up from 1 in that order.
-TEST_F(WindowLayout, GroupBoxesStackTopToBottomInTheirNumbersOrder) {
+TEST_P(WindowLayout, GroupBoxesStackTopToBottomInTheirNumbersOrder) {
     std::vector<std::vector<const Control*>> columns;
     std::vector<const Control*> holders;
     for (const Control& control : controls) {
@@ -288,7 +360,7 @@ TEST_F(WindowLayout, GroupBoxesStackTopToBottomInTheirNumbersOrder) {
     EXPECT_GT(numbers, 0) << "no numbered box";
 }
 
-TEST_F(WindowLayout, NoCaptionOrInitialTextIsClipped) {
+TEST_P(WindowLayout, NoCaptionOrInitialTextIsClipped) {
     for (const Control& control : controls) {
         QWidget* widget = control.widget;
         SCOPED_TRACE(nameOf(widget));
@@ -311,6 +383,12 @@ TEST(WindowFont, EveryControlInTheWindowsFontAndTheApplicationsFontKept) {
     EXPECT_EQ(QApplication::font(), before);
     EXPECT_EQ(window.font().family(), QStringLiteral("Liberation Sans Narrow"));
     EXPECT_EQ(window.font().pixelSize(), 11);
+    // What the font system gave for it: this run's fonts are the ones the
+    // run was made for.
+    const QString expected = qEnvironmentVariableIsSet("QUORVEL_TEST_FONT_FAMILY")
+                                 ? qEnvironmentVariable("QUORVEL_TEST_FONT_FAMILY")
+                                 : QStringLiteral("Liberation Sans Narrow");
+    EXPECT_EQ(QFontInfo(window.font()).family().toStdString(), expected.toStdString());
     const std::vector<Control> controls = controlsOf(window);
     EXPECT_FALSE(controls.empty());
     for (const Control& control : controls) {
@@ -319,6 +397,48 @@ TEST(WindowFont, EveryControlInTheWindowsFontAndTheApplicationsFontKept) {
     }
     const QWidget box(&window, Qt::Dialog);
     EXPECT_EQ(box.font(), before);
+}
+
+// A server's type id or a corbaloc longer than its label is cut at the
+// right and shown whole as the tool tip; text() keeps the whole text, and
+// neither the window nor the label's group box grows for it. A text
+// that fits has no tool tip.
+TEST(LongTexts, CutWithTheWholeTextAsToolTip) {
+    ConsoleWindow console;
+    frmQuorvel& window = console.open();
+    window.show();
+    const QSize size = window.size();
+    for (const char* name : {"lblObjType", "lblNameServiceLoc"}) {
+        SCOPED_TRACE(name);
+        auto* label = dynamic_cast<ElidedLabel*>(console.label(name));
+        ASSERT_NE(label, nullptr);
+        const QString whole = QStringLiteral("Id= IDL:example.org/Accounting/Ledgers/") +
+                              QString(40, QLatin1Char('x')) + QStringLiteral("LedgerRecord:1.0");
+        const QSize groupLeast = label->parentWidget()->minimumSizeHint();
+        label->setText(whole);
+        QCoreApplication::sendPostedEvents();  // the layouts' requests
+        EXPECT_EQ(label->text(), whole);
+        EXPECT_EQ(window.size(), size);
+        EXPECT_EQ(label->parentWidget()->minimumSizeHint(), groupLeast);
+        const QString shown = label->shownText();
+        EXPECT_TRUE(shown.endsWith(QStringLiteral("…"))) << shown.toStdString();
+        EXPECT_TRUE(whole.startsWith(shown.chopped(1)));
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->contentsRect().width());
+
+        const QPoint middle = label->rect().center();
+        QHelpEvent ask(QEvent::ToolTip, middle, label->mapToGlobal(middle));
+        QApplication::sendEvent(label, &ask);
+        EXPECT_TRUE(ask.isAccepted());
+        EXPECT_TRUE(QToolTip::isVisible());
+        EXPECT_EQ(QToolTip::text(), whole);
+        QToolTip::hideText();
+
+        label->setText(QStringLiteral("type"));
+        EXPECT_EQ(label->shownText(), QStringLiteral("type"));
+        QHelpEvent askAgain(QEvent::ToolTip, middle, label->mapToGlobal(middle));
+        QApplication::sendEvent(label, &askAgain);
+        EXPECT_FALSE(askAgain.isAccepted()) << "a tool tip for a text that fits";
+    }
 }
 
 }  // namespace
