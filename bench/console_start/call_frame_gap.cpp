@@ -35,8 +35,11 @@ using namespace quorvel::test;
 
 namespace {
 
-// The times of the paints of the window and every widget in it, in ms on
-// clock: the window's own widget paints nothing where its widgets cover it.
+constexpr qint64 kSameFrameMs = 4;
+
+// The times of the frames of the window, in ms on clock: when the window
+// or any widget in it paints (its own widget paints nothing where its
+// widgets cover it).
 class PaintTimes final : public QObject {
 public:
     PaintTimes(const QWidget& window, const QElapsedTimer& clock) : window_(window), clock_(clock) {
@@ -51,7 +54,10 @@ protected:
     bool eventFilter(QObject* receiver, QEvent* event) override {
         const auto* widget = qobject_cast<const QWidget*>(receiver);
         if (event->type() == QEvent::Paint && widget != nullptr && widget->window() == &window_) {
-            times.push_back(clock_.elapsed());
+            // The widgets of one frame paint within a few milliseconds of
+            // each other; a frame is asked for every 16 ms.
+            const qint64 now = clock_.elapsed();
+            if (times.empty() || now - times.back() >= kSameFrameMs) times.push_back(now);
         }
         return false;
     }
@@ -94,7 +100,11 @@ int main(int argc, char* argv[]) {
     clock.start();
     PaintTimes paints(window, clock);
     QTimer frames;
-    QObject::connect(&frames, &QTimer::timeout, &window, [&window] { window.update(); });
+    // Each widget is asked to repaint: the window's own widget lies under a
+    // scroll area, so its update alone reaches no widget that paints.
+    QObject::connect(&frames, &QTimer::timeout, &window, [&window] {
+        for (QWidget* widget : window.findChildren<QWidget*>()) widget->update();
+    });
     frames.start(16);
     const qint64 clicked = clock.elapsed();
     window.findChild<QPushButton*>(QStringLiteral("cmdApply"))->click();
