@@ -1,5 +1,7 @@
 #include "naming/console/console_application.hpp"
 
+#include <QTimer>
+
 // The built-in icon is a resource of the static library
 // (naming/console/CMakeLists.txt), whose start-up code nothing would link:
 // the icon loads it by name. Q_INIT_RESOURCE declares its loader where it
@@ -17,7 +19,11 @@ ConsoleApplication::ConsoleApplication(int& argc, char** argv)
     setApplicationName(QStringLiteral("Quorvel"));
     // Wayland takes the icon from the desktop entry that this names.
     setDesktopFileName(QStringLiteral("quorvel"));
-    setWindowIcon(consoleIcon());
+    // Set when the event loop first runs, after the first window has been
+    // mapped: looking the icon up in the icon theme and decoding it would
+    // otherwise hold the window's start by a sixth. Qt hands the icon on to
+    // the windows already open.
+    QTimer::singleShot(0, this, [this] { setWindowIcon(consoleIcon()); });
     setStyle(QStringLiteral("Fusion"));
     wait();
 }

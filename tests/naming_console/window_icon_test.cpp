@@ -4,9 +4,11 @@
 #include "tests/console_support/console_fixture.hpp"
 
 #include "naming/console/console_application.hpp"
+#include "naming/console/frm_quorvel.hpp"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QIcon>
 #include <QImage>
 
@@ -21,7 +23,11 @@ QImage imageOf(const QIcon& icon, int size) {
 
 TEST(WindowIcon, QuorvelsOwn) {
     ConsoleWindow console;
-    const QIcon icon = console.open().windowIcon();
+    frmQuorvel& window = console.open();
+    // The application sets it once its event loop runs, after the window
+    // has been mapped.
+    QCoreApplication::processEvents();
+    const QIcon icon = window.windowIcon();
     ASSERT_FALSE(icon.isNull());
     EXPECT_EQ(imageOf(icon, 48), imageOf(consoleIcon(), 48));
     if (QIcon::hasThemeIcon(QStringLiteral("quorvel"))) {
