@@ -9,9 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,34 +25,51 @@ using namespace quorvel::test;
 
 namespace {
 
-// Reading order, top down, with the name fields row by row.
-const std::vector<std::string> kFocusOrder = {
-    "txtNameServiceHost",
-    "txtNameServicePort",
-    "txtNameServiceVersion",
-    "cmdApply",
-    "txtNC1id",
-    "txtNC2id",
-    "txtNC3id",
-    "txtNC1kind",
-    "txtNC2kind",
-    "txtNC3kind",
-    "cmdResolve",
-    "cmdToString",
-    "cmdBind",
-    "cmdRebind",
-    "cmdUnbind",
-    "txtString",
-    "cmdResolveStr",
-    "cmdToUrl",
-    "cmdToName",
-    "cmdDestroy",
-    "txtURL",
-    "cmdStrToObj",
-};
-
 const char* const kWithoutAction[] = {"cmdList", "cmdBindContext", "Command1", "Command2",
                                       "cmdNewContext"};
+
+bool withoutAction(const std::string& name) {
+    for (const char* without : kWithoutAction) {
+        if (name == without) return true;
+    }
+    return false;
+}
+
+// Every field and button of the shown window but those without an action,
+// in reading order: top down by rows (centres less than half a field apart
+// stand in one row), left to right within a row. Read off the window as it
+// is laid out, not off the table that builds it.
+std::vector<std::string> readingOrder(QWidget& window) {
+    struct Placed {
+        int row, x;
+        std::string name;
+    };
+    std::vector<Placed> placed;
+    for (QWidget* widget : window.findChildren<QWidget*>()) {
+        if (qobject_cast<QLineEdit*>(widget) == nullptr &&
+            qobject_cast<QPushButton*>(widget) == nullptr) {
+            continue;
+        }
+        const std::string name = widget->objectName().toStdString();
+        if (withoutAction(name)) continue;
+        const QPoint centre = widget->mapTo(&window, widget->rect().center());
+        placed.push_back({centre.y(), centre.x(), name});
+    }
+    std::sort(placed.begin(), placed.end(),
+              [](const Placed& a, const Placed& b) { return a.row < b.row; });
+    constexpr int kSameRow = 10;  // half a field's height
+    int rowStart = 0;
+    for (size_t i = 0; i < placed.size(); ++i) {
+        if (i == 0 || placed[i].row - rowStart > kSameRow) rowStart = placed[i].row;
+        placed[i].row = rowStart;
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+        return a.row != b.row ? a.row < b.row : a.x < b.x;
+    });
+    std::vector<std::string> names;
+    for (const Placed& p : placed) names.push_back(p.name);
+    return names;
+}
 
 std::string focused() {
     const QWidget* widget = QApplication::focusWidget();
@@ -112,9 +132,12 @@ TEST_F(Keyboard, TabGoesInReadingOrderAndRoundAgain) {
         Qt::KeyboardModifiers modifiers;
         std::vector<std::string> expected;  // from the host field on
     };
-    std::vector<std::string> forward(kFocusOrder.begin() + 1, kFocusOrder.end());
-    forward.push_back(kFocusOrder.front());
-    std::vector<std::string> backward(kFocusOrder.rbegin(), kFocusOrder.rend());
+    const std::vector<std::string> order = readingOrder(console.window());
+    ASSERT_EQ(order.size(), 22u);
+    ASSERT_EQ(order.front(), "txtNameServiceHost");
+    std::vector<std::string> forward(order.begin() + 1, order.end());
+    forward.push_back(order.front());
+    std::vector<std::string> backward(order.rbegin(), order.rend());
     const Case cases[] = {
         {"Tab", Qt::NoModifier, forward},
         {"Shift+Tab", Qt::ShiftModifier, backward},
@@ -189,7 +212,7 @@ TEST_F(Keyboard, EnterPressesNoDisabledButton) {
 
 TEST_F(Keyboard, EnterAndSpacePressTheFocusedButton) {
     applyOnce();
-    for (const std::string& name : kFocusOrder) {
+    for (const std::string& name : readingOrder(console.window())) {
         if (name.rfind("cmd", 0) != 0) continue;
         for (const auto& [key, keyName] :
              {std::pair{Qt::Key_Return, "Return"}, std::pair{Qt::Key_Enter, "Enter"},
