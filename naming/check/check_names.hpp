@@ -3,8 +3,6 @@
 // stringified form: naming/harness/run_names.hpp, naming/types/nm_string_name.hpp.
 #pragma once
 
-#include "naming/harness/run_names.hpp"
-
 #include <string>
 
 namespace quorvel::naming::check {

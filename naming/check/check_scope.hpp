@@ -3,7 +3,7 @@
 // that an unexpected error is reported with what was sent and expected.
 #pragma once
 
-#include "naming/check/check_names.hpp"
+#include "naming/harness/run_names.hpp"
 
 #include <cstdint>
 #include <memory>

@@ -3,6 +3,7 @@
 // them.
 #include "naming/check/check_functions.hpp"
 
+#include "naming/check/check_names.hpp"
 #include "naming/check/check_scope.hpp"
 #include "naming/harness/call_outcomes.hpp"
 #include "naming/proxies/nm_context.hpp"
