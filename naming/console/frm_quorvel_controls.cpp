@@ -14,7 +14,10 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <array>
 #include <limits>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -191,9 +194,11 @@ QWidget* create(const Control& control, QWidget* parent) {
     case Kind::LongText: return new ElidedLabel(text, parent);
     case Kind::Field: {
         // QLineEdit cuts its text at 32,767 characters unless told
-        // otherwise; IORs and stringified names can be longer.
-        auto* field = new QLineEdit(text, parent);
+        // otherwise; IORs and stringified names can be longer. The limit
+        // goes first: setting it lays the text out again.
+        auto* field = new QLineEdit(parent);
         field->setMaxLength(std::numeric_limits<int>::max());
+        field->setText(text);
         return field;
     }
     case Kind::Button: {
@@ -205,10 +210,28 @@ QWidget* create(const Control& control, QWidget* parent) {
     return nullptr;
 }
 
-template <typename Widget>
-Widget* child(QWidget* window, const char* name) {
-    return window->findChild<Widget*>(QString::fromUtf8(name));
-}
+constexpr size_t kControlCount = std::size(kControls);
+
+// The widgets made for kControls, at the same indices: found by a control's
+// name without searching the window's tree.
+class BuiltControls {
+public:
+    void add(const Control& control, QWidget* widget) { widgets_[indexOf(control.name)] = widget; }
+    QWidget* widget(const Control& control) const { return widgets_[indexOf(control.name)]; }
+    template <typename Widget = QWidget>
+    Widget* of(const char* name) const {
+        return static_cast<Widget*>(widgets_[indexOf(name)]);
+    }
+
+private:
+    static size_t indexOf(std::string_view name) {
+        for (size_t i = 0; i < kControlCount; ++i) {
+            if (name == kControls[i].name) return i;
+        }
+        throw std::logic_error("no control named " + std::string(name));
+    }
+    std::array<QWidget*, kControlCount> widgets_{};
+};
 
 // A field's or button's name for screen readers, and its group's title as
 // its description (the fields of a group otherwise all read as the title).
@@ -223,16 +246,15 @@ void describe(const Control& control, QWidget* widget) {
     }
 }
 
-void setKeyboardUse(QWidget* window) {
-    for (QWidget* widget : window->findChildren<QWidget*>()) {
-        if (qobject_cast<QLineEdit*>(widget) != nullptr ||
-            qobject_cast<QPushButton*>(widget) != nullptr) {
-            widget->setFocusPolicy(Qt::NoFocus);
+void setKeyboardUse(const BuiltControls& built) {
+    for (const Control& control : kControls) {
+        if (control.kind == Kind::Field || control.kind == Kind::Button) {
+            built.widget(control)->setFocusPolicy(Qt::NoFocus);
         }
     }
     QWidget* previous = nullptr;
     for (const char* name : kFocusOrder) {
-        QWidget* widget = child<QWidget>(window, name);
+        QWidget* widget = built.of(name);
         widget->setFocusPolicy(Qt::StrongFocus);
         if (previous != nullptr) {
             QWidget::setTabOrder(previous, widget);
@@ -240,24 +262,24 @@ void setKeyboardUse(QWidget* window) {
         previous = widget;
     }
     for (const auto& [fieldName, buttonName] : kEnterPresses) {
-        QObject::connect(child<QLineEdit>(window, fieldName), &QLineEdit::returnPressed,
-                         child<QPushButton>(window, buttonName), &QPushButton::click);
+        QObject::connect(built.of<QLineEdit>(fieldName), &QLineEdit::returnPressed,
+                         built.of<QPushButton>(buttonName), &QPushButton::click);
     }
     for (const auto& [labelName, fieldName] : kBuddies) {
-        child<QLabel>(window, labelName)->setBuddy(child<QWidget>(window, fieldName));
+        built.of<QLabel>(labelName)->setBuddy(built.of(fieldName));
     }
 }
 
 // A window-level group box that lies inside another one's area, laid out
 // by that holder's grid: its place is taken in the holder's coordinates and
 // handed on in its own parent's.
-class StandInItem final : public QWidgetItem {
+class StandInItem final : public QWidgetItemV2 {
 public:
-    StandInItem(QWidget* widget, QWidget* holder) : QWidgetItem(widget), holder_(holder) {}
+    StandInItem(QWidget* widget, QWidget* holder) : QWidgetItemV2(widget), holder_(holder) {}
 
     void setGeometry(const QRect& rect) override {
         const QPoint offset = holder_->mapTo(widget()->parentWidget(), QPoint(0, 0));
-        QWidgetItem::setGeometry(rect.translated(offset));
+        QWidgetItemV2::setGeometry(rect.translated(offset));
     }
 
 private:
@@ -310,11 +332,11 @@ const Control* holderOf(const Control& control) {
 // group box's own controls, plus the window-level boxes that it frames.
 // The innermost boxes first, so that a holder's grid starts from the sizes
 // of the boxes it frames.
-void layOutControls(QWidget* window, QWidget* content) {
+void layOutControls(const BuiltControls& built, QWidget* content) {
     std::vector<std::pair<const Control*, QWidget*>> containers{{nullptr, content}};
     for (const Control& control : kControls) {
         if (control.kind == Kind::Group) {
-            containers.emplace_back(&control, child<QWidget>(window, control.name));
+            containers.emplace_back(&control, built.widget(control));
         }
     }
     for (auto at = containers.rbegin(); at != containers.rend(); ++at) {
@@ -322,7 +344,7 @@ void layOutControls(QWidget* window, QWidget* content) {
         std::vector<PicturedItem> items;
         StandInWatcher* watcher = nullptr;
         for (const Control& control : kControls) {
-            QWidget* member = child<QWidget>(window, control.name);
+            QWidget* member = built.widget(control);
             const Control* holder = control.parent == nullptr ? holderOf(control) : nullptr;
             if (holder != nullptr && holder == container) {
                 const QPoint origin(holder->x, holder->y);
@@ -336,7 +358,7 @@ void layOutControls(QWidget* window, QWidget* content) {
                                          ? control.parent == nullptr && holder == nullptr
                                          : control.parent != nullptr &&
                                                std::string_view(control.parent) == container->name;
-            if (inContainer) items.push_back({new QWidgetItem(member), placeOf(control)});
+            if (inContainer) items.push_back({new QWidgetItemV2(member), placeOf(control)});
         }
         if (items.empty()) continue;
         const QSize size =
@@ -372,18 +394,17 @@ void buildQuorvelControls(QWidget* window) {
     scroller->setWidgetResizable(true);
     frame->addWidget(scroller);
     auto* content = new QWidget;
+    BuiltControls built;
     for (const Control& control : kControls) {
-        QWidget* parent = content;
-        if (control.parent != nullptr) {
-            parent = content->findChild<QWidget*>(QString::fromUtf8(control.parent));
-        }
+        QWidget* parent = control.parent != nullptr ? built.of(control.parent) : content;
         QWidget* widget = create(control, parent);
         widget->setObjectName(QString::fromUtf8(control.name));
         describe(control, widget);
+        built.add(control, widget);
     }
     scroller->setWidget(content);
-    layOutControls(window, content);
-    setKeyboardUse(window);
+    layOutControls(built, content);
+    setKeyboardUse(built);
     fitToScreen(window, content);
 }
 
