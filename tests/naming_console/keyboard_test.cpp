@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -148,6 +150,34 @@ TEST_F(Keyboard, TabGoesInReadingOrderAndRoundAgain) {
         EXPECT_EQ(walk("txtNameServiceHost", key, c.expected.size(), c.modifiers), c.expected);
     }
     EXPECT_TRUE(takeClicks().empty());
+}
+
+// A window smaller than its controls scrolls them: each control that Tab
+// reaches is scrolled into view, down to the last and back up to the
+// first.
+TEST_F(Keyboard, TabScrollsEachControlItReachesIntoView) {
+    applyOnce();
+    QWidget& window = console.window();
+    window.setMinimumSize(0, 0);
+    window.resize(240, 160);
+    auto* scroller = window.findChild<QScrollArea*>();
+    ASSERT_NE(scroller, nullptr);
+    QApplication::processEvents();
+    ASSERT_TRUE(scroller->verticalScrollBar()->isVisible());
+    const std::vector<std::string> order = readingOrder(window);
+    std::vector<std::string> reached(order.begin() + 1, order.end());
+    reached.push_back(order.front());
+    console.field(order.front().c_str())->setFocus();
+    for (const std::string& name : reached) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* widget = QApplication::focusWidget();
+        ASSERT_EQ(focused(), name);
+        const QRect shown(widget->mapTo(scroller->viewport(), QPoint(0, 0)), widget->size());
+        EXPECT_TRUE(scroller->viewport()->rect().intersects(shown))
+            << name << " at " << shown.y() << " outside a view " << scroller->viewport()->height()
+            << " high";
+    }
+    EXPECT_EQ(scroller->verticalScrollBar()->value(), scroller->verticalScrollBar()->minimum());
 }
 
 // Before the first Apply the name group is disabled: Tab passes it by.
