@@ -47,11 +47,13 @@ CheckOutcome runOne(const Check& check, harness::ScratchContext& scratch,
         return failed("bind_new_context " + formatStringName(workPath), "no context",
                       "a new context");
     }
-    CheckScope scope(work, scratch, settings.scale,
+    CheckScope scope(work, workPath, scratch, settings,
                      "quorvel-check/" + scratch.name() + "/" + check.id);
     try {
         return check.run(scope);
     } catch (const harness::RunInterrupted&) {
+        throw;
+    } catch (const CheckAborted&) {
         throw;
     } catch (...) {
         return failed(scope.sent().empty() ? "the check's first call" : scope.sent(),
@@ -89,12 +91,16 @@ CheckReport runChecks(const std::shared_ptr<c_NmContext>& root, const CheckSetti
             outcome = runOne(check, *scratch, settings);
         } catch (const harness::RunInterrupted&) {
             break;  // the check did not finish: no verdict
+        } catch (const CheckAborted& aborted) {
+            outcome = {Verdict::Fail, aborted.what()};
+            report.stopped = std::string(check.id) + ": " + aborted.what();
         }
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count();
         report.results.push_back(
             {check.id, check.title, outcome.verdict, outcome.detail, std::round(ms * 10) / 10});
+        if (!report.stopped.empty()) break;
     }
     if (settings.keep) {
         report.kept = true;
