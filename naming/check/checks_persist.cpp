@@ -92,7 +92,8 @@ std::string lossOf(CheckScope& s, const Made& made) {
             typeLoss = made.label + " (its context narrowed to none)";
             return;
         }
-        for (const harness::SeenBinding& binding : harness::walkListing(*holder, 100, 10).bindings) {
+        for (const harness::SeenBinding& binding :
+             harness::walkListing(*holder, 100, 10).bindings) {
             if (binding.component == made.path.back()) {
                 if (binding.type != made.type) {
                     typeLoss = made.label + " (listed of type " + std::to_string(binding.type) +
@@ -117,8 +118,8 @@ std::string lossOf(const Held& held) {
                formatStringName(held.child) + ": " + outcome + ")";
     }
     if (got != held.childIdentity) {
-        return "the reference to " + held.label + " from before (" +
-               formatStringName(held.child) + " resolves to " + harness::shown(got) + ")";
+        return "the reference to " + held.label + " from before (" + formatStringName(held.child) +
+               " resolves to " + harness::shown(got) + ")";
     }
     return {};
 }
@@ -148,7 +149,8 @@ CheckOutcome checkPersistRestart(CheckScope& s) {
     const auto u = t ? s.bindNewContext(*t, nameOf({"u"})) : nullptr;
     s.step("new_context, bind_context bc", "a new context, bound");
     const auto bc = s.newContext();
-    if (!t || !u || !bc) return failed("bind_new_context t, t/u, new_context", "no context", "contexts");
+    if (!t || !u || !bc)
+        return failed("bind_new_context t, t/u, new_context", "no context", "contexts");
     s.work().bindContext(nameOf({"bc"}), bc);
     made.push_back({{{"t", ""}}, 1, harness::identityOf(t), "t"});
     made.push_back({{{"t", ""}, {"u", ""}}, 1, harness::identityOf(u), "t/u"});
@@ -189,9 +191,10 @@ CheckOutcome checkPersistRestart(CheckScope& s) {
             text += (i > 0 ? ", " : "") + lost[i];
         }
         if (lost.size() > kShownLosses) text += ", ...";
-        return failed("bound o, " + formatStringName(kLatin1) + ", t/u/o, bc/x and the contexts t, t/u, bc; "
-                      "ran the restart command; resolved each from the root, and called the "
-                      "references to contexts from before",
+        return failed("bound o, " + formatStringName(kLatin1) +
+                          ", t/u/o, bc/x and the contexts t, t/u, bc; "
+                          "ran the restart command; resolved each from the root, and called the "
+                          "references to contexts from before",
                       text,
                       "every binding with its type and object, and the references from before "
                       "working (persistent object keys)");

@@ -231,13 +231,12 @@ CheckOutcome checkRaceListWhileBinding(CheckScope& s) {
         std::vector<std::string> got(crew.threads());
         std::atomic<bool> walked = false;
         harness::ListingWalk walk;
-        s.step(rounds.named() + "list of " + round + " while others bind",
-               "each binding once");
+        s.step(rounds.named() + "list of " + round + " while others bind", "each binding once");
         const auto escaped = crew.run([&](size_t t, Clock::time_point) {
             if (t == 0) {
                 got[t] = harness::callOutcome([&] {
-                    walk = harness::walkListing(*context, kListBatch,
-                                                kListStayed + crew.threads(), false);
+                    walk = harness::walkListing(*context, kListBatch, kListStayed + crew.threads(),
+                                                false);
                 });
                 walked = true;
                 return;
@@ -256,11 +255,11 @@ CheckOutcome checkRaceListWhileBinding(CheckScope& s) {
                 }
             }
         });
-        const std::string sent = rounds.named() + "list(" + std::to_string(kListBatch) +
-                                 ") and next_n(" + std::to_string(kListBatch) + ") of " + round +
-                                 " (" + std::to_string(kListStayed) + " bindings that stay) while " +
-                                 std::to_string(crew.threads() - 1) +
-                                 " threads bind and unbind names of their own there";
+        const std::string sent =
+            rounds.named() + "list(" + std::to_string(kListBatch) + ") and next_n(" +
+            std::to_string(kListBatch) + ") of " + round + " (" + std::to_string(kListStayed) +
+            " bindings that stay) while " + std::to_string(crew.threads() - 1) +
+            " threads bind and unbind names of their own there";
         const std::vector<std::string> outcomes = merged(escaped, got);
         for (size_t t = 0; t < outcomes.size(); ++t) {
             if (outcomes[t] != (t == 0 ? harness::kNormalReply : "")) {
@@ -300,8 +299,8 @@ CheckOutcome checkRaceDestroyWhileBinding(CheckScope& s) {
         const auto context = s.newContext();
         if (!context) return failed("new_context", "no object", "a new context");
         const auto refs = objects(s, crew.threads());
-        const auto offset = kDestroyOffsetStep * static_cast<int>(rounds.number() %
-                                                                  kDestroyOffsets);
+        const auto offset =
+            kDestroyOffsetStep * static_cast<int>(rounds.number() % kDestroyOffsets);
         std::vector<std::string> got(crew.threads());
         s.step(rounds.named() + "destroy while others bind", "NotEmpty, or every bind failing");
         const auto escaped = crew.run([&](size_t t, Clock::time_point released) {
@@ -318,10 +317,10 @@ CheckOutcome checkRaceDestroyWhileBinding(CheckScope& s) {
         for (size_t t = 1; t < outcomes.size(); ++t) {
             if (outcomes[t] == harness::kNormalReply) bound["b" + std::to_string(t)] = 0;
         }
-        const std::string sent =
-            rounds.named() + "destroy of an empty new context (thread 0) while " +
-            std::to_string(crew.threads() - 1) + " threads bind into it, " +
-            std::to_string(offset.count()) + " us after the destroy went out";
+        const std::string sent = rounds.named() +
+                                 "destroy of an empty new context (thread 0) while " +
+                                 std::to_string(crew.threads() - 1) + " threads bind into it, " +
+                                 std::to_string(offset.count()) + " us after the destroy went out";
         const std::string expected =
             "either NotEmpty with every bind's binding there, or a destroy that returned and "
             "every bind failing (OBJECT_NOT_EXIST or the like)";

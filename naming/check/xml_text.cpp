@@ -32,8 +32,8 @@ size_t utf8Length(const std::string& text, size_t i) {
         code = (code << 6) | (at(i + k) & 0x3Fu);
     }
     const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
-    const bool excluded = (code >= 0xD800 && code <= 0xDFFF) || code == 0xFFFE || code == 0xFFFF ||
-                          code > 0x10FFFF;
+    const bool excluded =
+        (code >= 0xD800 && code <= 0xDFFF) || code == 0xFFFE || code == 0xFFFF || code > 0x10FFFF;
     return overlong || excluded ? 0 : length;
 }
 
