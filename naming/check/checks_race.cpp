@@ -185,12 +185,13 @@ CheckOutcome checkRaceBindUnbind(CheckScope& s) {
                                  " threads, each " + std::to_string(kBindUnbindSteps) +
                                  " binds and unbinds of names of its own (t<thread>-<n>) in " +
                                  round + ", then list of " + round;
+        const std::string expected =
+            "a normal reply to every bind and unbind, then exactly the names the threads left "
+            "bound: no lost binding, no phantom";
         const std::vector<std::string> outcomes = merged(escaped, got);
         for (const std::string& outcome : outcomes) {
-            if (!outcome.empty()) {
-                return failed(sent, "thread outcomes: " + tally(outcomes),
-                              "a normal reply to every bind and unbind");
-            }
+            if (!outcome.empty())
+                return failed(sent, "thread outcomes: " + tally(outcomes), expected);
         }
         std::map<std::string, int32_t> left;
         for (size_t t = 0; t < crew.threads(); ++t) {
@@ -204,9 +205,8 @@ CheckOutcome checkRaceBindUnbind(CheckScope& s) {
         std::string mismatch = walk.problem;
         if (mismatch.empty()) mismatch = listingMismatch(walk.bindings, left);
         if (!mismatch.empty()) {
-            return failed(sent, mismatch,
-                          "exactly the " + std::to_string(left.size()) +
-                              " names the threads left bound: no lost binding, no phantom");
+            return failed(sent, mismatch + " (" + std::to_string(left.size()) + " left bound)",
+                          expected);
         }
     }
     return passed(rounds.summary(crew.threads()));
@@ -260,14 +260,17 @@ CheckOutcome checkRaceListWhileBinding(CheckScope& s) {
             std::to_string(kListBatch) + ") of " + round + " (" + std::to_string(kListStayed) +
             " bindings that stay) while " + std::to_string(crew.threads() - 1) +
             " threads bind and unbind names of their own there";
+        const std::string expected =
+            "a normal reply to every call, a listing that ends, no binding listed twice, and "
+            "every one of the " +
+            std::to_string(kListStayed) + " that stayed bound listed";
         const std::vector<std::string> outcomes = merged(escaped, got);
         for (size_t t = 0; t < outcomes.size(); ++t) {
             if (outcomes[t] != (t == 0 ? harness::kNormalReply : "")) {
-                return failed(sent, "thread outcomes: " + tally(outcomes),
-                              "a normal reply to every call");
+                return failed(sent, "thread outcomes: " + tally(outcomes), expected);
             }
         }
-        if (!walk.problem.empty()) return failed(sent, walk.problem, "a walk that ends");
+        if (!walk.problem.empty()) return failed(sent, walk.problem, expected);
         std::map<std::string, size_t> times;
         for (const harness::SeenBinding& binding : walk.bindings) {
             ++times[formatStringName(binding.component)];
@@ -283,9 +286,7 @@ CheckOutcome checkRaceListWhileBinding(CheckScope& s) {
             std::string text = std::to_string(wrong.size()) + " wrong: " + wrong.front();
             if (wrong.size() > 1) text += ", " + wrong[1];
             if (wrong.size() > 2) text += ", ...";
-            return failed(sent, text,
-                          "no binding listed twice, and every one of the " +
-                              std::to_string(kListStayed) + " that stayed bound listed");
+            return failed(sent, text, expected);
         }
     }
     return passed(rounds.summary(crew.threads()));

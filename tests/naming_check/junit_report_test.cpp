@@ -61,7 +61,8 @@ TEST(JunitReport, ValidAndReadBackAsSent) {
     CheckReport report;
     report.results = {
         {"bind.resolve", "bind, then resolve", Verdict::Pass, "", 1.25},
-        {"race.bind-same-name", "one name at once", Verdict::Fail, "sent round 3; " + hostile, 12.5},
+        {"race.bind-same-name", "one name at once", Verdict::Fail, "sent round 3; " + hostile,
+         12.5},
         {"persist.restart", "restart", Verdict::Skip, "no --restart-cmd " + hostile, 0},
         {"rebind.other-type", "other type", Verdict::Info, hostile, 2},
         {"race.bind-unbind", "bind and unbind", Verdict::Pass, "no race lost in 3 rounds", 40},
@@ -89,8 +90,7 @@ TEST(JunitReport, ValidAndReadBackAsSent) {
         {"string(//testcase[@name='bind.resolve']/@time)", "0.001"},
         {"string(//testcase[@name='race.bind-same-name']/@classname)", "quorvel-check.race"},
         {"string(//testcase[@name='race.bind-same-name']/failure)", "sent round 3; " + readBack},
-        {"string(//testcase[@name='race.bind-same-name']/failure/@message)",
-         "one name at once"},
+        {"string(//testcase[@name='race.bind-same-name']/failure/@message)", "one name at once"},
         {"string(//testcase[@name='persist.restart']/skipped/@message)",
          "no --restart-cmd " + readBack},
         {"string(//testcase[@name='rebind.other-type']/system-out)", "INFO: " + readBack},

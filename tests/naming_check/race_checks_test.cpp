@@ -39,8 +39,7 @@ TEST(RaceChecks, EachRaceFaultFailsItsCheckEveryRun) {
             const CheckResult result = caller.runOne(row.id);
             if (result.verdict == Verdict::Fail) ++caught;
             EXPECT_EQ(result.detail.rfind("sent round ", 0), 0u) << result.detail;
-            EXPECT_NE(result.detail.find(row.got), std::string::npos)
-                << result.detail;
+            EXPECT_NE(result.detail.find(row.got), std::string::npos) << result.detail;
             EXPECT_NE(result.detail.find("; expected "), std::string::npos) << result.detail;
             EXPECT_EQ(caller.report.cleanupFailure, "");
             EXPECT_EQ(server.rootBindings(), std::vector<std::string>{});
@@ -56,8 +55,8 @@ TEST(RaceChecks, FaithfulServerPassesEveryRound) {
     ScriptedNameServer server;
     CheckCaller caller(server);
     for (const int32_t threads : {kMinRaceThreads, kDefaultRaceThreads, kMaxRaceThreads}) {
-        for (const char* id : {"race.bind-same-name", "race.bind-unbind",
-                               "race.list-while-binding", "race.destroy-while-binding"}) {
+        for (const char* id : {"race.bind-same-name", "race.bind-unbind", "race.list-while-binding",
+                               "race.destroy-while-binding"}) {
             SCOPED_TRACE(std::string(id) + " on " + std::to_string(threads) + " threads");
             const CheckResult result = caller.runOne(id, threads);
             EXPECT_EQ(result.verdict, Verdict::Pass) << result.detail;

@@ -1,12 +1,13 @@
 #include "tests/support/scripted_name_server.hpp"
 
+#include "tests/support/restart_request.hpp"
+
 #include "orb/base/orb_system_exception.hpp"
 #include "orb/giop/orb_ior.hpp"
 
 #include <atomic>
 #include <cctype>
 #include <deque>
-#include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -581,23 +582,20 @@ ScriptedNameServer::~ScriptedNameServer() {
 }
 
 std::string ScriptedNameServer::restartCommand(const std::string& folder) {
-    const std::string asked = folder + "/restart-asked";
+    const RestartRequest request(folder);
     if (!watcher_.joinable()) {
         state_->watching = true;
-        watcher_ = std::thread([state = state_.get(), asked] {
+        watcher_ = std::thread([state = state_.get(), request] {
             while (state->watching) {
-                std::error_code error;
-                if (std::filesystem::exists(asked, error)) {
+                if (request.asked()) {
                     state->restart();
-                    std::filesystem::remove(asked, error);
+                    request.answer();
                 }
                 std::this_thread::sleep_for(kWatchPoll);
             }
         });
     }
-    // Asks, then waits at most 5 s for the server to take the request.
-    return "touch '" + asked + "' && i=0 && while [ -e '" + asked +
-           "' ] && [ $i -lt 500 ]; do sleep 0.01; i=$((i + 1)); done && [ ! -e '" + asked + "' ]";
+    return request.command();
 }
 
 size_t ScriptedNameServer::restarts() const {

@@ -77,9 +77,9 @@ public:
 
     // A shell command that restarts this server, as --restart-cmd runs
     // it: it asks through a file in folder (the test's own) and waits,
-    // bounded, until the server has restarted; it fails when that does not
-    // happen. The server keeps its bindings and object keys, unless its
-    // fault says otherwise.
+    // bounded, until the server has restarted (restart_request.hpp). The
+    // server keeps its bindings and object keys, unless its fault says
+    // otherwise. One folder per server.
     std::string restartCommand(const std::string& folder);
     // Restarts done so far.
     size_t restarts() const;
