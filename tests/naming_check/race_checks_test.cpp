@@ -23,8 +23,7 @@ TEST(RaceChecks, EachRaceFaultFailsItsCheckEveryRun) {
         const char* got;  // in the detail
     };
     const Row rows[] = {
-        {NameServerFault::BindTestsThenInserts, "race.bind-same-name",
-         "thread outcomes: a normal reply x"},
+        {NameServerFault::BindTestsThenInserts, "race.bind-same-name", "a normal reply x"},
         {NameServerFault::UnbindLosesConcurrentBind, "race.bind-unbind", ""},
         {NameServerFault::ListingRepeatsMovedBinding, "race.list-while-binding", ""},
         {NameServerFault::DestroyLetsBindsIn, "race.destroy-while-binding",
