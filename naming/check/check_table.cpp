@@ -51,6 +51,12 @@ const std::array kChecks = {
     Check{"ext.to-url", "to_url %-escapes; InvalidAddress, InvalidName", checkExtToUrl},
     Check{"ext.resolve-str", "resolve_str gives what resolve gives", checkExtResolveStr},
     Check{"scale.list", "N bindings (--scale) listed in batches of 100, each once", checkScaleList},
+    // Before the races: a server that lost one may not come back from a
+    // restart (omniNames 4.2.5 aborts replaying a bind into a destroyed
+    // context), which is the race check's finding, not this one's.
+    Check{"persist.restart",
+          "bindings, contexts and their references survive a restart (--restart-cmd)",
+          checkPersistRestart},
     Check{"race.bind-same-name", "N threads bind one name at once: one wins, the rest AlreadyBound",
           checkRaceBindSameName},
     Check{"race.bind-unbind",
@@ -61,9 +67,6 @@ const std::array kChecks = {
           checkRaceListWhileBinding},
     Check{"race.destroy-while-binding", "destroy while others bind: NotEmpty, or every bind fails",
           checkRaceDestroyWhileBinding},
-    Check{"persist.restart",
-          "bindings, contexts and their references survive a restart (--restart-cmd)",
-          checkPersistRestart},
 };
 
 }  // namespace

@@ -275,9 +275,9 @@ TEST(CliCheck, JunitRestartCommandAndThreads) {
     std::vector<std::string> lines = linesOf(run.out);
     ASSERT_EQ(lines.size(), 5u) << run.out;
     EXPECT_EQ(lines[0].rfind("server " + server.target(), 0), 0u) << lines[0];
-    EXPECT_NE(lines[2].find("no race lost in 20 rounds of 4 threads"), std::string::npos)
-        << lines[2];
-    EXPECT_EQ(lines[3].rfind("PASS  persist.restart", 0), 0u) << lines[3];
+    EXPECT_EQ(lines[2].rfind("PASS  persist.restart", 0), 0u) << lines[2];
+    EXPECT_NE(lines[3].find("no race lost in 20 rounds of 4 threads"), std::string::npos)
+        << lines[3];
     EXPECT_EQ(run.err, "restart-noise\n");
     EXPECT_EQ(server.restarts(), 1u);
     CliRun lint = runProgram({"xmllint", "--noout", "--schema", schema, file});
