@@ -9,8 +9,8 @@
 #     its own, against the goal of the restart plus 1 s (median of 5);
 #   - build/bench/check_catch_rate: each seeded race fault 100 times.
 #   bench/check_times.sh [BUILD_DIR]     (default build-bench)
-# Builds quorvel-cli and check_catch_rate in BUILD_DIR (Release) when one
-# is missing. QUORVEL_BENCH_SKIP_RATE=1 leaves the catch rate out (about
+# quorvel-cli and check_catch_rate must be built in BUILD_DIR (scripts/bench.sh
+# builds them). QUORVEL_BENCH_SKIP_RATE=1 leaves the catch rate out (about
 # a minute). Exits 1 when a goal is missed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,15 +18,8 @@ cd "$(dirname "$0")/.."
 build=${1:-build-bench}
 cli=$build/naming/cli/quorvel-cli
 rate=$build/bench/check_catch_rate
-if [[ ! -x "$cli" || ! -x "$rate" ]]; then
-    if [[ ! -f "$build/CMakeCache.txt" ]]; then
-        cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-    fi
-    cmake --build "$build" --target quorvel-cli check_catch_rate >"$build/bench-check-build.log" 2>&1 ||
-        { cat "$build/bench-check-build.log" >&2; exit 1; }
-fi
-if ! command -v omniNames >/dev/null 2>&1; then
-    echo "check_times: omniNames is missing (Debian package omniorb-nameserver)" >&2
+if [[ ! -x "$cli" || ! -x "$rate" ]] || ! command -v omniNames >/dev/null 2>&1; then
+    echo "check_times: needs $cli and $rate built (scripts/bench.sh builds them) and omniNames" >&2
     exit 1
 fi
 

@@ -10,6 +10,7 @@
 #include "naming/check/race_limits.hpp"
 #include "naming/harness/call_outcomes.hpp"
 #include "naming/proxies/nm_context.hpp"
+#include "orb/base/orb_globals.hpp"
 
 #include <atomic>
 #include <map>
@@ -36,6 +37,8 @@ public:
         return true;
     }
     size_t number() const { return ran_; }
+    // "round3": the name of the round's own context.
+    std::string contextName() const { return "round" + std::to_string(ran_); }
     // "round 3 of 20: "
     std::string named() const {
         return "round " + std::to_string(ran_) + " of " + std::to_string(planned_) + ": ";
@@ -56,6 +59,17 @@ private:
     size_t ran_ = 0;
     Clock::time_point start_;
 };
+
+// A new context of the round's own, bound in the work context as
+// contextName().
+std::shared_ptr<c_NmContext> roundContext(CheckScope& s, const Rounds& rounds) {
+    s.step(rounds.named() + "bind_new_context " + rounds.contextName(), "a new context");
+    std::shared_ptr<c_NmContext> context = s.bindNewContext(nameOf({rounds.contextName()}));
+    if (!context) {
+        orb::OrbGlobals::instance().raiseError(1, "bind_new_context returned no context", "");
+    }
+    return context;
+}
 
 size_t crewSize(CheckScope& s) { return static_cast<size_t>(s.settings().threads); }
 
@@ -144,10 +158,8 @@ CheckOutcome checkRaceBindUnbind(CheckScope& s) {
     const RaceCrew crew(crewSize(s));
     Rounds rounds(kBindUnbindRounds);
     while (rounds.next(s)) {
-        const std::string round = "round" + std::to_string(rounds.number());
-        s.step(rounds.named() + "bind_new_context " + round, "a new context");
-        const auto context = s.bindNewContext(nameOf({round}));
-        if (!context) return failed("bind_new_context " + round, "no context", "a new context");
+        const std::string round = rounds.contextName();
+        const std::shared_ptr<c_NmContext> context = roundContext(s, rounds);
         std::vector<std::vector<std::shared_ptr<orb::cOrbObject>>> refs;
         for (size_t t = 0; t < crew.threads(); ++t) refs.push_back(objects(s, kBindUnbindNames));
         // Each thread's names, and which of them it left bound.
@@ -216,10 +228,8 @@ CheckOutcome checkRaceListWhileBinding(CheckScope& s) {
     const RaceCrew crew(crewSize(s));
     Rounds rounds(kListRounds);
     while (rounds.next(s)) {
-        const std::string round = "round" + std::to_string(rounds.number());
-        s.step(rounds.named() + "bind_new_context " + round, "a new context");
-        const auto context = s.bindNewContext(nameOf({round}));
-        if (!context) return failed("bind_new_context " + round, "no context", "a new context");
+        const std::string round = rounds.contextName();
+        const std::shared_ptr<c_NmContext> context = roundContext(s, rounds);
         std::vector<std::string> stayed;
         for (size_t i = 0; i < kListStayed; ++i) stayed.push_back("s" + std::to_string(i));
         s.step(rounds.named() + "bind " + std::to_string(kListStayed) + " names in " + round,

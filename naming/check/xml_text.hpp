@@ -1,8 +1,8 @@
-// Text made fit for XML 1.0, in one place: the five markup characters as
-// entities, valid UTF-8 kept, any other octet taken as ISO-8859-1 (the
-// code set of CosNaming names on the wire) and written as its character
-// reference, and the control characters XML 1.0 cannot hold at all (even
-// as a reference) written as a visible \xNN.
+// Text made fit for XML 1.0, in one place: what a peer sent made safe to
+// show as everywhere else (orb/base/orb_wire_text.hpp: control characters
+// and octets that are not UTF-8 as \xNN), the two characters that are
+// UTF-8 but no XML character (U+FFFE, U+FFFF) as \uFFFE and \uFFFF, and
+// the five markup characters as entities.
 #pragma once
 
 #include <string>

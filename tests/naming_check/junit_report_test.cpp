@@ -1,6 +1,7 @@
 // The JUnit report: text from a peer made fit for XML (markup, control
-// characters, ISO-8859-1 octets, broken UTF-8), and whole reports valid
-// against tests/cli/junit.xsd by xmllint, their texts read back as sent.
+// characters, ISO-8859-1 octets, broken UTF-8, the two non-characters),
+// and whole reports valid against tests/cli/junit.xsd by xmllint, their
+// texts read back as the text report shows them.
 #include "naming/check/junit_report.hpp"
 #include "naming/check/xml_text.hpp"
 #include "tests/support/temp_folder.hpp"
@@ -25,16 +26,16 @@ TEST(XmlText, EachOctetAsXmlHoldsIt) {
     const Row rows[] = {
         {"markup", "a<b>&\"'", "a&lt;b&gt;&amp;&quot;&apos;"},
         {"UTF-8 kept", "Grüß 😀", "Grüß 😀"},
-        {"ISO-8859-1 octets", "Gr\xFC\xDF", "Gr&#xFC;&#xDF;"},
-        {"C1 control of ISO-8859-1", "\x85", "&#x85;"},
+        {"ISO-8859-1 octets", "Gr\xFC\xDF", "Gr\\xFC\\xDF"},
+        {"C1 control", "\xC2\x85", "\\x85"},
         {"controls XML cannot hold", std::string("a\x01\x1F", 3) + std::string(1, '\0'),
          "a\\x01\\x1F\\x00"},
-        {"white space kept as references", "\t\n\r", "&#9;&#10;&#13;"},
-        {"truncated sequence", "x\xC3", "x&#xC3;"},
-        {"surrogate", "\xED\xA0\x80", "&#xED;&#xA0;&#x80;"},
-        {"U+FFFE", "\xEF\xBF\xBE", "&#xEF;&#xBF;&#xBE;"},
-        {"overlong", "\xE0\x80\xAF\xC0\xAF", "&#xE0;&#x80;&#xAF;&#xC0;&#xAF;"},
-        {"beyond U+10FFFF", "\xF4\x90\x80\x80", "&#xF4;&#x90;&#x80;&#x80;"},
+        {"line ends and tabs", "\t\n\r", "\\x09\\x0A\\x0D"},
+        {"truncated sequence", "x\xC3", "x\\xC3"},
+        {"surrogate", "\xED\xA0\x80", "\\xED\\xA0\\x80"},
+        {"U+FFFE and U+FFFF", "\xEF\xBF\xBE.\xEF\xBF\xBF", "\\uFFFE.\\uFFFF"},
+        {"overlong", "\xC0\xAF", "\\xC0\\xAF"},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(xmlText(row.text), row.xml) << row.what;
@@ -53,11 +54,11 @@ int run(const std::string& command, std::string& out) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST(JunitReport, ValidAndReadBackAsSent) {
-    const std::string hostile = std::string("<b>&\"'\x01 Gr\xFC\xDF ünï ]]> \xC3");
-    // As an XML reader gives it back: ISO-8859-1 octets as their letters,
-    // the control character as \x01.
-    const std::string readBack = "<b>&\"'\\x01 Grüß ünï ]]> Ã";
+TEST(JunitReport, ValidAndReadBackAsShown) {
+    const std::string hostile = std::string("<b>&\"'\x01 Gr\xFC\xDF ünï ]]> \xC3\xEF\xBF\xBF");
+    // As an XML reader gives it back: the control character and the
+    // octets that are no UTF-8 as \xNN, U+FFFF as \uFFFF.
+    const std::string readBack = "<b>&\"'\\x01 Gr\\xFC\\xDF ünï ]]> \\xC3\\uFFFF";
     CheckReport report;
     report.results = {
         {"bind.resolve", "bind, then resolve", Verdict::Pass, "", 1.25},
