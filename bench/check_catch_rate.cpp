@@ -3,8 +3,8 @@
 // against its check, in this process as quorvel-cli runs it (one ORB, 16
 // threads), and the same checks as often against the faithful server,
 // where every run must pass. One row a fault: caught/runs, the catch rate
-// and the median and slowest run. Exit code 1 when a fault is caught in
-// fewer than 99 of 100 runs or the faithful server fails a run.
+// and the median and slowest run, and the detail of its first FAIL. Exit code 1 when a fault is
+// caught in fewer than 99 of 100 runs or the faithful server fails a run.
 #include "naming/check/check_runner.hpp"
 #include "naming/proxies/m_nm_context.hpp"
 #include "naming/proxies/nm_context.hpp"
@@ -47,6 +47,7 @@ const Row kRows[] = {
 struct Tally {
     int failed = 0;
     std::vector<double> ms;
+    std::string firstDetail;  // of the first FAIL
 };
 
 Tally runMany(NameServerFault fault, const char* id, int runs) {
@@ -65,7 +66,11 @@ Tally runMany(NameServerFault fault, const char* id, int runs) {
             ++tally.failed;
             continue;
         }
-        tally.failed += report.results.front().verdict == Verdict::Fail;
+        const CheckResult& result = report.results.front();
+        if (result.verdict == Verdict::Fail) {
+            if (tally.failed == 0) tally.firstDetail = result.detail;
+            ++tally.failed;
+        }
         tally.ms.push_back(report.results.front().ms);
     }
     std::sort(tally.ms.begin(), tally.ms.end());
@@ -91,6 +96,7 @@ int main(int argc, char** argv) {
         std::printf("%-34s %-28s %4d/%-4d %7.1f%% %11.1f %11.1f\n", row.fault, row.id,
                     faulty.failed, runs, rate * 100, median(faulty.ms),
                     faulty.ms.empty() ? 0 : faulty.ms.back());
+        std::printf("  the first FAIL: %s\n", faulty.firstDetail.c_str());
         const Tally faithful = runMany(NameServerFault::None, row.id, runs);
         met = met && faithful.failed == 0;
         std::printf("%-34s %-28s %4d/%-4d %7s %11.1f %11.1f\n", "  (faithful server: FAILs)",

@@ -166,6 +166,7 @@ CheckOutcome checkRaceBindUnbind(CheckScope& s) {
         std::vector<std::vector<bool>> bound(crew.threads(),
                                              std::vector<bool>(kBindUnbindNames, false));
         std::vector<std::string> got(crew.threads());
+        std::vector<std::string> firsts(crew.threads());  // each thread's failure, whole
         const auto nameOfThread = [](size_t t, size_t k) {
             return "t" + std::to_string(t) + "-" + std::to_string(k);
         };
@@ -186,8 +187,10 @@ CheckOutcome checkRaceBindUnbind(CheckScope& s) {
                     }
                 });
                 if (outcome != harness::kNormalReply) {
-                    got[t] = (unbinding ? "unbind " : "bind ") + name + " (step " +
-                             std::to_string(i + 1) + "): " + outcome;
+                    const std::string call = unbinding ? "unbind" : "bind";
+                    got[t] = call + ": " + outcome.substr(0, outcome.find(' '));
+                    firsts[t] = "thread " + std::to_string(t) + ", step " + std::to_string(i + 1) +
+                                ": " + call + " " + name + ": " + outcome;
                     return;
                 }
                 bound[t][k] = !unbinding;
@@ -201,9 +204,11 @@ CheckOutcome checkRaceBindUnbind(CheckScope& s) {
             "a normal reply to every bind and unbind, then exactly the names the threads left "
             "bound: no lost binding, no phantom";
         const std::vector<std::string> outcomes = merged(escaped, got);
-        for (const std::string& outcome : outcomes) {
-            if (!outcome.empty())
-                return failed(sent, "thread outcomes: " + tally(outcomes), expected);
+        for (size_t t = 0; t < outcomes.size(); ++t) {
+            if (outcomes[t].empty()) continue;
+            const std::string first = firsts[t].empty() ? outcomes[t] : firsts[t];
+            return failed(sent, "thread outcomes: " + tally(outcomes) + "; the first: " + first,
+                          expected);
         }
         std::map<std::string, int32_t> left;
         for (size_t t = 0; t < crew.threads(); ++t) {
