@@ -162,7 +162,7 @@ CheckOutcome checkPersistRestart(CheckScope& s) {
     held.push_back({"t/u", u, {"o", ""}, harness::identityOf(uo)});
     held.push_back({"bc", bc, {"x", ""}, harness::identityOf(bcx)});
 
-    s.step("the restart command (--restart-cmd)", "exit code 0");
+    s.step("the restart command (--restart-cmd)", "exit code 0, then the root answering");
     const auto deadline = Clock::now() + settings.restartWait();
     const std::string bound = std::to_string(settings.restartWait().count()) + " ms (" +
                               std::to_string(kRestartWaitFactor) + " x --timeout)";

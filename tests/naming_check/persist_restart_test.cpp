@@ -79,6 +79,13 @@ TEST(PersistRestart, ACommandThatFailsOrAServerThatStaysAwayStopsTheRun) {
         const CheckResult result = caller.runOne("persist.restart");
         EXPECT_EQ(result.verdict, Verdict::Fail);
         EXPECT_EQ(caller.report.stopped.rfind(row.stopped, 0), 0u) << caller.report.stopped;
+        // The FAIL says the step, what became of it (the reason the run
+        // stopped, without the id) and what was expected.
+        const std::string reason =
+            caller.report.stopped.substr(caller.report.stopped.find(' ') + 1);
+        EXPECT_NE(result.detail.find("; got " + reason + "; expected "), std::string::npos)
+            << result.detail;
+        EXPECT_EQ(result.detail.rfind("sent the ", 0), 0u) << result.detail;
         EXPECT_EQ(caller.report.cleanupFailure.empty(), row.removed)
             << caller.report.cleanupFailure;
         if (row.removed) {
