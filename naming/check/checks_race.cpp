@@ -9,7 +9,9 @@
 #include "naming/check/race_crew.hpp"
 #include "naming/check/race_limits.hpp"
 #include "naming/harness/call_outcomes.hpp"
+#include "naming/proxies/nm_binding_iterator.hpp"
 #include "naming/proxies/nm_context.hpp"
+#include "naming/types/nm_binding_seq.hpp"
 #include "orb/base/orb_globals.hpp"
 
 #include <atomic>
@@ -343,9 +345,19 @@ CheckOutcome checkRaceDestroyWhileBinding(CheckScope& s) {
         const std::string seen = "thread outcomes: " + tally(outcomes);
         if (outcomes[0] == harness::kNormalReply) {
             if (!bound.empty()) {
+                // What became of those bindings: the context asked again.
+                s.step(rounds.named() + "list(1) of the destroyed context", "OBJECT_NOT_EXIST");
+                const std::string after = harness::callOutcome([&] {
+                    std::shared_ptr<c_NmBindingSeq> list;
+                    std::shared_ptr<c_NmBindingIterator> iterator;
+                    context->list(1, list, iterator);
+                    if (iterator) iterator->destroy();
+                });
                 return failed(sent,
                               seen + "; " + std::to_string(bound.size()) +
-                                  " binds succeeded into the destroyed context",
+                                  " binds succeeded into the destroyed context, which then "
+                                  "answers list(1) with " +
+                                  after,
                               expected);
             }
             continue;
