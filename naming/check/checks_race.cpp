@@ -15,8 +15,8 @@
 #include "orb/base/orb_globals.hpp"
 
 #include <atomic>
+#include <chrono>
 #include <map>
-#include <set>
 #include <thread>
 
 namespace quorvel::naming::check {

@@ -18,6 +18,7 @@
 
 #include <unistd.h>
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -58,7 +59,9 @@ std::string summary(const check::CheckReport& report) {
 
 // Where --junit writes: "-" is standard output, in place of the text
 // report; a file is opened before the run, so that a path that cannot be
-// written is a usage error before the server is touched.
+// written is a usage error before the server is touched, and removed
+// again when the run ends without a report (no server, no scratch
+// context), so that no empty report is taken for one.
 class JunitTarget {
 public:
     explicit JunitTarget(const std::string& path, bool json) : path_(path) {
@@ -71,6 +74,15 @@ public:
         file_.open(path_, std::ios::out | std::ios::trunc | std::ios::binary);
         if (!file_) throw CliUsageError("--junit: cannot write " + path_);
     }
+    ~JunitTarget() {
+        if (!file_.is_open()) return;
+        file_.close();
+        std::error_code error;
+        std::filesystem::remove(path_, error);
+    }
+    JunitTarget(const JunitTarget&) = delete;
+    JunitTarget& operator=(const JunitTarget&) = delete;
+
     bool wanted() const { return !path_.empty(); }
     bool toStdout() const { return path_ == "-"; }
 

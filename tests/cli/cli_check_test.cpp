@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 
@@ -249,7 +250,11 @@ TEST(CliCheck, NoServerOrNoScratchContextIsExitThree) {
     answers.script("NameService", "bind_new_context", [](const RecordedRequest&) {
         return ScriptedReply::userException("IDL:omg.org/CosNaming/NamingContext/AlreadyBound:1.0");
     });
-    run = runCli({"--ns", "127.0.0.1:" + std::to_string(server.port()), "check"});
+    // No report, so no JUnit file either.
+    const TempFolder folder;
+    run = runCli({"--ns", "127.0.0.1:" + std::to_string(server.port()), "check", "--junit",
+                  folder.file("check.xml")});
+    EXPECT_FALSE(std::filesystem::exists(folder.file("check.xml")));
     EXPECT_EQ(run.exitCode, 3);
     EXPECT_EQ(run.out, "");
     ASSERT_EQ(linesOf(run.err).size(), 1u) << run.err;
