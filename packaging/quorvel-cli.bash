@@ -92,12 +92,13 @@ _quorvel_cli() {
                 <(compgen -W "resolve resolve-str list bind-unbind mixed" -- "$cur")
             return
             ;;
-        --log | --merge)
+        --log | --merge | --junit)
             mapfile -t COMPREPLY < <(compgen -f -- "$cur")
             return
             ;;
         --ns | --timeout | --max-depth | --batch | --jobs | -c | --count | --threads | \
-            --duration | --calls | --rate | --warmup | --name | --bindings | --max-errors)
+            --duration | --calls | --rate | --warmup | --name | --bindings | --max-errors | \
+            --restart-cmd)
             return
             ;;
     esac
@@ -111,7 +112,7 @@ _quorvel_cli() {
             --giop) giop=${words[i + 1]}; ((++i)) ;;
             --timeout | --log | --max-depth | --batch | --jobs | -c | --count | --op | --threads | \
                 --duration | --calls | --rate | --warmup | --name | --bindings | --max-errors | \
-                --merge) ((++i)) ;;
+                --merge | --junit | --restart-cmd) ((++i)) ;;
             -*) ;;
             *)
                 if [[ -z $command ]]; then

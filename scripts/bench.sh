@@ -13,7 +13,7 @@ scripts/install-deps.sh libomniorb4-dev libcos4-dev omniidl omniorb-idl
 build="build-bench"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_SIDE_BY_SIDE=ON >/dev/null
 cmake --build "$build" --target side_by_side sbs_quorvel_probe sbs_omniorb_probe sbs_raw_probe \
-    quorvel-cli delayed_name_server list_tree_fill \
+    quorvel-cli delayed_name_server list_tree_fill check_catch_rate \
     >"$build/bench-build.log" 2>&1 || { cat "$build/bench-build.log" >&2; exit 1; }
 program="$build/bench/side_by_side/side_by_side"
 if [[ ! -x "$program" ]]; then
@@ -73,6 +73,9 @@ scripts/bench-load.sh "$build" "$port"
 # list -r of a tree of 1,000 contexts with 8 jobs and with 1.
 echo
 bench/list_jobs_tree.sh "$build"
+# check's run times against omniNames and the race checks' catch rate.
+echo
+bench/check_times.sh "$build"
 
 # The console's launch and memory rows, where that benchmark exists.
 if [[ -x scripts/bench-console.sh ]]; then

@@ -13,6 +13,9 @@ packages=(
     omniorb-nameserver omniorb
     # quorvel-cli: command-line parsing and JSON output
     libcli11-dev nlohmann-json3-dev
+    # The tests of check --junit: xmllint validates the report against the
+    # JUnit schema in tests/cli
+    libxml2-utils
     # The fuzz targets: clang with libFuzzer and the sanitizer runtimes
     clang libclang-rt-14-dev
     # scripts/format.sh: the clang-format that .clang-format is tuned for

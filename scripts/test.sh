@@ -25,10 +25,10 @@ fi
 
 # What may run on several threads, built with ThreadSanitizer: the ORB and
 # the proxies, on the scripted server and against omniNames, the load
-# engine and the load's calls on it. Each suite runs in shards side by side; a shard's output is shown
+# engine and the load's calls on it, and the race checks of check. Each suite runs in shards side by side; a shard's output is shown
 # when it fails.
 tsan_suites=(orb_tests orb_interop_tests naming_proxies_tests naming_interop_tests
-             naming_load_tests naming_workload_tests)
+             naming_load_tests naming_workload_tests naming_check_tests)
 
 run_tsan() {
     cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -43,4 +43,13 @@ CheckOutcome checkExtToName(CheckScope& s);
 CheckOutcome checkExtToUrl(CheckScope& s);
 CheckOutcome checkExtResolveStr(CheckScope& s);
 
+// Callers at the same moment (checks_race.cpp).
+CheckOutcome checkRaceBindSameName(CheckScope& s);
+CheckOutcome checkRaceBindUnbind(CheckScope& s);
+CheckOutcome checkRaceListWhileBinding(CheckScope& s);
+CheckOutcome checkRaceDestroyWhileBinding(CheckScope& s);
+
+// A restart of the server (checks_persist.cpp).
+CheckOutcome checkPersistRestart(CheckScope& s);
+
 }  // namespace quorvel::naming::check

@@ -25,6 +25,8 @@ std::string sentGotExpected(const std::string& sent, const std::string& got,
 
 CheckOutcome passed() { return {}; }
 
+CheckOutcome passed(const std::string& detail) { return {Verdict::Pass, detail}; }
+
 CheckOutcome failed(const std::string& sent, const std::string& got, const std::string& expected) {
     return {Verdict::Fail, sentGotExpected(sent, got, expected)};
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,21 @@ struct CheckOutcome {
 };
 
 CheckOutcome passed();
+// A PASS that says what it tried: the rounds a race check ran.
+CheckOutcome passed(const std::string& detail);
 CheckOutcome failed(const std::string& sent, const std::string& got, const std::string& expected);
 CheckOutcome informed(const std::string& sent, const std::string& got, const std::string& expected);
 CheckOutcome skipped(const std::string& reason);
+
+// Raised by a check that cannot go on and leaves the server in a state
+// the run must not go on in (a restart command that failed, a server that
+// did not come back): the check FAILs with the reason, no further check
+// runs, the scratch context is still removed, and the run ends with exit
+// code 3.
+class CheckAborted : public std::runtime_error {
+public:
+    explicit CheckAborted(const std::string& reason) : std::runtime_error(reason) {}
+};
 
 struct CheckResult {
     std::string id;
@@ -41,6 +54,8 @@ struct CheckReport {
     std::string scratchFailure;
     // Not empty: the scratch context (or part of it) could not be removed.
     std::string cleanupFailure;
+    // Not empty: a check stopped the run (CheckAborted), with its id and why.
+    std::string stopped;
     bool kept = false;      // left in place, as asked
     int interruptedBy = 0;  // the signal that stopped the run; 0: none
 

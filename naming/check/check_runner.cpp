@@ -30,9 +30,11 @@ std::vector<const Check*> selected(const CheckSettings& settings) {
     return checks;
 }
 
-// One check in a fresh context of its own, bound under its id.
+// One check in a fresh context of its own, bound under its id. A check
+// that stops the run (CheckAborted) FAILs with the step it was at, and
+// stopped says why.
 CheckOutcome runOne(const Check& check, harness::ScratchContext& scratch,
-                    const CheckSettings& settings) {
+                    const CheckSettings& settings, std::string& stopped) {
     std::shared_ptr<c_NmContext> work;
     const harness::Components workPath = {{scratch.name(), ""}, {check.id, ""}};
     try {
@@ -47,12 +49,15 @@ CheckOutcome runOne(const Check& check, harness::ScratchContext& scratch,
         return failed("bind_new_context " + formatStringName(workPath), "no context",
                       "a new context");
     }
-    CheckScope scope(work, scratch, settings.scale,
+    CheckScope scope(work, workPath, scratch, settings,
                      "quorvel-check/" + scratch.name() + "/" + check.id);
     try {
         return check.run(scope);
     } catch (const harness::RunInterrupted&) {
         throw;
+    } catch (const CheckAborted& aborted) {
+        stopped = aborted.what();
+        return failed(scope.sent(), aborted.what(), scope.expected());
     } catch (...) {
         return failed(scope.sent().empty() ? "the check's first call" : scope.sent(),
                       harness::currentErrorText(),
@@ -85,16 +90,19 @@ CheckReport runChecks(const std::shared_ptr<c_NmContext>& root, const CheckSetti
         if (progress) progress(i + 1, checks.size(), check.id);
         const auto start = std::chrono::steady_clock::now();
         CheckOutcome outcome;
+        std::string stopped;
         try {
-            outcome = runOne(check, *scratch, settings);
+            outcome = runOne(check, *scratch, settings, stopped);
         } catch (const harness::RunInterrupted&) {
             break;  // the check did not finish: no verdict
         }
+        if (!stopped.empty()) report.stopped = std::string(check.id) + ": " + stopped;
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count();
         report.results.push_back(
             {check.id, check.title, outcome.verdict, outcome.detail, std::round(ms * 10) / 10});
+        if (!report.stopped.empty()) break;
     }
     if (settings.keep) {
         report.kept = true;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "naming/check/check_report.hpp"
+#include "naming/check/check_settings.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,16 +19,6 @@ class c_NmContext;
 }  // namespace quorvel::naming
 
 namespace quorvel::naming::check {
-
-// Bindings of the scale check unless told otherwise, and the most.
-inline constexpr int32_t kDefaultCheckScale = 1000;
-inline constexpr int32_t kMaxCheckScale = 1'000'000;
-
-struct CheckSettings {
-    std::vector<std::string> only;  // ids; empty: every check
-    int32_t scale = kDefaultCheckScale;
-    bool keep = false;  // leave the scratch context in place
-};
 
 // Called before each check: its number from 1, of how many, its id.
 using CheckProgress = std::function<void(size_t number, size_t of, const std::string& id)>;

@@ -12,12 +12,16 @@
 
 namespace quorvel::naming::check {
 
-CheckScope::CheckScope(std::shared_ptr<c_NmContext> work, harness::ScratchContext& scratch,
-                       int32_t scale, std::string objectPrefix)
+CheckScope::CheckScope(std::shared_ptr<c_NmContext> work, harness::Components workPath,
+                       harness::ScratchContext& scratch, const CheckSettings& settings,
+                       std::string objectPrefix)
     : work_(std::move(work)),
+      workPath_(std::move(workPath)),
       scratch_(scratch),
-      scale_(scale),
+      settings_(settings),
       objectPrefix_(std::move(objectPrefix)) {}
+
+c_NmContext& CheckScope::root() { return *scratch_.root(); }
 
 std::shared_ptr<orb::cOrbObject> CheckScope::object() {
     return harness::unreachableObject(*work_->getObjRef()->core(), kCheckObjectTypeId,
@@ -31,7 +35,11 @@ std::shared_ptr<c_NmContext> CheckScope::newContext() {
 }
 
 std::shared_ptr<c_NmContext> CheckScope::bindNewContext(const harness::Name& n) {
-    std::shared_ptr<c_NmContext> context = work_->bindNewContext(n);
+    return bindNewContext(*work_, n);
+}
+
+std::shared_ptr<c_NmContext> CheckScope::bindNewContext(c_NmContext& in, const harness::Name& n) {
+    std::shared_ptr<c_NmContext> context = in.bindNewContext(n);
     scratch_.own(context);
     return context;
 }

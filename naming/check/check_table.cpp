@@ -51,6 +51,22 @@ const std::array kChecks = {
     Check{"ext.to-url", "to_url %-escapes; InvalidAddress, InvalidName", checkExtToUrl},
     Check{"ext.resolve-str", "resolve_str gives what resolve gives", checkExtResolveStr},
     Check{"scale.list", "N bindings (--scale) listed in batches of 100, each once", checkScaleList},
+    // Before the races: a server that lost one may not come back from a
+    // restart (omniNames 4.2.5 aborts replaying a bind into a destroyed
+    // context), which is the race check's finding, not this one's.
+    Check{"persist.restart",
+          "bindings, contexts and their references survive a restart (--restart-cmd)",
+          checkPersistRestart},
+    Check{"race.bind-same-name", "N threads bind one name at once: one wins, the rest AlreadyBound",
+          checkRaceBindSameName},
+    Check{"race.bind-unbind",
+          "N threads bind and unbind in one context: no lost binding, no phantom",
+          checkRaceBindUnbind},
+    Check{"race.list-while-binding",
+          "a listing while others bind: none twice, none that stayed missing",
+          checkRaceListWhileBinding},
+    Check{"race.destroy-while-binding", "destroy while others bind: NotEmpty, or every bind fails",
+          checkRaceDestroyWhileBinding},
 };
 
 }  // namespace

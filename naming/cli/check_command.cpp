@@ -4,8 +4,10 @@
 #include "naming/cli/cli_commands.hpp"
 
 #include "naming/check/check_runner.hpp"
+#include "naming/check/junit_report.hpp"
 #include "naming/cli/cli_app.hpp"
 #include "naming/cli/cli_session.hpp"
+#include "naming/cli/cli_target.hpp"
 #include "naming/cli/wire_facts.hpp"
 #include "naming/harness/run_end.hpp"
 #include "naming/locate/required_object.hpp"
@@ -16,6 +18,8 @@
 
 #include <unistd.h>
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 
 namespace quorvel::naming::cli {
@@ -53,9 +57,55 @@ std::string summary(const check::CheckReport& report) {
            std::to_string(report.count(check::Verdict::Skip)) + " skipped";
 }
 
+// Where --junit writes: "-" is standard output, in place of the text
+// report; a file is opened before the run, so that a path that cannot be
+// written is a usage error before the server is touched, and removed
+// again when the run ends without a report (no server, no scratch
+// context), so that no empty report is taken for one.
+class JunitTarget {
+public:
+    explicit JunitTarget(const std::string& path, bool json) : path_(path) {
+        if (path_.empty() || toStdout()) {
+            if (toStdout() && json) {
+                throw CliUsageError("--junit - and --json both write to standard output");
+            }
+            return;
+        }
+        file_.open(path_, std::ios::out | std::ios::trunc | std::ios::binary);
+        if (!file_) throw CliUsageError("--junit: cannot write " + path_);
+    }
+    ~JunitTarget() {
+        if (!file_.is_open()) return;
+        file_.close();
+        std::error_code error;
+        std::filesystem::remove(path_, error);
+    }
+    JunitTarget(const JunitTarget&) = delete;
+    JunitTarget& operator=(const JunitTarget&) = delete;
+
+    bool wanted() const { return !path_.empty(); }
+    bool toStdout() const { return path_ == "-"; }
+
+    // Writes the document to the file; false when that failed.
+    bool write(const std::string& xml) {
+        file_ << xml;
+        file_.close();
+        return !file_.fail();
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    std::ofstream file_;
+};
+
 }  // namespace
 
-CommandOutput checkCommand(CliSession& session, const check::CheckSettings& settings) {
+CommandOutput checkCommand(CliSession& session, const check::CheckSettings& asked,
+                           const std::string& junitPath) {
+    JunitTarget junit(junitPath, session.options().json);
+    check::CheckSettings settings = asked;
+    settings.callDeadline = std::chrono::milliseconds(session.options().timeoutMs);
     const std::shared_ptr<c_NmContext> root = session.root();
     orb::OrbObjectRef& rootRef = requiredObject(requiredObject(root).getObjRef());
     const WireFacts facts = wireFacts(session, rootRef);
@@ -115,7 +165,25 @@ CommandOutput checkCommand(CliSession& session, const check::CheckSettings& sett
     ending.kept = report.kept;
     ending.signal = report.interruptedBy;
     ending.progress = " after " + std::to_string(report.results.size()) + " checks";
+    ending.stopped = report.stopped;
     harness::endRun(ending, CliExit::kSystem, out.exitCode, out.failure, out.data);
+
+    if (junit.wanted()) {
+        const std::string xml =
+            check::junitReport(report, {{"server", facts.host + ":" + std::to_string(facts.port)},
+                                        {"giop", facts.giop},
+                                        {"code_set", facts.charCodeSet},
+                                        {"type_id", typeId},
+                                        {"scratch_context", report.scratchName}});
+        if (junit.toStdout()) {
+            // In place of the text report, whole: no line is escaped.
+            out.text = xml;
+            out.quiet = xml;
+        } else if (!junit.write(xml) && out.exitCode == 0) {
+            out.exitCode = CliExit::kSystem;
+            out.failure = "--junit: writing " + junit.path() + " failed";
+        }
+    }
     return out;
 }
 

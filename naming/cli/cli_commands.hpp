@@ -64,8 +64,10 @@ CommandOutput iorDecodeCommand(const std::string& reference);
 
 CommandOutput pingCommand(CliSession& session, const std::string& reference, int32_t count);
 
-// The checks of naming/check in a scratch context of their own.
-CommandOutput checkCommand(CliSession& session, const check::CheckSettings& settings);
+// The checks of naming/check in a scratch context of their own; junitPath
+// (--junit): a file for the JUnit report, "-" for standard output, "" none.
+CommandOutput checkCommand(CliSession& session, const check::CheckSettings& settings,
+                           const std::string& junitPath);
 // load: one operation under load, closed loop or at a rate, measured.
 struct LoadSettings {
     std::string operation = "resolve";

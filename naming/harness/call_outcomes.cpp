@@ -25,7 +25,7 @@ std::string notFoundReason(int32_t why) {
 }
 
 std::string replyText(const std::shared_ptr<orb::cOrbException>& raised) {
-    if (!raised) return "a normal reply";
+    if (!raised) return kNormalReply;
     // "IDL:omg.org/CosNaming/NamingContext/NotFound:1.0" -> "NotFound"
     std::string id = raised->TypeId();
     const size_t colon = id.rfind(':');
@@ -41,7 +41,7 @@ std::string replyText(const std::shared_ptr<orb::cOrbException>& raised) {
 }
 
 std::string replyText(const std::optional<orb::OrbSystemException>& raised) {
-    if (!raised) return "a normal reply";
+    if (!raised) return kNormalReply;
     const std::string id = raised->repositoryId();
     const size_t slash = id.rfind('/');
     const size_t colon = id.rfind(':');
@@ -59,6 +59,19 @@ std::string currentErrorText() {
         return replyText(e.exception());
     } catch (const orb::OrbError& e) {
         return orb::orbErrorLine(e.number(), e.source(), e.description());
+    }
+}
+
+std::string callOutcome(const std::function<void()>& call) {
+    try {
+        call();
+        return kNormalReply;
+    } catch (const orb::OrbUserException& e) {
+        return replyText(e.exception());
+    } catch (const orb::OrbSystemException& e) {
+        return replyText(std::optional<orb::OrbSystemException>(e));
+    } catch (...) {
+        return currentErrorText();
     }
 }
 

@@ -6,6 +6,7 @@
 #include "orb/base/orb_error.hpp"
 #include "orb/base/orb_system_exception.hpp"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,6 +54,12 @@ std::string replyText(const std::shared_ptr<orb::cOrbException>& raised);
 std::string replyText(const std::optional<orb::OrbSystemException>& raised);
 // The error being handled, in one line. Call it in a catch block.
 std::string currentErrorText();
+
+// What became of call: "a normal reply" (kNormalReply), the user or
+// system exception as replyText says it, or the error in one line. For a
+// caller on a thread of its own, where nothing may escape.
+inline constexpr const char* kNormalReply = "a normal reply";
+std::string callOutcome(const std::function<void()>& call);
 
 // "missing_node", "not_context", "not_object", or the number received.
 std::string notFoundReason(int32_t why);

@@ -5,6 +5,7 @@
 #include "naming/harness/run_names.hpp"
 #include "naming/proxies/m_nm_context.hpp"
 #include "naming/proxies/nm_context.hpp"
+#include "naming/types/nm_repository_ids.hpp"
 #include "orb/base/orb_globals.hpp"
 
 #include <unistd.h>
@@ -124,6 +125,18 @@ ScratchContext::ScratchContext(const std::shared_ptr<c_NmContext>& root, std::st
     }
 }
 
+void ScratchContext::unbindFromRoot() {
+    try {
+        root_->unbind(nameOf({name_}));
+    } catch (const orb::OrbUserException& e) {
+        // NotFound: the binding is gone already (a server that restarted
+        // empty), and nothing is left behind.
+        if (!isException(e.exception(), NmRepositoryId::kNotFound)) throw;
+        orb::OrbGlobals::instance().log().line("check: scratch context: " + name_ +
+                                               " was no longer bound in the root");
+    }
+}
+
 void ScratchContext::own(const std::shared_ptr<c_NmContext>& context) {
     if (context) owned_.push_back(context);
 }
@@ -140,7 +153,7 @@ std::string ScratchContext::remove() {
     }
     // A scratch context that could not be destroyed stays bound, so that it
     // can still be found and removed, rather than live on unreachable.
-    if (destroyed) remover.attempt("unbind " + name_, [&] { root_->unbind(nameOf({name_})); });
+    if (destroyed) remover.attempt("unbind " + name_, [&] { unbindFromRoot(); });
     return remover.firstFailure();
 }
 

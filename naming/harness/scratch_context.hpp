@@ -30,6 +30,7 @@ public:
 
     const std::string& name() const { return name_; }
     const std::shared_ptr<c_NmContext>& context() const { return context_; }
+    const std::shared_ptr<c_NmContext>& root() const { return root_; }
 
     // A context the run made (new_context, bind_new_context): emptied and
     // destroyed by remove, bound or not.
@@ -42,6 +43,8 @@ public:
     std::string remove();
 
 private:
+    void unbindFromRoot();
+
     std::shared_ptr<c_NmContext> root_;
     std::string name_;
     size_t mostBindings_;

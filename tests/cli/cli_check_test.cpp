@@ -6,11 +6,14 @@
 #include "tests/cli/cli_runner.hpp"
 #include "tests/support/keyed_answers.hpp"
 #include "tests/support/scripted_name_server.hpp"
+#include "tests/support/temp_folder.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 using namespace quorvel::test;
@@ -32,9 +35,12 @@ Verdicts verdictsOf(const nlohmann::json& document) {
 }
 
 // A run against server, bounded in time; the JSON document it printed.
-nlohmann::json checkRun(const ScriptedNameServer& server, int& exitCode, std::string& err) {
-    const CliRun run = runCli({"--ns", server.target(), "--timeout", "5000", "check", "--json"}, {},
-                              std::chrono::seconds(60));
+nlohmann::json checkRun(const ScriptedNameServer& server, int& exitCode, std::string& err,
+                        const std::vector<std::string>& more = {}) {
+    std::vector<std::string> args = {"--ns", server.target(), "--timeout",
+                                     "5000", "check",         "--json"};
+    args.insert(args.end(), more.begin(), more.end());
+    const CliRun run = runCli(args, {}, std::chrono::seconds(60));
     exitCode = run.exitCode;
     err = run.err;
     return nlohmann::json::parse(run.out, nullptr, false);
@@ -57,14 +63,18 @@ TEST(CliCheck, FaithfulServerPassesEveryCheck) {
     EXPECT_EQ(exitCode, 0) << document.dump(1);
     EXPECT_EQ(err, "");
     const Verdicts v = verdictsOf(document);
-    EXPECT_EQ(v.verdict.size(), 28u);
+    EXPECT_EQ(v.verdict.size(), 33u);
     for (const auto& [id, verdict] : v.verdict) {
-        // This server replaces a binding of the other type, as omniNames does.
-        EXPECT_EQ(verdict, id == "rebind.other-type" ? "INFO" : "PASS")
+        // This server replaces a binding of the other type, as omniNames
+        // does; without --restart-cmd persist.restart is skipped.
+        EXPECT_EQ(verdict, id == "rebind.other-type" ? "INFO"
+                           : id == "persist.restart" ? "SKIP"
+                                                     : "PASS")
             << id << ": " << v.detail.at(id);
     }
-    EXPECT_EQ(document["passed"], 27);
+    EXPECT_EQ(document["passed"], 31);
     EXPECT_EQ(document["info"], 1);
+    EXPECT_EQ(document["skipped"], 1);
     EXPECT_EQ(document["server"]["type_id"], "IDL:omg.org/CosNaming/NamingContextExt:1.0");
     EXPECT_EQ(document["server"]["giop"], "1.2");
     expectCleanedUp(server, true);
@@ -75,6 +85,9 @@ TEST(CliCheck, EachFaultFailsItsCheck) {
         NameServerFault fault;
         const char* id;
         const char* expected;  // in the detail, behind "expected "
+        // Run alone (--only): the race faults slow every call of their
+        // kind, the restart faults need --restart-cmd.
+        bool alone = false;
     };
     const Row rows[] = {
         {NameServerFault::BindOverBound, "bind.already-bound", "AlreadyBound"},
@@ -91,13 +104,31 @@ TEST(CliCheck, EachFaultFailsItsCheck) {
         {NameServerFault::DestroyedContextAnswers, "context.destroy", "OBJECT_NOT_EXIST"},
         // Within the walk's bound of calls: a failed check, not a hung run.
         {NameServerFault::EndlessIterator, "list.how-many", "at most 1 a call, and an end"},
+        // Races and restarts: naming_check_tests runs each many times.
+        {NameServerFault::BindTestsThenInserts, "race.bind-same-name",
+         "exactly one normal reply and AlreadyBound for the other 15", true},
+        {NameServerFault::UnbindLosesConcurrentBind, "race.bind-unbind",
+         "a normal reply to every bind and unbind, then exactly the names the threads left bound",
+         true},
+        {NameServerFault::ListingRepeatsMovedBinding, "race.list-while-binding",
+         "a normal reply to every call, a listing that ends, no binding listed twice", true},
+        {NameServerFault::DestroyLetsBindsIn, "race.destroy-while-binding",
+         "either NotEmpty with every bind's binding there, or a destroy that returned", true},
+        {NameServerFault::RestartsEmpty, "persist.restart", "every binding with its type", true},
+        {NameServerFault::RestartsWithNewKeys, "persist.restart",
+         "every binding with its type and object, and the references from before working", true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.id);
         ScriptedNameServer server(row.fault);
+        TempFolder folder;
+        std::vector<std::string> more;
+        if (row.alone) {
+            more = {"--only", row.id, "--restart-cmd", server.restartCommand(folder.path())};
+        }
         int exitCode = -1;
         std::string err;
-        const nlohmann::json document = checkRun(server, exitCode, err);
+        const nlohmann::json document = checkRun(server, exitCode, err, more);
         ASSERT_TRUE(document.is_object()) << err;
         EXPECT_EQ(exitCode, 1) << err;
         const Verdicts v = verdictsOf(document);
@@ -109,7 +140,10 @@ TEST(CliCheck, EachFaultFailsItsCheck) {
         EXPECT_EQ(detail.rfind("sent ", 0), 0u) << detail;
         EXPECT_NE(detail.find("; got "), std::string::npos) << detail;
         EXPECT_GE(document["failed"].get<int>(), 1);
-        expectCleanedUp(server, row.fault != NameServerFault::DestroyedContextAnswers);
+        // A server with new keys holds the run's contexts under keys the
+        // run never saw: only their bindings go.
+        expectCleanedUp(server, row.fault != NameServerFault::DestroyedContextAnswers &&
+                                    row.fault != NameServerFault::RestartsWithNewKeys);
     }
 }
 
@@ -126,12 +160,15 @@ TEST(CliCheck, NoExtendedContextSkipsItsChecks) {
     const Verdicts v = verdictsOf(document);
     for (const auto& [id, verdict] : v.verdict) {
         const bool ext = id.rfind("ext.", 0) == 0;
-        EXPECT_EQ(verdict, ext ? "SKIP" : id == "rebind.other-type" ? "INFO" : "PASS") << id;
+        EXPECT_EQ(verdict, ext || id == "persist.restart" ? "SKIP"
+                           : id == "rebind.other-type"    ? "INFO"
+                                                          : "PASS")
+            << id;
         if (ext) {
             EXPECT_NE(v.detail.at(id).find("no NamingContextExt"), std::string::npos) << id;
         }
     }
-    EXPECT_EQ(document["skipped"], 4);
+    EXPECT_EQ(document["skipped"], 5);
     expectCleanedUp(server, true);
 }
 
@@ -213,7 +250,11 @@ TEST(CliCheck, NoServerOrNoScratchContextIsExitThree) {
     answers.script("NameService", "bind_new_context", [](const RecordedRequest&) {
         return ScriptedReply::userException("IDL:omg.org/CosNaming/NamingContext/AlreadyBound:1.0");
     });
-    run = runCli({"--ns", "127.0.0.1:" + std::to_string(server.port()), "check"});
+    // No report, so no JUnit file either.
+    const TempFolder folder;
+    run = runCli({"--ns", "127.0.0.1:" + std::to_string(server.port()), "check", "--junit",
+                  folder.file("check.xml")});
+    EXPECT_FALSE(std::filesystem::exists(folder.file("check.xml")));
     EXPECT_EQ(run.exitCode, 3);
     EXPECT_EQ(run.out, "");
     ASSERT_EQ(linesOf(run.err).size(), 1u) << run.err;
@@ -221,6 +262,82 @@ TEST(CliCheck, NoServerOrNoScratchContextIsExitThree) {
     EXPECT_NE(run.err.find("could not be made: AlreadyBound"), std::string::npos) << run.err;
     EXPECT_EQ(requestsTo(server, "NameService", "bind_new_context").size(), 1u);
     EXPECT_EQ(requestsTo(server, "NameService", "bind").size(), 0u);
+}
+
+// --junit beside the text report and in its place, valid against the
+// schema; the restart command's output on standard error, never in the
+// report; what the options refuse, before the server is touched.
+TEST(CliCheck, JunitRestartCommandAndThreads) {
+    ScriptedNameServer server;
+    TempFolder folder;
+    const std::string command = "echo restart-noise; " + server.restartCommand(folder.path());
+    const std::string only = "bind.resolve,race.bind-same-name,persist.restart";
+    const std::string file = folder.file("check.xml");
+    const std::string schema = QUORVEL_JUNIT_XSD;
+    CliRun run = runCli({"--ns", server.target(), "check", "--only", only, "--threads", "4",
+                         "--restart-cmd", command, "--junit", file});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> lines = linesOf(run.out);
+    ASSERT_EQ(lines.size(), 5u) << run.out;
+    EXPECT_EQ(lines[0].rfind("server " + server.target(), 0), 0u) << lines[0];
+    EXPECT_EQ(lines[2].rfind("PASS  persist.restart", 0), 0u) << lines[2];
+    EXPECT_NE(lines[3].find("no race lost in 20 rounds of 4 threads"), std::string::npos)
+        << lines[3];
+    EXPECT_EQ(run.err, "restart-noise\n");
+    EXPECT_EQ(server.restarts(), 1u);
+    CliRun lint = runProgram({"xmllint", "--noout", "--schema", schema, file});
+    EXPECT_EQ(lint.exitCode, 0) << lint.err;
+    lint = runProgram({"xmllint", "--xpath", "count(//testcase)", file});
+    EXPECT_EQ(lint.out.substr(0, 1), "3") << lint.out;
+
+    // "-": the document alone on standard output.
+    run = runCli({"--ns", server.target(), "check", "--only", "bind.resolve,persist.restart",
+                  "--junit", "-"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("<skipped message=\"no --restart-cmd: "), std::string::npos) << run.out;
+    std::ofstream(folder.file("stdout.xml")) << run.out;
+    lint = runProgram({"xmllint", "--noout", "--schema", schema, folder.file("stdout.xml")});
+    EXPECT_EQ(lint.exitCode, 0) << lint.err;
+
+    struct Refused {
+        std::vector<std::string> args;
+        const char* error;
+    };
+    const Refused refused[] = {
+        {{"--json", "check", "--junit", "-"}, "--junit - and --json both write to standard output"},
+        {{"check", "--junit", folder.file("none/check.xml")}, "--junit: cannot write "},
+        {{"check", "--threads", "1"}, "--threads"},
+        {{"check", "--threads", "65"}, "--threads"},
+    };
+    for (const Refused& row : refused) {
+        std::vector<std::string> args = {"--ns", server.target()};
+        args.insert(args.end(), row.args.begin(), row.args.end());
+        run = runCli(args);
+        EXPECT_EQ(run.exitCode, 2) << row.error;
+        EXPECT_NE(run.err.find(row.error), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_EQ(server.rootBindings(), std::vector<std::string>{});
+}
+
+// A restart command that fails stops the run: exit 3, the check's FAIL in
+// the report, and one line saying why and that the scratch context went.
+TEST(CliCheck, AFailedRestartCommandIsExitThree) {
+    ScriptedNameServer server;
+    const CliRun run = runCli({"--ns", server.target(), "check", "--only",
+                               "bind.resolve,persist.restart", "--restart-cmd", "exit 7"});
+    EXPECT_EQ(run.exitCode, 3) << run.err;
+    const std::vector<std::string> err = linesOf(run.err);
+    ASSERT_EQ(err.size(), 1u) << run.err;
+    EXPECT_EQ(err[0].rfind("check: persist.restart: the restart command (--restart-cmd) exited "
+                           "with code 7, within 60000 ms (3 x --timeout); removed the scratch "
+                           "context quorvel-check-",
+                           0),
+              0u)
+        << err[0];
+    EXPECT_NE(run.out.find("FAIL  persist.restart"), std::string::npos) << run.out;
+    EXPECT_EQ(server.rootBindings(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 // quorvel-cli check against a real omniNames, run as a program: the
 // verdicts omniNames deserves (the README of naming/cli explains each FAIL
-// and INFO), and the root's bindings the same before and after a run,
-// also after one stopped by SIGINT or SIGTERM half-way.
+// and INFO), the race checks included, and the root's bindings the same
+// before and after a run, also after one stopped by SIGINT or SIGTERM
+// half-way; persist.restart across a real restart of omniNames, with the
+// JUnit report valid.
 #include "tests/cli/cli_runner.hpp"
 #include "tests/naming_interop/naming_interop_support.hpp"
+#include "tests/support/restart_request.hpp"
+#include "tests/support/temp_folder.hpp"
 
 #include "naming/types/nm_not_found_ex.hpp"
 
@@ -82,17 +86,32 @@ TEST_F(CliCheckOmniNames, VerdictsOmniNamesDeserves) {
         {"rebind.other-type", "INFO"},     // omniNames replaces the binding
         {"iterator.next-n-zero", "FAIL"},  // next_n(0) answers false
         {"ext.to-url", "FAIL"},            // to_url of an empty name answers a URL
+        {"persist.restart", "SKIP"},       // no --restart-cmd
     };
     size_t count = 0;
+    int lostRaces = 0;
     for (const auto& check : document["checks"]) {
         const std::string id = check["id"];
+        const std::string detail = check["detail"];
         const auto special = deserved.find(id);
-        EXPECT_EQ(check["verdict"], special == deserved.end() ? "PASS" : special->second)
-            << id << ": " << check["detail"];
+        // omniNames 4.2.5 now and then lets a bind into a context whose
+        // destroy returned: a FAIL that names its round is deserved too.
+        if (id == "race.destroy-while-binding" && check["verdict"] == "FAIL") {
+            EXPECT_EQ(detail.rfind("sent round ", 0), 0u) << detail;
+            EXPECT_NE(detail.find("binds succeeded into the destroyed context"), std::string::npos)
+                << detail;
+            ++lostRaces;
+        } else {
+            EXPECT_EQ(check["verdict"], special == deserved.end() ? "PASS" : special->second)
+                << id << ": " << detail;
+        }
+        if (id.rfind("race.", 0) == 0 && check["verdict"] == "PASS") {
+            EXPECT_NE(detail.find(" rounds of 16 threads"), std::string::npos) << detail;
+        }
         ++count;
     }
-    EXPECT_EQ(count, 28u);
-    EXPECT_EQ(document["failed"], 2);
+    EXPECT_EQ(count, 33u);
+    EXPECT_EQ(document["failed"], 2 + lostRaces);
     EXPECT_EQ(document["info"], 1);
     EXPECT_EQ(document["server"]["type_id"], naming_interop::kContextExtId);
     EXPECT_EQ(document["server"]["port"], omniNames().port());
@@ -132,6 +151,64 @@ TEST_F(CliCheckOmniNames, SignalHalfWayRemovesTheScratchContext) {
         EXPECT_EQ(run.out.find("scale.list"), std::string::npos) << run.out;
         EXPECT_EQ(contentsOf(*root()), before);
     }
+}
+
+// The race checks run after run against the same omniNames: each PASSes,
+// but for the destroy race omniNames loses now and then, whose FAIL names
+// the round; nothing stays behind in the root.
+TEST_F(CliCheckOmniNames, RaceChecksRunAfterRun) {
+    const auto before = contentsOf(*root());
+    for (int run = 0; run < 5; ++run) {
+        SCOPED_TRACE(run);
+        const CliRun r = runCli({"--ns", target(), "check", "--json", "--only",
+                                 "race.bind-same-name,race.bind-unbind,race.list-while-binding,"
+                                 "race.destroy-while-binding"});
+        const nlohmann::json document = nlohmann::json::parse(r.out, nullptr, false);
+        ASSERT_TRUE(document.is_object()) << r.out << r.err;
+        for (const auto& check : document["checks"]) {
+            const std::string detail = check["detail"];
+            if (check["id"] == "race.destroy-while-binding" && check["verdict"] == "FAIL") {
+                EXPECT_EQ(detail.rfind("sent round ", 0), 0u) << detail;
+                EXPECT_EQ(r.exitCode, 1);
+                continue;
+            }
+            EXPECT_EQ(check["verdict"], "PASS") << check["id"] << ": " << detail;
+        }
+        EXPECT_EQ(document["checks"].size(), 4u);
+        EXPECT_EQ(contentsOf(*root()), before);
+    }
+}
+
+// persist.restart with a command that asks this test to restart its
+// omniNames (on its data directory, the same port): every binding and
+// context reference survives, as omniNames keeps them in its log; the
+// JUnit report beside the text is valid.
+TEST(CliCheckOmniNamesRestart, PersistRestartAcrossARealRestart) {
+    OmniNamesServer server;
+    TempFolder folder;
+    const RestartRequest request(folder.path());
+    const std::string junit = folder.file("check.xml");
+    CliChild child = startCli({"--ns", "127.0.0.1:" + std::to_string(server.port()), "check",
+                               "--only", "bind.resolve,race.bind-same-name,persist.restart",
+                               "--restart-cmd", request.command(), "--junit", junit});
+    // The restart is made here, on the thread that started omniNames;
+    // asked for within 30 s, or the run has gone wrong and says so below.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!request.asked() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(request.asked()) << finishCli(child).err;
+    server.restart();
+    request.answer();
+    const CliRun run = finishCli(child, std::chrono::seconds(60));
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("PASS  persist.restart"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("7 bindings and 4 context references from before the restart as they "
+                           "were"),
+              std::string::npos)
+        << run.out;
+    const CliRun lint = runProgram({"xmllint", "--noout", "--schema", QUORVEL_JUNIT_XSD, junit});
+    EXPECT_EQ(lint.exitCode, 0) << lint.err;
 }
 
 }  // namespace

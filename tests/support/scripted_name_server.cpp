@@ -1,8 +1,11 @@
 #include "tests/support/scripted_name_server.hpp"
 
+#include "tests/support/restart_request.hpp"
+
 #include "orb/base/orb_system_exception.hpp"
 #include "orb/giop/orb_ior.hpp"
 
+#include <atomic>
 #include <cctype>
 #include <deque>
 #include <map>
@@ -24,6 +27,25 @@ constexpr const char* kInvalidAddress = "IDL:omg.org/CosNaming/NamingContextExt/
 constexpr uint32_t kMissingNode = 0;
 constexpr uint32_t kNotContext = 1;
 
+// The pauses of the race faults: far longer than callers released by one
+// barrier take to reach the server, so that they all land in the window.
+constexpr auto kBindPause = std::chrono::milliseconds(20);
+constexpr auto kUnbindPause = std::chrono::milliseconds(5);
+constexpr auto kNextNPause = std::chrono::milliseconds(2);
+constexpr auto kDestroyPause = std::chrono::milliseconds(10);
+// How often the restart watcher looks for the file that asks.
+constexpr auto kWatchPoll = std::chrono::milliseconds(10);
+
+using Lock = std::unique_lock<std::mutex>;
+
+// Lets the server's lock go for a while, as a server that does not hold
+// it across a test and its action would.
+void pauseUnlocked(Lock& lock, std::chrono::milliseconds pause) {
+    lock.unlock();
+    std::this_thread::sleep_for(pause);
+    lock.lock();
+}
+
 using Component = std::pair<std::string, std::string>;  // id, kind
 using Components = std::vector<Component>;
 
@@ -42,6 +64,11 @@ struct Iterator {
     std::deque<Entry> rest;
     bool destroyed = false;
     bool repeated = false;
+    // ListingRepeatsMovedBinding: a position in the context's live bindings
+    // instead of the rest.
+    bool live = false;
+    size_t context = 0;
+    size_t position = 0;
 };
 
 Components readName(orb::OrbStream& in) {
@@ -167,8 +194,48 @@ struct ScriptedNameServer::State {
     size_t foreign = 0;   // the context listed as "foreign"; 0: none
     size_t resolves = 0;  // resolve and resolve_str requests
     std::chrono::milliseconds resolveDelay{0};
+    size_t generation = 0;  // RestartsWithNewKeys: restarts, in the contexts' keys
+    size_t restarts = 0;
+    std::atomic<bool> watching = false;
 
     bool has(NameServerFault f) const { return fault == f; }
+
+    // "ctx/" and the context's number; after a restart with new keys
+    // "ctx<generation>/".
+    std::string contextKeyPrefix() const {
+        return generation == 0 ? "ctx/" : "ctx" + std::to_string(generation) + "/";
+    }
+    // The context number in a key of this server; none otherwise.
+    std::optional<size_t> contextNumber(const std::string& key) const {
+        if (key == "NameService") return 0;
+        const std::string prefix = contextKeyPrefix();
+        if (key.rfind(prefix, 0) != 0) return std::nullopt;
+        const size_t n = std::stoul(key.substr(prefix.size()));
+        if (n >= contexts.size()) return std::nullopt;
+        return n;
+    }
+
+    // What a restart keeps, by the fault.
+    void restart() {
+        Lock lock(mutex);
+        ++restarts;
+        for (Iterator& it : iterators) it.destroyed = true;
+        if (has(NameServerFault::RestartsEmpty)) {
+            contexts.assign(1, Context{});
+            return;
+        }
+        if (has(NameServerFault::RestartsWithNewKeys)) {
+            std::vector<std::pair<Entry*, size_t>> bound;
+            for (Context& context : contexts) {
+                for (auto& [name, entry] : context.bindings) {
+                    if (entry.type != 1) continue;
+                    if (const auto n = contextOf(entry.ior)) bound.emplace_back(&entry, *n);
+                }
+            }
+            ++generation;
+            for (auto& [entry, n] : bound) entry->ior = contextIor(n);
+        }
+    }
 
     orb::Ior iorOf(const std::string& key, const char* typeId) const {
         orb::IiopProfile profile;
@@ -182,7 +249,7 @@ struct ScriptedNameServer::State {
         return ior;
     }
     orb::Ior contextIor(size_t n) const {
-        return iorOf("ctx/" + std::to_string(n),
+        return iorOf(contextKeyPrefix() + std::to_string(n),
                      has(NameServerFault::NoExtendedContext) ? kContextId : kContextExtId);
     }
 
@@ -195,12 +262,7 @@ struct ScriptedNameServer::State {
     std::optional<size_t> contextOf(const orb::Ior& ior) const {
         const auto profile = ior.iiopProfile();
         if (!profile) return std::nullopt;
-        const std::string key(profile->objectKey.begin(), profile->objectKey.end());
-        if (key == "NameService") return 0;
-        if (key.rfind("ctx/", 0) != 0) return std::nullopt;
-        const size_t n = std::stoul(key.substr(4));
-        if (n >= contexts.size()) return std::nullopt;
-        return n;
+        return contextNumber(std::string(profile->objectKey.begin(), profile->objectKey.end()));
     }
 
     ScriptedReply notFound(uint32_t why, Components rest) const {
@@ -249,20 +311,16 @@ struct ScriptedNameServer::State {
     }
 
     ScriptedReply answer(const RecordedRequest& request) {
-        std::lock_guard lock(mutex);
+        Lock lock(mutex);
         const std::string key = request.key();
         orb::OrbStream in = request.bodyStream();
         if (request.operation == "_non_existent") {
             return ScriptedReply::noException([](orb::OrbStream& out) { out.writeBoolean(false); });
         }
         if (key.rfind("iter/", 0) == 0) {
-            return iteratorOperation(std::stoul(key.substr(5)), request.operation, in);
+            return iteratorOperation(std::stoul(key.substr(5)), request.operation, in, lock);
         }
-        std::optional<size_t> context;
-        if (key == "NameService") context = 0;
-        if (key.rfind("ctx/", 0) == 0 && std::stoul(key.substr(4)) < contexts.size()) {
-            context = std::stoul(key.substr(4));
-        }
+        const std::optional<size_t> context = contextNumber(key);
         if (!context ||
             (contexts[*context].destroyed && !has(NameServerFault::DestroyedContextAnswers))) {
             return system(orb::SystemExceptionKind::OBJECT_NOT_EXIST);
@@ -273,10 +331,11 @@ struct ScriptedNameServer::State {
                             (id == kContextExtId && !has(NameServerFault::NoExtendedContext));
             return ScriptedReply::noException([is](orb::OrbStream& out) { out.writeBoolean(is); });
         }
-        return contextOperation(*context, request.operation, in);
+        return contextOperation(*context, request.operation, in, lock);
     }
 
-    ScriptedReply contextOperation(size_t self, const std::string& operation, orb::OrbStream& in) {
+    ScriptedReply contextOperation(size_t self, const std::string& operation, orb::OrbStream& in,
+                                   Lock& lock) {
         if (operation == "new_context") {
             const orb::Ior made = contextIor(newContext());
             return ScriptedReply::noException(
@@ -294,6 +353,7 @@ struct ScriptedNameServer::State {
             if (!contexts[self].bindings.empty() && !has(NameServerFault::DestroyNotEmpty)) {
                 return ScriptedReply::userException(kNotEmpty);
             }
+            if (has(NameServerFault::DestroyLetsBindsIn)) pauseUnlocked(lock, kDestroyPause);
             contexts[self].bindings.clear();
             contexts[self].destroyed = true;
             return ScriptedReply::noException();
@@ -358,6 +418,14 @@ struct ScriptedNameServer::State {
         }
         if (operation == "unbind") {
             if (found == bindings.end()) return notFound(kMissingNode, {last});
+            if (has(NameServerFault::UnbindLosesConcurrentBind)) {
+                std::map<Component, Entry> copy = bindings;
+                copy.erase(last);
+                const size_t holder = *parent;
+                pauseUnlocked(lock, kUnbindPause);
+                contexts[holder].bindings = std::move(copy);
+                return ScriptedReply::noException();
+            }
             bindings.erase(found);
             return ScriptedReply::noException();
         }
@@ -378,6 +446,12 @@ struct ScriptedNameServer::State {
             bindings.size() >= 10) {
             return system(orb::SystemExceptionKind::NO_RESOURCES);
         }
+        if (has(NameServerFault::BindTestsThenInserts) && !rebind) {
+            const size_t holder = *parent;
+            pauseUnlocked(lock, kBindPause);
+            contexts[holder].bindings[last] = {last, type, object};
+            return ScriptedReply::noException();
+        }
         bindings[last] = {last, type, object};
         return ScriptedReply::noException();
     }
@@ -395,6 +469,13 @@ struct ScriptedNameServer::State {
         if (first < all.size()) {
             iterators.push_back(
                 {std::deque<Entry>(all.begin() + static_cast<long>(first), all.end())});
+            if (has(NameServerFault::ListingRepeatsMovedBinding)) {
+                Iterator& it = iterators.back();
+                it.rest.clear();
+                it.live = true;
+                it.context = self;
+                it.position = first;
+            }
             iterator = iorOf("iter/" + std::to_string(iterators.size() - 1), kIteratorId);
         }
         return ScriptedReply::noException([head, iterator](orb::OrbStream& out) {
@@ -403,11 +484,30 @@ struct ScriptedNameServer::State {
         });
     }
 
-    ScriptedReply iteratorOperation(size_t n, const std::string& operation, orb::OrbStream& in) {
+    // ListingRepeatsMovedBinding: the iterator's rest read from its
+    // position in the bindings as they are now, after a pause in which
+    // others may move them.
+    void refillLive(size_t n, Lock& lock) {
+        pauseUnlocked(lock, kNextNPause);
+        Iterator& it = iterators[n];
+        it.rest.clear();
+        size_t i = 0;
+        for (const auto& [name, entry] : contexts[it.context].bindings) {
+            if (i++ >= it.position) it.rest.push_back(entry);
+        }
+    }
+
+    ScriptedReply iteratorOperation(size_t n, const std::string& operation, orb::OrbStream& in,
+                                    Lock& lock) {
         if (n >= iterators.size() || iterators[n].destroyed) {
             return system(orb::SystemExceptionKind::OBJECT_NOT_EXIST);
         }
+        if (iterators[n].live && (operation == "next_one" || operation == "next_n")) {
+            refillLive(n, lock);
+            if (iterators[n].destroyed) return system(orb::SystemExceptionKind::OBJECT_NOT_EXIST);
+        }
         Iterator& it = iterators[n];
+        const size_t before = it.rest.size();
         if (operation == "_is_a") {
             const bool is = in.readString() == kIteratorId;
             return ScriptedReply::noException([is](orb::OrbStream& out) { out.writeBoolean(is); });
@@ -423,6 +523,7 @@ struct ScriptedNameServer::State {
                 next = it.rest.front();
                 it.rest.pop_front();
             }
+            it.position += before - it.rest.size();
             return ScriptedReply::noException([more, next](orb::OrbStream& out) {
                 out.writeBoolean(more);
                 writeName(out, {next.name});
@@ -447,6 +548,7 @@ struct ScriptedNameServer::State {
                 it.rest.push_front(batch.back());
                 it.repeated = true;
             }
+            it.position += before - std::min(before, it.rest.size());
             const bool more = !batch.empty();
             return ScriptedReply::noException([more, batch](orb::OrbStream& out) {
                 out.writeBoolean(more);
@@ -472,8 +574,34 @@ ScriptedNameServer::ScriptedNameServer(NameServerFault fault) : state_(std::make
     });
 }
 
-// server_ goes first: its threads end before the state they answer from.
-ScriptedNameServer::~ScriptedNameServer() = default;
+// The watcher ends here; server_ goes next: its threads end before the
+// state they answer from.
+ScriptedNameServer::~ScriptedNameServer() {
+    state_->watching = false;
+    if (watcher_.joinable()) watcher_.join();
+}
+
+std::string ScriptedNameServer::restartCommand(const std::string& folder) {
+    const RestartRequest request(folder);
+    if (!watcher_.joinable()) {
+        state_->watching = true;
+        watcher_ = std::thread([state = state_.get(), request] {
+            while (state->watching) {
+                if (request.asked()) {
+                    state->restart();
+                    request.answer();
+                }
+                std::this_thread::sleep_for(kWatchPoll);
+            }
+        });
+    }
+    return request.command();
+}
+
+size_t ScriptedNameServer::restarts() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->restarts;
+}
 
 std::string ScriptedNameServer::target() const {
     return server_.host() + ":" + std::to_string(server_.port());

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace quorvel::test {
@@ -35,6 +36,19 @@ enum class NameServerFault {
     ContextFullAtTen,            // bind of an eleventh binding into a context raises NO_RESOURCES
     LostKindUnresolved,          // resolve of a name of kind "lost" raises NotFound, though it is
                                  // listed
+    // Races: each pauses (the server's lock let go) where a server that
+    // does not hold its lock across a test and its action would be
+    // overtaken, so that callers at the same moment hit the window.
+    BindTestsThenInserts,        // bind tests for the name, then inserts after a pause: all win
+    UnbindLosesConcurrentBind,   // unbind copies the bindings, pauses, writes the copy back
+    ListingRepeatsMovedBinding,  // the iterator keeps a position in the live bindings, so a
+                                 // binding moved by a bind or an unbind is listed twice or not
+    DestroyLetsBindsIn,          // destroy finds the context empty, pauses, then destroys it,
+                                 // the binds made in between with it
+    // Restarts (restartCommand).
+    RestartsEmpty,        // comes back with an empty root and no other context
+    RestartsWithNewKeys,  // comes back with every binding, but new object keys for its
+                          // contexts: the references from before answer OBJECT_NOT_EXIST
 };
 
 class ScriptedNameServer {
@@ -61,10 +75,20 @@ public:
     // server of known service time.
     void answerResolvesAfter(std::chrono::milliseconds delay);
 
+    // A shell command that restarts this server, as --restart-cmd runs
+    // it: it asks through a file in folder (the test's own) and waits,
+    // bounded, until the server has restarted (restart_request.hpp). The
+    // server keeps its bindings and object keys, unless its fault says
+    // otherwise. One folder per server.
+    std::string restartCommand(const std::string& folder);
+    // Restarts done so far.
+    size_t restarts() const;
+
 private:
     struct State;
     std::unique_ptr<State> state_;
     ScriptedGiopServer server_;
+    std::thread watcher_;  // restartCommand's: looks for the file that asks
 };
 
 }  // namespace quorvel::test
