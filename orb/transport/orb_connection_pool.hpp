@@ -2,9 +2,12 @@
 // to one call from its send to the end of its reply, so concurrent calls
 // never read each other's replies; an endpoint gets more connections as
 // callers need them, up to a bound, and a caller that finds the bound
-// reached waits for one to come free under its own deadline.
+// reached waits for one to come free under its own deadline. A connection
+// left idle for the idle time is closed by the pool's one sweeping thread,
+// and its place is free again.
 #pragma once
 
+#include "orb/base/orb_clock.hpp"
 #include "orb/cdr/orb_stream.hpp"
 #include "orb/giop/orb_ior.hpp"
 #include "orb/transport/orb_connection.hpp"
@@ -35,7 +38,17 @@ public:
     // The connections to one endpoint for one code set.
     struct Slot;
 
-    static std::shared_ptr<ConnectionPool> create();
+    // clock: what idle times are measured on (the ORB's).
+    static std::shared_ptr<ConnectionPool> create(
+        std::shared_ptr<const OrbClock> clock = OrbClock::steady(),
+        std::chrono::seconds idleTime = kDefaultIdleTime);
+    ~ConnectionPool();
+    ConnectionPool(const ConnectionPool&) = delete;
+    ConnectionPool& operator=(const ConnectionPool&) = delete;
+
+    // How long a connection stays open unused; zero: until the pool ends.
+    static constexpr std::chrono::seconds kDefaultIdleTime{60};
+    void setIdleTime(std::chrono::seconds idleTime);
 
     // An idle open connection to endpoint for codeSet, the most recently
     // used first, or a new one while fewer than most are open; else waits
@@ -58,7 +71,14 @@ private:
         std::shared_ptr<Connection> connection;  // none: its place, to connect anew
     };
 
-    ConnectionPool() = default;
+    ConnectionPool(std::shared_ptr<const OrbClock> clock, std::chrono::seconds idleTime);
+    // The sweeping thread: closes idle connections as their idle time
+    // passes, until the pool ends.
+    void sweep();
+    // Takes the connections idle past the idle time out of their slots,
+    // for closing after the lock; gives when the next one is due (none:
+    // no idle connection). Under the lock.
+    std::optional<OrbClock::time_point> takeExpired(std::vector<std::shared_ptr<Connection>>& out);
     // An idle connection that is still alive, leased; none when there is
     // none. Under the lock.
     std::shared_ptr<Connection> takeIdle(Slot& slot);
@@ -74,10 +94,21 @@ private:
 
     std::mutex mutex_;
     std::map<Key, Slot> slots_;  // never erased: leases point into it
+    const std::shared_ptr<const OrbClock> clock_;
+    std::chrono::seconds idleTime_;  // under the lock
+    std::condition_variable sweepChanged_;
+    bool stopping_ = false;
+    std::thread sweeper_;
+};
+
+// A connection given back, and since when it is idle.
+struct IdleConnection {
+    std::shared_ptr<Connection> connection;
+    OrbClock::time_point since;
 };
 
 struct ConnectionPool::Slot {
-    std::vector<std::shared_ptr<Connection>> idle;
+    std::vector<IdleConnection> idle;              // the most recently used last
     size_t leased = 0;                             // connections in use or connecting
     std::vector<std::shared_ptr<Waiter>> waiters;  // in the order they came
     // The threads whose streaming replies hold connections, once each.
