@@ -4,6 +4,8 @@
 // (SilentDnsServer::Pointed), the documented way to name its DNS servers.
 #pragma once
 
+#include <asio.hpp>
+
 #include <atomic>
 #include <cstdint>
 #include <optional>
@@ -42,8 +44,9 @@ public:
 private:
     void serve();
 
-    int udp_ = -1;
-    int tcp_ = -1;
+    asio::io_context io_;  // owns the sockets; they are read directly
+    asio::ip::udp::socket udp_;
+    asio::ip::tcp::acceptor tcp_;
     int wake_[2] = {-1, -1};  // a pipe that ends serve()
     uint16_t port_ = 0;
     std::atomic<int> queries_{0};
