@@ -109,7 +109,10 @@ void ConnectionPool::sweep() {
             continue;
         }
         if (!next) {
-            sweepChanged_.wait(lock);  // until a connection goes idle, or the end
+            // Until a connection goes idle, or the end.
+            sweeperWaitsForIdle_ = true;
+            sweepChanged_.wait(lock);
+            sweeperWaitsForIdle_ = false;
         } else {
             const auto left =
                 std::min<OrbClock::duration>(*next - clock_->now(), kLongestSweepSleep);
@@ -220,8 +223,12 @@ std::shared_ptr<ConnectionPool::Waiter> ConnectionPool::release(
         --slot.leased;
         if (connection) {
             slot.idle.push_back({std::move(connection), clock_->now()});
-            // The sweeper may be waiting with nothing idle.
-            if (slot.idle.size() == 1) sweepChanged_.notify_one();
+            // Woken only when it waits with nothing idle: a call's own
+            // release costs it no system call.
+            if (sweeperWaitsForIdle_) {
+                sweeperWaitsForIdle_ = false;
+                sweepChanged_.notify_one();
+            }
         }
         return nullptr;
     }

@@ -98,6 +98,7 @@ private:
     std::chrono::seconds idleTime_;  // under the lock
     std::condition_variable sweepChanged_;
     bool stopping_ = false;
+    bool sweeperWaitsForIdle_ = false;  // with no due time: a new idle one wakes it
     std::thread sweeper_;
 };
 
