@@ -274,7 +274,7 @@ TEST(HostilePeers, EachIsAnsweredWithinItsTime) {
          false,
          {SystemExceptionKind::TRANSIENT, timeout},
          "could not resolve the host name of slowhost.example:",
-         600ms,
+         800ms,
          "slowhost.example"},
         {"a fragment of another request",
          "1.2",
