@@ -59,7 +59,20 @@ std::shared_ptr<ConnectionPool> ConnectionPool::create(std::shared_ptr<const Orb
 }
 
 ConnectionPool::ConnectionPool(std::shared_ptr<const OrbClock> clock, std::chrono::seconds idleTime)
-    : clock_(std::move(clock)), idleTime_(idleTime), sweeper_([this] { sweep(); }) {}
+    : clock_(std::move(clock)), idleTime_(idleTime) {}
+
+void ConnectionPool::startSweeper() {
+    std::call_once(sweeperStarted_, [this] { sweeper_ = std::thread([this] { sweep(); }); });
+}
+
+void ConnectionPool::closeExpired(Slot& slot) {
+    if (idleTime_ == std::chrono::seconds::zero()) return;
+    const OrbClock::time_point now = clock_->now();
+    while (!slot.idle.empty() && dueOf(slot.idle.front()) <= now) {
+        slot.idle.front().connection->close();
+        slot.idle.erase(slot.idle.begin());
+    }
+}
 
 ConnectionPool::~ConnectionPool() {
     {
@@ -85,7 +98,7 @@ std::optional<OrbClock::time_point> ConnectionPool::takeExpired(
     std::optional<OrbClock::time_point> next;
     for (auto& [key, slot] : slots_) {
         std::erase_if(slot.idle, [&](IdleConnection& idle) {
-            const OrbClock::time_point due = idle.since + idleTime_;
+            const OrbClock::time_point due = dueOf(idle);
             if (due > now) {
                 next = next ? std::min(*next, due) : due;
                 return false;
@@ -126,6 +139,7 @@ ConnectionLease ConnectionPool::lease(const IiopEndpoint& endpoint, CharCodeSet 
     const Key key{endpoint.host, endpoint.port, codeSet};
     std::unique_lock lock(mutex_);
     Slot& slot = slots_[key];
+    closeExpired(slot);
     std::shared_ptr<Connection> taken = fresh ? nullptr : takeIdle(slot);
     // A thread whose own streaming replies hold connections here may go
     // past the bound by as many: only it can let them go, so waiting for
@@ -170,11 +184,16 @@ ConnectionLease ConnectionPool::lease(const IiopEndpoint& endpoint, CharCodeSet 
         ++slot.leased;
     }
     if (taken) return ConnectionLease(shared_from_this(), slot, std::move(taken));
+    // A second connection to the endpoint: calls overlap, so the idle ones
+    // are swept by a thread of the pool's; one connection alone is swept
+    // on use, and a program that calls from one thread gets no thread.
+    const bool several = slot.leased + slot.idle.size() > 1;
     lock.unlock();
 
     std::shared_ptr<Connection> connection;
     try {
         try {
+            if (several) startSweeper();
             connection = std::make_shared<Connection>(endpoint);
             connection->connect(deadline);
         } catch (const OrbError&) {

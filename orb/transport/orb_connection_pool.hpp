@@ -3,8 +3,9 @@
 // never read each other's replies; an endpoint gets more connections as
 // callers need them, up to a bound, and a caller that finds the bound
 // reached waits for one to come free under its own deadline. A connection
-// left idle for the idle time is closed by the pool's one sweeping thread,
-// and its place is free again.
+// left idle for the idle time is closed, and its place is free again: by
+// the pool's one sweeping thread, started with the second connection to an
+// endpoint, and by the next lease of its endpoint.
 #pragma once
 
 #include "orb/base/orb_clock.hpp"
@@ -27,6 +28,12 @@
 namespace quorvel::orb {
 
 class ConnectionLease;
+
+// A connection given back, and since when it is idle.
+struct IdleConnection {
+    std::shared_ptr<Connection> connection;
+    OrbClock::time_point since;
+};
 
 // One set of connections per endpoint and char code set: a reference that
 // offers another code set than the one open connections to its endpoint
@@ -75,6 +82,12 @@ private:
     // The sweeping thread: closes idle connections as their idle time
     // passes, until the pool ends.
     void sweep();
+    // Starts the sweeping thread, once; raises what starting a thread raises.
+    void startSweeper();
+    // When an idle connection is to be closed. Under the lock.
+    OrbClock::time_point dueOf(const IdleConnection& idle) const { return idle.since + idleTime_; }
+    // Closes the idle connections of slot past the idle time. Under the lock.
+    void closeExpired(Slot& slot);
     // Takes the connections idle past the idle time out of their slots,
     // for closing after the lock; gives when the next one is due (none:
     // no idle connection). Under the lock.
@@ -99,13 +112,8 @@ private:
     std::condition_variable sweepChanged_;
     bool stopping_ = false;
     bool sweeperWaitsForIdle_ = false;  // with no due time: a new idle one wakes it
+    std::once_flag sweeperStarted_;
     std::thread sweeper_;
-};
-
-// A connection given back, and since when it is idle.
-struct IdleConnection {
-    std::shared_ptr<Connection> connection;
-    OrbClock::time_point since;
 };
 
 struct ConnectionPool::Slot {

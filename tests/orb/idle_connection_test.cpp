@@ -94,17 +94,39 @@ TEST(IdleConnections, BurstLeavesNoneOpenAfterTheIdleTime) {
 // Kept open until the ORB ends when the idle time is none.
 TEST(IdleConnections, NeverClosedWithoutIdleTime) {
     ScriptedGiopServer server;
+    server.setHandler([](const RecordedRequest&) {
+        return ScriptedReply::noException().delayed(std::chrono::milliseconds(50));
+    });
     const auto clock = std::make_shared<VirtualOrbClock>();
     const auto core = OrbCore::create({}, clock);
     core->setOption(OrbCoreOption::kIdleSecondsBase);
+    core->setOption(OrbCoreOption::kConnectionsPerEndpointBase + 4);
     const auto ref = core->stringToObject(server.corbaloc("k"))->getObjRef();
-    ping(*ref);
+    burst(*ref, 8);
     clock->advance(24h);
     EXPECT_FALSE(server.waitForOpenConnectionsAtMost(0, 1500ms));
     // Set again, it closes them.
     core->setOption(OrbCoreOption::kIdleSecondsBase - 1);
     clock->advance(1s);
     EXPECT_TRUE(server.waitForOpenConnectionsAtMost(0, kSweepWait));
+}
+
+// One connection alone, as a program that calls from one thread has, is
+// closed by the next call after the idle time, which opens a new one; until
+// then it is kept.
+TEST(IdleConnections, ALoneConnectionIsSweptOnUse) {
+    ScriptedGiopServer server;
+    const auto clock = std::make_shared<VirtualOrbClock>();
+    const auto core = OrbCore::create({}, clock);
+    const auto ref = core->stringToObject(server.corbaloc("k"))->getObjRef();
+    ping(*ref);
+    clock->advance(59s);
+    ping(*ref);
+    EXPECT_EQ(server.connectionCount(), 1);
+    clock->advance(60s);
+    ping(*ref);
+    EXPECT_EQ(server.connectionCount(), 2);
+    EXPECT_TRUE(server.waitForOpenConnectionsAtMost(1, kSweepWait));
 }
 
 }  // namespace
