@@ -2,6 +2,7 @@
 // a name that a silent DNS server holds ends at the deadline naming the
 // host and the time spent, and a name that cannot be looked up at all
 // fails at once.
+#include "tests/support/deadline_slack.hpp"
 #include "tests/support/expect_error.hpp"
 #include "tests/support/silent_dns_server.hpp"
 
@@ -19,11 +20,6 @@ using namespace quorvel::test;
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
-
-// How far past its deadline a lookup may end on a loaded test machine;
-// the benchmark holds calls to 100 ms.
-constexpr auto kSlack = 300ms;
 
 TEST(HostLookup, NumericHostsAskNoServer) {
     SilentDnsServer dns;
@@ -50,12 +46,12 @@ TEST(HostLookup, NumericHostsAskNoServer) {
 TEST(HostLookup, SilentServerEndsAtTheDeadline) {
     SilentDnsServer dns;
     const SilentDnsServer::Pointed pointed(dns);
-    const auto start = Clock::now();
+    const auto start = std::chrono::steady_clock::now();
     const auto error = errorOf([] {
         lookUpHost("silent.example", "silent.example:2809",
                    Deadline::after(300ms, OrbClock::steady()));
     });
-    const auto elapsed = Clock::now() - start;
+    const auto elapsed = std::chrono::steady_clock::now() - start;
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), SystemExceptionKind::TRANSIENT);
     EXPECT_EQ(error->completed(), CompletionStatus::No);
@@ -65,7 +61,7 @@ TEST(HostLookup, SilentServerEndsAtTheDeadline) {
     EXPECT_TRUE(error->description().ends_with(" ms of lookup) within 300 ms"))
         << error->description();
     EXPECT_GE(elapsed, 300ms);
-    EXPECT_LT(elapsed, 300ms + kSlack);
+    EXPECT_LT(elapsed, 300ms + kDeadlineSlack);
     EXPECT_GT(dns.queries(), 0);
 }
 

@@ -1,6 +1,7 @@
 // Hostile peers on the scripted server, one row each: what the peer sends,
 // what the caller must see, and within what time.
 #include "tests/support/byte_helpers.hpp"
+#include "tests/support/deadline_slack.hpp"
 #include "tests/support/expect_error.hpp"
 #include "tests/support/file_text.hpp"
 #include "tests/support/scripted_giop_server.hpp"
@@ -274,7 +275,7 @@ TEST(HostilePeers, EachIsAnsweredWithinItsTime) {
          false,
          {SystemExceptionKind::TRANSIENT, timeout},
          "could not resolve the host name of slowhost.example:",
-         800ms,
+         500ms + kDeadlineSlack,
          "slowhost.example"},
         {"a fragment of another request",
          "1.2",
