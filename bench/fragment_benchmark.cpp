@@ -10,6 +10,8 @@
 // in the environment leave the CPU cost of reassembly and decoding alone.
 #include "tests/support/scripted_giop_server.hpp"
 
+#include "bench/binding_list_bytes.hpp"
+#include "naming/types/nm_binding_seq.hpp"
 #include "naming/types/nm_name_component_seq.hpp"
 #include "orb/api/orb_core.hpp"
 #include "orb/api/orb_object_ref.hpp"
@@ -87,6 +89,32 @@ void BM_NotFoundReply(benchmark::State& state) {
 }
 // GIOP 1.minor, fragment size (0: one message).
 BENCHMARK(BM_NotFoundReply)->Args({2, 0})->Args({2, 8})->Args({2, 64})->Args({1, 0})->Args({1, 8});
+
+// The list(10000) reply as a name server sends it: one GIOP 1.0 message,
+// or GIOP 1.2 cut as omniNames cuts it (a Reply and Fragments of 8 KiB),
+// reassembled in the receive buffer's steps and its bindings decoded. The
+// two rows differ only by the fragments.
+void BM_BindingListReply(benchmark::State& state) {
+    const auto minor = static_cast<uint8_t>(state.range(0));
+    const auto chunk = static_cast<size_t>(state.range(1));
+    constexpr int kBindings = 10000;
+    ScriptedReply reply = ScriptedReply::noException(
+        [](OrbStream& out) { quorvel::bench::writeBindingList(out, kBindings); });
+    if (chunk > 0) reply.fragmented(chunk);
+    const std::vector<uint8_t> wire = reply.render(requestOf(minor));
+    for (auto _ : state) {
+        ReceivedMessage message = assembled(wire);
+        OrbStream in = std::move(message).stream();
+        giop::readReplyHeader(in, minor);
+        c_NmBindingSeq bindings;
+        bindings.readMe(in, 0);
+        if (bindings.Length() != kBindings) state.SkipWithError("wrong binding count");
+        benchmark::DoNotOptimize(bindings.Length());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * wire.size()));
+}
+// GIOP 1.minor, fragment size (0: one message).
+BENCHMARK(BM_BindingListReply)->Args({0, 0})->Args({2, 8192 - 16});
 
 // n unsigned longs in GIOP 1.1: in one Reply, or one per Fragment of four
 // octets, where each fragment's data aligns four octets off the last one's

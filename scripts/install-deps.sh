@@ -11,6 +11,9 @@ packages=(
     libgtest-dev libgmock-dev googletest libasio-dev libbenchmark-dev
     # The peer name server and its tools (nameclt, catior)
     omniorb-nameserver omniorb
+    # The ORB's host-name lookup, asynchronous so that a call's deadline
+    # bounds it (c-ares)
+    libc-ares-dev
     # quorvel-cli: command-line parsing and JSON output
     libcli11-dev nlohmann-json3-dev
     # The tests of check --junit: xmllint validates the report against the

@@ -156,6 +156,17 @@ std::string pendingDescription() {
     }
 }
 
+// A component marked malformed: the JSON entry and the text line.
+nlohmann::json malformedEntry(uint32_t tag, size_t length, const std::string& why,
+                              std::string& text) {
+    const char* name = componentName(tag);
+    nlohmann::json marked = {{"tag", tag}, {"length", length}, {"malformed", why}};
+    if (name) marked["name"] = name;
+    appendLine(text, "   " + (name ? std::string(name) : "tag " + hex32(tag)) + " malformed (" +
+                         std::to_string(length) + " octets): " + why);
+    return marked;
+}
+
 // A component that does not decode is shown as malformed, with why; the
 // other components and profiles are shown all the same.
 nlohmann::json componentEntry(const orb::TaggedComponent& component, std::string& text) {
@@ -166,16 +177,7 @@ nlohmann::json componentEntry(const orb::TaggedComponent& component, std::string
         text += lines;
         return entry;
     } catch (...) {
-        const std::string why = pendingDescription();
-        const char* name = componentName(component.tag);
-        nlohmann::json marked = {{"tag", component.tag},
-                                 {"length", component.data.size()},
-                                 {"malformed", why}};
-        if (name) marked["name"] = name;
-        appendLine(text, "   " + (name ? std::string(name) : "tag " + hex32(component.tag)) +
-                             " malformed (" + std::to_string(component.data.size()) +
-                             " octets): " + why);
-        return marked;
+        return malformedEntry(component.tag, component.data.size(), pendingDescription(), text);
     }
 }
 
@@ -189,7 +191,8 @@ nlohmann::json decodeProfile(const orb::TaggedProfile& profile, size_t number, s
                              std::to_string(profile.data.size()) + " octets)");
         return entry;
     }
-    const orb::IiopProfile iiop = orb::decodeIiopProfile(profile);
+    const orb::IiopProfileUpToCut decoded = orb::decodeIiopProfileUpToCut(profile);
+    const orb::IiopProfile& iiop = decoded.profile;
     const std::string version = std::to_string(iiop.major) + "." + std::to_string(iiop.minor);
     entry["iiop_version"] = version;
     entry["host"] = iiop.endpoint.host;
@@ -203,6 +206,11 @@ nlohmann::json decodeProfile(const orb::TaggedProfile& profile, size_t number, s
     nlohmann::json components = nlohmann::json::array();
     for (const orb::TaggedComponent& component : iiop.components) {
         components.push_back(componentEntry(component, text));
+    }
+    // One whose length runs past the profile ends them, shown with the
+    // length it announced.
+    if (const auto& cut = decoded.cut) {
+        components.push_back(malformedEntry(cut->tag, cut->length, cut->why, text));
     }
     entry["components"] = std::move(components);
     return entry;

@@ -1,13 +1,12 @@
 #include "naming/tree/host_addresses.hpp"
 
+#include "orb/base/orb_system_exception.hpp"
+#include "orb/transport/host_lookup.hpp"
+
 #include <algorithm>
 #include <cctype>
-#include <future>
-#include <memory>
-#include <thread>
 
 #include <arpa/inet.h>
-#include <netdb.h>
 #include <sys/socket.h>
 
 namespace quorvel::naming::tree {
@@ -65,41 +64,25 @@ const std::vector<std::string>& HostAddresses::of(const std::string& host) {
 }
 
 std::vector<std::string> HostAddresses::lookedUp(const std::string& name) const {
-    // The resolver has its own timeouts, longer than the command's: it runs
-    // on a detached thread that keeps what it needs, and an answer that
-    // comes after the deadline is dropped with that thread.
-    auto answer = std::make_shared<std::promise<std::vector<std::string>>>();
-    std::future<std::vector<std::string>> future = answer->get_future();
-    std::thread([answer, name, resolver = resolver_] {
-        try {
-            answer->set_value(resolver(name));
-        } catch (...) {
-            answer->set_exception(std::current_exception());
-        }
-    }).detach();
-    if (future.wait_for(deadline_) != std::future_status::ready) return {};
-    std::vector<std::string> addresses = future.get();
+    std::vector<std::string> addresses =
+        resolver_(name, orb::Deadline::after(deadline_, orb::OrbClock::steady()));
     std::transform(addresses.begin(), addresses.end(), addresses.begin(), addressIdentity);
     std::sort(addresses.begin(), addresses.end());
     addresses.erase(std::unique(addresses.begin(), addresses.end()), addresses.end());
     return addresses;
 }
 
-std::vector<std::string> HostAddresses::systemResolver(const std::string& name) {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
+std::vector<std::string> HostAddresses::systemResolver(const std::string& name,
+                                                       const orb::Deadline& deadline) {
     std::vector<std::string> addresses;
-    if (::getaddrinfo(name.c_str(), nullptr, &hints, &found) != 0) return addresses;
-    for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
-        char text[NI_MAXHOST];
-        if (::getnameinfo(entry->ai_addr, entry->ai_addrlen, text, sizeof text, nullptr, 0,
-                          NI_NUMERICHOST) == 0) {
-            addresses.push_back(text);
+    try {
+        for (const asio::ip::address& address : orb::lookUpHost(name, name, deadline)) {
+            addresses.push_back(address.to_string());
         }
+    } catch (const orb::OrbSystemException&) {
+        // Not resolved, or not by the deadline: the name stands for itself.
+        addresses.clear();
     }
-    ::freeaddrinfo(found);
     return addresses;
 }
 

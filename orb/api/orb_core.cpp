@@ -63,6 +63,7 @@ void OrbCore::setOption(int32_t number) {
                 settings.hexDump = false;
                 settings.maxMessageSize = OrbSettings{}.maxMessageSize;
                 settings.connectionsPerEndpoint = OrbSettings{}.connectionsPerEndpoint;
+                settings.idleTime = OrbSettings{}.idleTime;
             } else if (number == OrbCoreOption::kHexDumpOn) {
                 settings.hexDump = true;
             } else if (number == OrbCoreOption::kHexDumpOff) {
@@ -75,6 +76,10 @@ void OrbCore::setOption(int32_t number) {
                     static_cast<size_t>(number - OrbCoreOption::kConnectionsPerEndpointBase);
             } else if (number >= OrbCoreOption::kMinDeadlineMs) {
                 settings.deadline = std::chrono::milliseconds(number);
+            } else if (number <= OrbCoreOption::kIdleSecondsBase &&
+                       number >=
+                           OrbCoreOption::kIdleSecondsBase - OrbCoreOption::kLongestIdleSeconds) {
+                settings.idleTime = std::chrono::seconds(OrbCoreOption::kIdleSecondsBase - number);
             } else if (number <= OrbCoreOption::kLargestMessageMiB &&
                        -int64_t{number} * 1024 * 1024 <= int64_t{giop::kLargestMaxMessageSize}) {
                 settings.maxMessageSize = static_cast<size_t>(-int64_t{number}) * 1024 * 1024;
@@ -85,6 +90,7 @@ void OrbCore::setOption(int32_t number) {
             }
         };
         runtime_->settings().update(change);
+        runtime_->connections().setIdleTime(runtime_->settings().snapshot()->idleTime);
     } catch (...) {
         OrbGlobals::instance().reraise("setOption", "");
     }

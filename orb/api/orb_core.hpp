@@ -31,6 +31,10 @@ inline constexpr int32_t kMostConnectionsOption =
     kConnectionsPerEndpointBase + static_cast<int32_t>(kMostConnectionsPerEndpoint);
 // -1 to -2047: the largest message accepted, in MiB (-32 is the default).
 inline constexpr int32_t kLargestMessageMiB = -1;
+// -10000 - s, s from 1 to 86400: connections unused for s seconds are
+// closed (-10060, a minute, is the default); -10000: kept until the ORB ends.
+inline constexpr int32_t kIdleSecondsBase = -10000;
+inline constexpr int32_t kLongestIdleSeconds = 86400;
 }  // namespace OrbCoreOption
 
 class OrbCore : public std::enable_shared_from_this<OrbCore> {

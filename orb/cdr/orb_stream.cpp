@@ -18,10 +18,8 @@ namespace {
 
 constexpr bool kHostLittleEndian = std::endian::native == std::endian::little;
 
-// A reply still arriving lets read octets go once this many have gathered;
-// an octet sequence this long or longer is read apart from the stream's
-// octets (readLongRun).
-constexpr size_t kLetGoAfter = size_t{256} * 1024;
+// An octet sequence of kLetGoAfter or more is read apart from the
+// stream's octets (readLongRun).
 
 // Octets of padding from offset to the next multiple of n. n is a power of
 // two, so the unsigned wrap of a "negative" offset still gives the right

@@ -55,6 +55,11 @@ enum class CharCodeSet : uint32_t { Latin1 = 0x00010001u, Utf8 = 0x05010001u };
 
 class OrbStream : private OrbStreamCopyGuard {
 public:
+    // A stream reading a reply while it arrives lets the octets it has read
+    // go once they pass this many, so that it holds about this much plus
+    // what has come and is not read yet.
+    static constexpr size_t kLetGoAfter = size_t{256} * 1024;
+
     // An empty stream for writing. origin is the offset in the enclosing
     // message at which byte 0 will stand, so that alignment is right there.
     explicit OrbStream(std::shared_ptr<OrbCore> core = nullptr, size_t origin = 0);

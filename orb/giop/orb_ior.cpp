@@ -108,7 +108,10 @@ std::string describeChar(char c) {
     return hexOctet(u);
 }
 
-IiopProfile decodeIiopProfileBody(const std::vector<uint8_t>& data) {
+// cut, when given, takes a component that does not fit the body in
+// place of an error, and the components before it are kept.
+IiopProfile decodeIiopProfileBody(const std::vector<uint8_t>& data,
+                                  std::optional<CutComponent>* cut) {
     OrbStream in = openEncapsulation(data, "the body");
     IiopProfile result;
     result.major = in.readOctet();
@@ -128,7 +131,20 @@ IiopProfile decodeIiopProfileBody(const std::vector<uint8_t>& data) {
         for (uint32_t i = 0; i < count; ++i) {
             TaggedComponent component;
             component.tag = in.readUInt32();
-            component.data = in.readOctetSeq();
+            if (cut != nullptr && in.mostRemaining() >= 4) {
+                const uint32_t length = in.readUInt32();
+                const size_t left = in.mostRemaining();
+                if (length > left) {
+                    *cut = CutComponent{component.tag, length,
+                                        "its length " + std::to_string(length) +
+                                            " runs past the profile (" + std::to_string(left) +
+                                            " octets left)"};
+                    break;
+                }
+                component.data = in.readOctets(length);
+            } else {
+                component.data = in.readOctetSeq();
+            }
             result.components.push_back(std::move(component));
         }
     }
@@ -234,11 +250,23 @@ IiopProfile decodeIiopProfile(const TaggedProfile& profile) {
                      "profile tag " + std::to_string(profile.tag) + " is not TAG_INTERNET_IOP");
     }
     try {
-        return decodeIiopProfileBody(profile.data);
+        return decodeIiopProfileBody(profile.data, nullptr);
     } catch (const OrbSystemException& e) {
         if (e.kind() != SystemExceptionKind::MARSHAL) throw;
         throwMarshal(e.minor(), CompletionStatus::No, "malformed IIOP profile: " + detailOf(e));
     }
+}
+
+IiopProfileUpToCut decodeIiopProfileUpToCut(const TaggedProfile& profile) {
+    IiopProfileUpToCut result;
+    if (profile.tag != kTagInternetIop) return {decodeIiopProfile(profile), std::nullopt};
+    try {
+        result.profile = decodeIiopProfileBody(profile.data, &result.cut);
+    } catch (const OrbSystemException& e) {
+        if (e.kind() != SystemExceptionKind::MARSHAL) throw;
+        throwMarshal(e.minor(), CompletionStatus::No, "malformed IIOP profile: " + detailOf(e));
+    }
+    return result;
 }
 
 TaggedProfile encodeIiopProfile(const IiopProfile& profile) {

@@ -73,6 +73,21 @@ void writeIor(OrbStream& out, const Ior& ior);
 
 // Profile body encapsulation to and from its fields. decode raises MARSHAL.
 IiopProfile decodeIiopProfile(const TaggedProfile& profile);
+
+// A component whose announced length runs past the end of its profile.
+struct CutComponent {
+    uint32_t tag = 0;
+    uint32_t length = 0;  // as announced
+    std::string why;
+};
+struct IiopProfileUpToCut {
+    IiopProfile profile;  // the components before the cut one only
+    std::optional<CutComponent> cut;
+};
+// As decodeIiopProfile, for showing a reference: a component that runs
+// past the profile ends the components instead of the decode. The ORB
+// itself does not use such a profile (decodeIiopProfile raises MARSHAL).
+IiopProfileUpToCut decodeIiopProfileUpToCut(const TaggedProfile& profile);
 TaggedProfile encodeIiopProfile(const IiopProfile& profile);
 
 // "IOR:" followed by the hex digits of the IOR's encapsulation. Parsing

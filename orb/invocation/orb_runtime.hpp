@@ -17,8 +17,8 @@ public:
     // clock: the steady clock unless a test gives its own.
     explicit OrbRuntime(OrbSettings settings,
                         std::shared_ptr<const OrbClock> clock = OrbClock::steady())
-        : settings_(std::move(settings)),
-          connections_(ConnectionPool::create()),
+        : settings_(settings),
+          connections_(ConnectionPool::create(clock, settings.idleTime)),
           clock_(std::move(clock)) {}
 
     OrbSettingsStore& settings() { return settings_; }

@@ -138,12 +138,16 @@ void GiopAssembler::startMessage(const giop::MessageHeader& header, const uint8_
     message_.header = header;
     cost_ = 0;
     charge(giop::kHeaderSize + header.size);
-    // Address space for what the header announces, or for the cap when
-    // fragments follow: the whole reassembled reply fits the cap, so it is
-    // reserved once and received octets are never moved. Memory is only
-    // touched as octets arrive.
-    message_.bytes.reserve(opensFragmentedReply(header) ? maxMessageSize_
-                                                        : giop::kHeaderSize + header.size);
+    // Room for what the header announces; when fragments follow, also for
+    // what a reply decoded as it arrives holds at most besides (the read
+    // octets it keeps, and as much again not read yet), never past the
+    // cap. A fragmented reply decoded while it arrives thus stays in the
+    // room it started with, and a small one reserves no more than it needs
+    // (memory the allocator reuses, not a fresh mapping of the cap).
+    const size_t announced = giop::kHeaderSize + header.size;
+    message_.bytes.reserve(opensFragmentedReply(header)
+                               ? std::min(maxMessageSize_, announced + 2 * OrbStream::kLetGoAfter)
+                               : announced);
     message_.bytes.insert(message_.bytes.end(), octets, octets + giop::kHeaderSize);
     current_ = header;
     inFragment_ = false;

@@ -2,6 +2,7 @@
 
 #include "orb/base/orb_system_exception.hpp"
 #include "orb/base/orb_wire_text.hpp"
+#include "orb/transport/host_lookup.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -75,40 +76,12 @@ void Connection::failBroken(const asio::error_code& error) {
 }
 
 void Connection::connect(const Deadline& deadline) {
+    std::vector<asio::ip::tcp::endpoint> endpoints;
+    for (const asio::ip::address& address : lookUpHost(endpoint_.host, endpointText(), deadline)) {
+        endpoints.emplace_back(address, endpoint_.port);
+    }
     bool done = false;
     asio::error_code error;
-    std::vector<asio::ip::tcp::endpoint> endpoints;
-    // A numeric address needs no resolver (whose lookups run on a thread
-    // of their own).
-    const asio::ip::address numeric = asio::ip::make_address(endpoint_.host, error);
-    if (!error) {
-        endpoints.emplace_back(numeric, endpoint_.port);
-    } else {
-        error.clear();
-        asio::ip::tcp::resolver resolver(io_);
-        resolver.async_resolve(endpoint_.host, std::to_string(endpoint_.port),
-                               asio::ip::tcp::resolver::numeric_service,
-                               [&](const asio::error_code& ec, auto results) {
-                                   error = ec;
-                                   for (const auto& entry : results) {
-                                       endpoints.push_back(entry.endpoint());
-                                   }
-                                   done = true;
-                               });
-        if (!runUntil(done, deadline)) {
-            resolver.cancel();
-            runUntil(done, Deadline());
-            deadline.raiseNotConnected("could not resolve the host name of " + endpointText());
-        }
-        if (error) {
-            throwSystemException(SystemExceptionKind::TRANSIENT, OrbMinor::kConnectFailed,
-                                 CompletionStatus::No,
-                                 "the host name of " + endpointText() +
-                                     " could not be resolved: " + error.message());
-        }
-    }
-
-    done = false;
     asio::async_connect(socket_, endpoints,
                         [&](const asio::error_code& ec, const asio::ip::tcp::endpoint&) {
                             error = ec;

@@ -38,8 +38,8 @@ public:
     explicit Connection(IiopEndpoint endpoint);
     ~Connection();
 
-    // Resolves the host and connects. A refused connection, a host that
-    // does not resolve or the deadline passing raise TRANSIENT.
+    // Looks the host up (lookUpHost) and connects. A refused connection, a
+    // host that does not resolve or the deadline passing raise TRANSIENT.
     void connect(const Deadline& deadline);
     // Past the deadline: TIMEOUT; a broken connection: COMM_FAILURE. Either
     // way the connection is closed.

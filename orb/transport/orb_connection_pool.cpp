@@ -16,6 +16,9 @@ namespace {
 // answered this recently is taken to be alive, so back-to-back requests
 // cost no extra system call.
 constexpr std::chrono::milliseconds kIdleBeforeAliveCheck{10};
+// The longest the sweeping thread sleeps before it reads the pool's clock
+// again: a clock that is not the steady one (a test's) moves on its own.
+constexpr std::chrono::seconds kLongestSweepSleep{1};
 
 }  // namespace
 
@@ -50,8 +53,85 @@ void ConnectionLease::release() {
                    std::exchange(streamingHolder_, std::nullopt));
 }
 
-std::shared_ptr<ConnectionPool> ConnectionPool::create() {
-    return std::shared_ptr<ConnectionPool>(new ConnectionPool());
+std::shared_ptr<ConnectionPool> ConnectionPool::create(std::shared_ptr<const OrbClock> clock,
+                                                       std::chrono::seconds idleTime) {
+    return std::shared_ptr<ConnectionPool>(new ConnectionPool(std::move(clock), idleTime));
+}
+
+ConnectionPool::ConnectionPool(std::shared_ptr<const OrbClock> clock, std::chrono::seconds idleTime)
+    : clock_(std::move(clock)), idleTime_(idleTime) {}
+
+void ConnectionPool::startSweeper() {
+    std::call_once(sweeperStarted_, [this] { sweeper_ = std::thread([this] { sweep(); }); });
+}
+
+void ConnectionPool::closeExpired(Slot& slot) {
+    if (idleTime_ == std::chrono::seconds::zero()) return;
+    const OrbClock::time_point now = clock_->now();
+    while (!slot.idle.empty() && dueOf(slot.idle.front()) <= now) {
+        slot.idle.front().connection->close();
+        slot.idle.erase(slot.idle.begin());
+    }
+}
+
+ConnectionPool::~ConnectionPool() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    sweepChanged_.notify_all();
+    if (sweeper_.joinable()) sweeper_.join();
+}
+
+void ConnectionPool::setIdleTime(std::chrono::seconds idleTime) {
+    {
+        std::lock_guard lock(mutex_);
+        idleTime_ = idleTime;
+    }
+    sweepChanged_.notify_all();
+}
+
+std::optional<OrbClock::time_point> ConnectionPool::takeExpired(
+    std::vector<std::shared_ptr<Connection>>& out) {
+    if (idleTime_ == std::chrono::seconds::zero()) return std::nullopt;
+    const OrbClock::time_point now = clock_->now();
+    std::optional<OrbClock::time_point> next;
+    for (auto& [key, slot] : slots_) {
+        std::erase_if(slot.idle, [&](IdleConnection& idle) {
+            const OrbClock::time_point due = dueOf(idle);
+            if (due > now) {
+                next = next ? std::min(*next, due) : due;
+                return false;
+            }
+            out.push_back(std::move(idle.connection));
+            return true;
+        });
+    }
+    return next;
+}
+
+void ConnectionPool::sweep() {
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+        std::vector<std::shared_ptr<Connection>> expired;
+        const std::optional<OrbClock::time_point> next = takeExpired(expired);
+        if (!expired.empty()) {
+            lock.unlock();
+            expired.clear();  // closes them, outside the lock
+            lock.lock();
+            continue;
+        }
+        if (!next) {
+            // Until a connection goes idle, or the end.
+            sweeperWaitsForIdle_ = true;
+            sweepChanged_.wait(lock);
+            sweeperWaitsForIdle_ = false;
+        } else {
+            const auto left =
+                std::min<OrbClock::duration>(*next - clock_->now(), kLongestSweepSleep);
+            sweepChanged_.wait_for(lock, left);
+        }
+    }
 }
 
 ConnectionLease ConnectionPool::lease(const IiopEndpoint& endpoint, CharCodeSet codeSet,
@@ -59,6 +139,7 @@ ConnectionLease ConnectionPool::lease(const IiopEndpoint& endpoint, CharCodeSet 
     const Key key{endpoint.host, endpoint.port, codeSet};
     std::unique_lock lock(mutex_);
     Slot& slot = slots_[key];
+    closeExpired(slot);
     std::shared_ptr<Connection> taken = fresh ? nullptr : takeIdle(slot);
     // A thread whose own streaming replies hold connections here may go
     // past the bound by as many: only it can let them go, so waiting for
@@ -67,7 +148,7 @@ ConnectionLease ConnectionPool::lease(const IiopEndpoint& endpoint, CharCodeSet 
     most += static_cast<size_t>(std::count(slot.streaming.begin(), slot.streaming.end(), self));
     if (fresh) {
         while (!slot.idle.empty() && slot.leased + slot.idle.size() >= most) {
-            slot.idle.front()->close();  // the oldest makes room for a new one
+            slot.idle.front().connection->close();  // the oldest makes room for a new one
             slot.idle.erase(slot.idle.begin());
         }
     }
@@ -103,11 +184,16 @@ ConnectionLease ConnectionPool::lease(const IiopEndpoint& endpoint, CharCodeSet 
         ++slot.leased;
     }
     if (taken) return ConnectionLease(shared_from_this(), slot, std::move(taken));
+    // A second connection to the endpoint: calls overlap, so the idle ones
+    // are swept by a thread of the pool's; one connection alone is swept
+    // on use, and a program that calls from one thread gets no thread.
+    const bool several = slot.leased + slot.idle.size() > 1;
     lock.unlock();
 
     std::shared_ptr<Connection> connection;
     try {
         try {
+            if (several) startSweeper();
             connection = std::make_shared<Connection>(endpoint);
             connection->connect(deadline);
         } catch (const OrbError&) {
@@ -137,7 +223,7 @@ void ConnectionPool::noteStreaming(Slot& slot, std::thread::id holder) {
 
 std::shared_ptr<Connection> ConnectionPool::takeIdle(Slot& slot) {
     while (!slot.idle.empty()) {
-        std::shared_ptr<Connection> pooled = std::move(slot.idle.back());
+        std::shared_ptr<Connection> pooled = std::move(slot.idle.back().connection);
         slot.idle.pop_back();
         if (pooled->isOpen() && (Clock::now() - pooled->lastReceived() < kIdleBeforeAliveCheck ||
                                  !pooled->peerClosed())) {
@@ -154,7 +240,15 @@ std::shared_ptr<ConnectionPool::Waiter> ConnectionPool::release(
     if (connection && !connection->isOpen()) connection.reset();
     if (slot.waiters.empty()) {
         --slot.leased;
-        if (connection) slot.idle.push_back(std::move(connection));
+        if (connection) {
+            slot.idle.push_back({std::move(connection), clock_->now()});
+            // Woken only when it waits with nothing idle: a call's own
+            // release costs it no system call.
+            if (sweeperWaitsForIdle_) {
+                sweeperWaitsForIdle_ = false;
+                sweepChanged_.notify_one();
+            }
+        }
         return nullptr;
     }
     // The first in line gets the connection, or its place, and keeps the

@@ -2,9 +2,13 @@
 // to one call from its send to the end of its reply, so concurrent calls
 // never read each other's replies; an endpoint gets more connections as
 // callers need them, up to a bound, and a caller that finds the bound
-// reached waits for one to come free under its own deadline.
+// reached waits for one to come free under its own deadline. A connection
+// left idle for the idle time is closed, and its place is free again: by
+// the pool's one sweeping thread, started with the second connection to an
+// endpoint, and by the next lease of its endpoint.
 #pragma once
 
+#include "orb/base/orb_clock.hpp"
 #include "orb/cdr/orb_stream.hpp"
 #include "orb/giop/orb_ior.hpp"
 #include "orb/transport/orb_connection.hpp"
@@ -25,6 +29,12 @@ namespace quorvel::orb {
 
 class ConnectionLease;
 
+// A connection given back, and since when it is idle.
+struct IdleConnection {
+    std::shared_ptr<Connection> connection;
+    OrbClock::time_point since;
+};
+
 // One set of connections per endpoint and char code set: a reference that
 // offers another code set than the one open connections to its endpoint
 // use gets connections of its own, whose first request negotiates its set.
@@ -35,7 +45,17 @@ public:
     // The connections to one endpoint for one code set.
     struct Slot;
 
-    static std::shared_ptr<ConnectionPool> create();
+    // clock: what idle times are measured on (the ORB's).
+    static std::shared_ptr<ConnectionPool> create(
+        std::shared_ptr<const OrbClock> clock = OrbClock::steady(),
+        std::chrono::seconds idleTime = kDefaultIdleTime);
+    ~ConnectionPool();
+    ConnectionPool(const ConnectionPool&) = delete;
+    ConnectionPool& operator=(const ConnectionPool&) = delete;
+
+    // How long a connection stays open unused; zero: until the pool ends.
+    static constexpr std::chrono::seconds kDefaultIdleTime{60};
+    void setIdleTime(std::chrono::seconds idleTime);
 
     // An idle open connection to endpoint for codeSet, the most recently
     // used first, or a new one while fewer than most are open; else waits
@@ -58,7 +78,20 @@ private:
         std::shared_ptr<Connection> connection;  // none: its place, to connect anew
     };
 
-    ConnectionPool() = default;
+    ConnectionPool(std::shared_ptr<const OrbClock> clock, std::chrono::seconds idleTime);
+    // The sweeping thread: closes idle connections as their idle time
+    // passes, until the pool ends.
+    void sweep();
+    // Starts the sweeping thread, once; raises what starting a thread raises.
+    void startSweeper();
+    // When an idle connection is to be closed. Under the lock.
+    OrbClock::time_point dueOf(const IdleConnection& idle) const { return idle.since + idleTime_; }
+    // Closes the idle connections of slot past the idle time. Under the lock.
+    void closeExpired(Slot& slot);
+    // Takes the connections idle past the idle time out of their slots,
+    // for closing after the lock; gives when the next one is due (none:
+    // no idle connection). Under the lock.
+    std::optional<OrbClock::time_point> takeExpired(std::vector<std::shared_ptr<Connection>>& out);
     // An idle connection that is still alive, leased; none when there is
     // none. Under the lock.
     std::shared_ptr<Connection> takeIdle(Slot& slot);
@@ -74,10 +107,17 @@ private:
 
     std::mutex mutex_;
     std::map<Key, Slot> slots_;  // never erased: leases point into it
+    const std::shared_ptr<const OrbClock> clock_;
+    std::chrono::seconds idleTime_;  // under the lock
+    std::condition_variable sweepChanged_;
+    bool stopping_ = false;
+    bool sweeperWaitsForIdle_ = false;  // with no due time: a new idle one wakes it
+    std::once_flag sweeperStarted_;
+    std::thread sweeper_;
 };
 
 struct ConnectionPool::Slot {
-    std::vector<std::shared_ptr<Connection>> idle;
+    std::vector<IdleConnection> idle;              // the most recently used last
     size_t leased = 0;                             // connections in use or connecting
     std::vector<std::shared_ptr<Waiter>> waiters;  // in the order they came
     // The threads whose streaming replies hold connections, once each.

@@ -2,11 +2,12 @@
 // localhost without any lookup, names through the resolver once each and
 // for at most the deadline.
 #include "naming/tree/host_addresses.hpp"
+#include "tests/support/silent_dns_server.hpp"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <future>
+#include <chrono>
 #include <memory>
 
 using namespace quorvel::naming::tree;
@@ -18,7 +19,7 @@ using namespace std::chrono_literals;
 
 TEST(HostAddresses, NumericHostsAndLocalhostAskNoResolver) {
     auto asked = std::make_shared<std::atomic<int>>(0);
-    HostAddresses hosts(1h, [asked](const std::string&) {
+    HostAddresses hosts(1h, [asked](const std::string&, const quorvel::orb::Deadline&) {
         ++*asked;
         return Addresses{"10.9.9.9"};
     });
@@ -45,7 +46,7 @@ TEST(HostAddresses, NumericHostsAndLocalhostAskNoResolver) {
 
 TEST(HostAddresses, NamesAskTheResolverOnce) {
     auto asked = std::make_shared<std::atomic<int>>(0);
-    HostAddresses hosts(10s, [asked](const std::string& name) {
+    HostAddresses hosts(10s, [asked](const std::string& name, const quorvel::orb::Deadline&) {
         ++*asked;
         return name == "gone.example" ? Addresses{}
                                       : Addresses{"10.0.0.1", "127.0.0.1", "10.0.0.1"};
@@ -56,25 +57,22 @@ TEST(HostAddresses, NamesAskTheResolverOnce) {
     EXPECT_EQ(*asked, 2);
 }
 
-// A resolver that does not answer (slow DNS) is given up after the
-// deadline: the name stands for itself, it is not asked again, and the
-// numeric hosts after it are not held up.
+// A name whose DNS server does not answer is given up at the deadline by
+// the ORB's lookup: the name stands for itself, and neither it again nor
+// the numeric hosts after it are held up.
 TEST(HostAddresses, UnansweredNameEndsAtTheDeadline) {
-    auto asked = std::make_shared<std::atomic<int>>(0);
-    auto release = std::make_shared<std::promise<void>>();
-    std::shared_future<void> released = release->get_future().share();
-    HostAddresses hosts(50ms, [asked, released](const std::string&) {
-        ++*asked;
-        released.wait();
-        return Addresses{"10.0.0.1"};
-    });
+    quorvel::test::SilentDnsServer dns;
+    const quorvel::test::SilentDnsServer::Pointed pointed(dns);
+    HostAddresses hosts(300ms);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(hosts.of("slow.example"), (Addresses{"slow.example"}));
+    const auto first = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(first, 300ms);
+    EXPECT_LT(first, 300ms + 300ms);
+    EXPECT_GT(dns.queries(), 0);
     EXPECT_EQ(hosts.of("slow.example"), (Addresses{"slow.example"}));
     EXPECT_EQ(hosts.of("127.0.0.1"), (Addresses{"loopback"}));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
-    EXPECT_EQ(*asked, 1);
-    release->set_value();  // the abandoned lookup ends
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 300ms + 300ms);
 }
 
 }  // namespace

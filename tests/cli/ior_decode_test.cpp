@@ -78,10 +78,28 @@ struct MalformedComponent {
     const char* label;
     TaggedComponent component;
     const char* name;  // as the line and the JSON name it
+    // The length the profile announces for it when it runs past the
+    // profile's end; 0: its own.
+    uint32_t announced = 0;
 };
 
+// The profile's body with the length of its last component (whose data
+// ends the body) made to say announced.
+std::vector<uint8_t> withLastLengthAnnounced(std::vector<uint8_t> body, size_t lastSize,
+                                             uint32_t announced) {
+    const size_t at = body.size() - lastSize - 4;
+    const bool little = (body[0] & 1) != 0;
+    for (size_t i = 0; i < 4; ++i) {
+        const size_t shift = 8 * (little ? i : 3 - i);
+        body[at + i] = static_cast<uint8_t>(announced >> shift);
+    }
+    return body;
+}
+
 // One component that does not decode is marked malformed, with why and its
-// length; the profile's other components and the rest are shown all the same.
+// length; the profile's other components and the rest are shown all the
+// same. One whose length runs past the profile is the last one read: those
+// before it are shown.
 TEST(CliIorDecode, MalformedComponentIsMarked) {
     const MalformedComponent rows[] = {
         {"ORB type cut short", {0, {0, 0x41}}, "TAG_ORB_TYPE"},
@@ -103,6 +121,16 @@ TEST(CliIorDecode, MalformedComponentIsMarked) {
          component(3, [](OrbStream& out) { out.writeString("alt.example"); }),
          "TAG_ALTERNATE_IIOP_ADDRESS"},
         {"empty encapsulation", {3, {}}, "TAG_ALTERNATE_IIOP_ADDRESS"},
+        {"code sets whose length runs past the profile",
+         component(1,
+                   [](OrbStream& out) {
+                       out.writeUInt32(0x05010001);
+                       out.writeULong(0);
+                       out.writeUInt32(0x00010109);
+                       out.writeULong(0);
+                   }),
+         "TAG_CODE_SETS", 4000},
+        {"unknown tag whose length runs past the profile", {77, {1, 2, 3}}, "tag 0x0000004d", 9},
     };
     for (const MalformedComponent& row : rows) {
         SCOPED_TRACE(row.label);
@@ -111,24 +139,37 @@ TEST(CliIorDecode, MalformedComponentIsMarked) {
         iiop.minor = 2;
         iiop.endpoint = {"ns.example", 2809};
         iiop.objectKey = {'k'};
-        iiop.components.push_back(row.component);
         iiop.components.push_back(
             component(0, [](OrbStream& out) { out.writeUInt32(0x41545400); }));
+        iiop.components.push_back(row.component);
         Ior ior;
         ior.typeId = "IDL:Some/Thing:1.0";
         ior.profiles.push_back(encodeIiopProfile(iiop));
+        if (row.announced != 0) {
+            ior.profiles[0].data =
+                withLastLengthAnnounced(ior.profiles[0].data, row.component.data.size(),
+                                        row.announced);
+        }
+        const size_t length = row.announced != 0 ? row.announced : row.component.data.size();
 
         const CommandOutput out = iorDecodeCommand(iorToString(ior));
-        const nlohmann::json& components = out.data.at("profiles").at(0).at("components");
+        const nlohmann::json& profile = out.data.at("profiles").at(0);
+        EXPECT_EQ(out.data.value("type_id", ""), "IDL:Some/Thing:1.0");
+        EXPECT_EQ(profile.value("host", ""), "ns.example");
+        EXPECT_EQ(profile.value("port", 0), 2809);
+        EXPECT_EQ(profile.value("object_key", ""), "k");
+        const nlohmann::json& components = profile.at("components");
         ASSERT_EQ(components.size(), 2u) << out.data.dump(2);
-        const nlohmann::json& marked = components[0];
-        EXPECT_EQ(marked.value("name", ""), row.name);
-        EXPECT_EQ(marked.value("length", size_t{0}), row.component.data.size());
+        EXPECT_EQ(components[0].value("orb_type", ""), "omniORB");
+        const nlohmann::json& marked = components[1];
+        EXPECT_EQ(marked.value("name", "tag 0x0000004d"), row.name);
+        EXPECT_EQ(marked.value("length", size_t{0}), length);
         EXPECT_NE(marked.value("malformed", ""), "") << marked.dump();
-        EXPECT_EQ(components[1].value("orb_type", ""), "omniORB");
-        EXPECT_EQ(out.data["corbaloc"], "corbaloc::1.2@ns.example:2809/k");
-        const std::string line = "   " + std::string(row.name) + " malformed (" +
-                                 std::to_string(row.component.data.size()) + " octets): ";
+        EXPECT_EQ(out.data["corbaloc"], row.announced != 0
+                                            ? nlohmann::json(nullptr)
+                                            : nlohmann::json("corbaloc::1.2@ns.example:2809/k"));
+        const std::string line =
+            "   " + std::string(row.name) + " malformed (" + std::to_string(length) + " octets): ";
         EXPECT_NE(out.text.find(line), std::string::npos) << out.text;
         EXPECT_NE(out.text.find("   TAG_ORB_TYPE omniORB (0x41545400)\n"), std::string::npos)
             << out.text;

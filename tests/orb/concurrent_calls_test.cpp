@@ -1,6 +1,7 @@
 // Many threads calling through one ORB and one reference at once: each call
 // gets its own reply, keeps its own deadline, and a slow peer holds up only
 // the calls made to it.
+#include "tests/support/deadline_slack.hpp"
 #include "tests/support/expect_error.hpp"
 #include "tests/support/scripted_giop_server.hpp"
 
@@ -34,9 +35,7 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// How far past its deadline a call may end on a loaded test machine; the
-// benchmark holds the ORB to 100 ms.
-constexpr auto kSlack = 300ms;
+constexpr auto kSlack = kDeadlineSlack;
 
 std::shared_ptr<OrbCore> coreWith(std::chrono::milliseconds deadline) {
     OrbSettings settings;

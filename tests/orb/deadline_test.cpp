@@ -113,7 +113,8 @@ TEST(DeadlineStages, APassedDeadlineNamesTheStageAndTheBudget) {
              Connection({"localhost", server.port()}).connect(passed);
          },
          SystemExceptionKind::TRANSIENT, OrbMinor::kConnectFailed, CompletionStatus::No,
-         "could not resolve the host name of localhost:" + port + " within 100 ms"},
+         "could not resolve the host name of localhost:" + port +
+             " (0 ms of lookup) within 100 ms"},
         {"connecting", [&] { Connection(numeric).connect(passed); }, SystemExceptionKind::TRANSIENT,
          OrbMinor::kConnectFailed, CompletionStatus::No,
          "could not connect to 127.0.0.1:" + port + " within 100 ms"},

@@ -1,9 +1,11 @@
 // Hostile peers on the scripted server, one row each: what the peer sends,
 // what the caller must see, and within what time.
 #include "tests/support/byte_helpers.hpp"
+#include "tests/support/deadline_slack.hpp"
 #include "tests/support/expect_error.hpp"
 #include "tests/support/file_text.hpp"
 #include "tests/support/scripted_giop_server.hpp"
+#include "tests/support/silent_dns_server.hpp"
 #include "tests/support/temp_folder.hpp"
 
 #include "orb/api/orb_core.hpp"
@@ -100,6 +102,9 @@ struct HostilePeer {
     std::vector<SystemExceptionKind> errors;  // acceptable errors
     std::string says;                         // in the description of an error
     std::chrono::milliseconds within;
+    // A host name that the ORB asks a DNS server that never answers; empty:
+    // the server's numeric host, no lookup.
+    std::string silentlyResolvedHost = {};
 };
 
 }  // namespace
@@ -262,6 +267,16 @@ TEST(HostilePeers, EachIsAnsweredWithinItsTime) {
          {marshal},
          "interrupted by a message of type 0",
          1000ms},
+        {"a host name whose DNS server never answers, under a 500 ms deadline",
+         "1.2",
+         500ms,
+         [] { return ScriptedReply::noException(); },
+         {},
+         false,
+         {SystemExceptionKind::TRANSIENT, timeout},
+         "could not resolve the host name of slowhost.example:",
+         500ms + kDeadlineSlack,
+         "slowhost.example"},
         {"a fragment of another request",
          "1.2",
          3000ms,
@@ -283,7 +298,15 @@ TEST(HostilePeers, EachIsAnsweredWithinItsTime) {
         OrbSettings settings;
         settings.deadline = peer.deadline;
         auto core = OrbCore::create(settings);
-        auto ref = core->stringToObject(server.corbaloc("k", peer.version))->getObjRef();
+        std::string url = server.corbaloc("k", peer.version);
+        std::optional<SilentDnsServer> dns;
+        std::optional<SilentDnsServer::Pointed> pointed;
+        if (!peer.silentlyResolvedHost.empty()) {
+            url.replace(url.find(server.host()), server.host().size(), peer.silentlyResolvedHost);
+            dns.emplace();
+            pointed.emplace(*dns);
+        }
+        auto ref = core->stringToObject(url)->getObjRef();
         const Clock::time_point start = Clock::now();
         const auto error = errorOf([&] {
             auto request = ref->createRequest("op", 0);
@@ -303,6 +326,9 @@ TEST(HostilePeers, EachIsAnsweredWithinItsTime) {
             EXPECT_NE(description.find(peer.says), std::string::npos) << description;
             EXPECT_EQ(description.find_first_of("\r\n\x1b"), std::string::npos) << description;
             EXPECT_LE(description.size(), 1000u) << "wire text is cut";
+        }
+        if (dns) {
+            EXPECT_GT(dns->queries(), 0) << "the lookup asked the silent server";
         }
     }
 }

@@ -38,6 +38,7 @@ struct Chosen {
     milliseconds deadline;
     size_t maxMessageSize;
     size_t connectionsPerEndpoint;
+    std::chrono::seconds idleTime;
 };
 
 void expectSettings(const OrbSettings& settings, const Chosen& chosen) {
@@ -50,11 +51,12 @@ void expectSettings(const OrbSettings& settings, const Chosen& chosen) {
     EXPECT_EQ(settings.deadline, chosen.deadline);
     EXPECT_EQ(settings.maxMessageSize, chosen.maxMessageSize);
     EXPECT_EQ(settings.connectionsPerEndpoint, chosen.connectionsPerEndpoint);
+    EXPECT_EQ(settings.idleTime, chosen.idleTime);
 }
 
 // What an ORB of no arguments starts with.
-const Chosen kDefaults = {"",    "localhost",         2809,      2, CharCodeSet::Latin1,
-                          false, milliseconds(60000), 32 * kMiB, 16};
+const Chosen kDefaults = {"",    "localhost",         2809,      2,  CharCodeSet::Latin1,
+                          false, milliseconds(60000), 32 * kMiB, 16, std::chrono::seconds(60)};
 
 Chosen with(Chosen chosen, const std::function<void(Chosen&)>& change) {
     change(chosen);
@@ -125,7 +127,8 @@ TEST(InitOrb, ArgumentsBecomeSettingsOrRaiseBadParam) {
 // The option numbers in turn on one ORB, each row what the settings are
 // after it: 1 and 2 switch hex dumps, 3 drops the deadline, 100 and up set
 // it in ms, 11 to 99 bound the connections per endpoint to n - 10, negative
-// numbers choose the largest message in MiB, 0 restores the defaults; an
+// numbers choose the largest message in MiB, -10000 - s the idle time of
+// connections in seconds (-10000: none), 0 restores the defaults; an
 // unknown number raises BAD_PARAM and changes nothing.
 TEST(OrbCoreOptions, EachNumberSetsItsSettingAndNoOther) {
     struct Step {
@@ -146,6 +149,10 @@ TEST(OrbCoreOptions, EachNumberSetsItsSettingAndNoOther) {
         {-64, [](Chosen& c) { c.maxMessageSize = 64 * kMiB; }},
         {-2047, [](Chosen& c) { c.maxMessageSize = 2047 * kMiB; }},
         {-1, [](Chosen& c) { c.maxMessageSize = kMiB; }},
+        {-10005, [](Chosen& c) { c.idleTime = std::chrono::seconds(5); }},
+        {-96400, [](Chosen& c) { c.idleTime = std::chrono::seconds(86400); }},
+        {-10000, [](Chosen& c) { c.idleTime = std::chrono::seconds(0); }},
+        {-96401, nullptr},
         {4, nullptr},
         {10, nullptr},
         {-2048, nullptr},
@@ -156,6 +163,7 @@ TEST(OrbCoreOptions, EachNumberSetsItsSettingAndNoOther) {
              c.hexDump = kDefaults.hexDump;
              c.maxMessageSize = kDefaults.maxMessageSize;
              c.connectionsPerEndpoint = kDefaults.connectionsPerEndpoint;
+             c.idleTime = kDefaults.idleTime;
          }},
     };
     auto core = OrbCore::create();

@@ -727,6 +727,22 @@ int ScriptedGiopServer::connectionCount() const {
     return static_cast<int>(impl_->connections.size());
 }
 
+int ScriptedGiopServer::openConnectionCount() const {
+    std::lock_guard lock(impl_->mutex);
+    return static_cast<int>(std::count_if(impl_->connections.begin(), impl_->connections.end(),
+                                          [](const auto& connection) { return connection->open; }));
+}
+
+bool ScriptedGiopServer::waitForOpenConnectionsAtMost(int count,
+                                                      std::chrono::milliseconds timeout) const {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    while (openConnectionCount() > count) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
 void ScriptedGiopServer::closeConnections() {
     std::lock_guard lock(impl_->mutex);
     for (const auto& connection : impl_->connections) {

@@ -144,6 +144,10 @@ public:
     // Waits (bounded) until at least count requests have arrived.
     bool waitForRequests(size_t count, std::chrono::milliseconds timeout) const;
     int connectionCount() const;
+    // Accepted connections not yet closed by either side.
+    int openConnectionCount() const;
+    // Waits (bounded) until at most count connections are open.
+    bool waitForOpenConnectionsAtMost(int count, std::chrono::milliseconds timeout) const;
 
     // Closes every open connection from the server side, without a message.
     void closeConnections();
