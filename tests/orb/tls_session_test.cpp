@@ -1,0 +1,272 @@
+// TLS sessions against the scripted TLS server: the handshake and the
+// verification of the server, one row per server behaviour (what it does,
+// what the caller sees, within what time), and GIOP octets through a
+// session that stands.
+#include "tests/support/byte_helpers.hpp"
+#include "tests/support/expect_error.hpp"
+#include "tests/support/scripted_tls_server.hpp"
+#include "tests/support/temp_folder.hpp"
+#include "tests/support/test_certificates.hpp"
+
+#include "orb/base/orb_clock.hpp"
+#include "orb/base/orb_system_exception.hpp"
+#include "orb/giop/giop_message.hpp"
+#include "orb/transport/orb_connection.hpp"
+#include "orb/transport/tls_context.hpp"
+#include "orb/transport/tls_session.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <cstring>
+#include <thread>
+
+using namespace quorvel::orb;
+using namespace quorvel::test;
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Beyond a deadline, what a refusal may take: thread wake-ups and the
+// close of the socket.
+constexpr auto kMargin = 1000ms;
+
+Deadline deadlineAfter(std::chrono::milliseconds budget) {
+    return Deadline::after(budget, OrbClock::steady());
+}
+
+// A client's TCP connection with a TLS session over it.
+struct TlsClient {
+    asio::io_context io;
+    asio::ip::tcp::socket socket{io};
+    std::unique_ptr<TlsSession> session;
+
+    // Connects to address:port and makes the session, which checks the
+    // certificate against host.
+    TlsClient(const std::string& address, uint16_t port, const std::string& host,
+              const TlsSettings& settings) {
+        socket.connect({asio::ip::make_address(address), port});
+        session = std::make_unique<TlsSession>(TlsContext::create(settings), io, socket, host,
+                                               endpointTextOf({host, port}));
+    }
+};
+
+struct HandshakeRow {
+    const char* name;
+    std::function<TlsServerSetup(const TestCertificates&)> server;
+    std::function<TlsSettings(const TestCertificates&)> client;
+    std::string host;            // what the certificate must name
+    std::string refusal;         // empty: the handshake succeeds; else a part of the text
+    SystemExceptionKind kind = SystemExceptionKind::TRANSIENT;
+    uint32_t minor = OrbMinor::kTlsRefused;
+    std::chrono::milliseconds budget = 3000ms;
+};
+
+TlsServerSetup presenting(const CertificateFiles& certificate) {
+    TlsServerSetup setup;
+    setup.certificate = certificate;
+    return setup;
+}
+
+TlsSettings trusting(const TestCertificates& certificates) {
+    TlsSettings settings;
+    settings.caFile = certificates.caFile;
+    return settings;
+}
+
+TEST(TlsSessionTest, HandshakeAndVerificationRefuseEachFaultNamingTlsAndTheEndpoint) {
+    TempFolder folder;
+    const TestCertificates certificates(folder.path());
+    using C = const TestCertificates&;
+    const HandshakeRow rows[] = {
+        {"good certificate", [](C c) { return presenting(c.server); }, trusting, "127.0.0.1", ""},
+        {"good certificate by host name", [](C c) { return presenting(c.server); }, trusting,
+         "localhost", ""},
+        {"certificate for another name", [](C c) { return presenting(c.wrongName); }, trusting,
+         "127.0.0.1", "host name mismatch: the server's certificate does not name 127.0.0.1"},
+        {"another name, reached by host name", [](C c) { return presenting(c.wrongName); },
+         trusting, "localhost", "host name mismatch"},
+        {"common name only, no subjectAltName", [](C c) { return presenting(c.commonNameOnly); },
+         trusting, "127.0.0.1", "host name mismatch"},
+        {"expired certificate", [](C c) { return presenting(c.expired); }, trusting, "127.0.0.1",
+         "certificate expired"},
+        {"certificate by an unknown CA", [](C c) { return presenting(c.unknownIssuer); }, trusting,
+         "127.0.0.1", "unknown CA"},
+        {"unknown CA names the option", [](C c) { return presenting(c.unknownIssuer); }, trusting,
+         "127.0.0.1", "give its CA with --tls-ca"},
+        {"unknown CA, verification skipped", [](C c) { return presenting(c.unknownIssuer); },
+         [](C) {
+             TlsSettings settings;
+             settings.insecure = true;
+             return settings;
+         },
+         "127.0.0.1", ""},
+        {"client certificate required, none given",
+         [](C c) {
+             TlsServerSetup setup = presenting(c.server);
+             setup.clientCaFile = c.caFile;
+             return setup;
+         },
+         trusting, "127.0.0.1", "certificate required"},
+        {"client certificate required and given",
+         [](C c) {
+             TlsServerSetup setup = presenting(c.server);
+             setup.clientCaFile = c.caFile;
+             return setup;
+         },
+         [](C c) {
+             TlsSettings settings = trusting(c);
+             settings.certFile = c.client.cert;
+             settings.keyFile = c.client.encryptedKey;
+             settings.keyPassFile = c.client.passPhraseFile;
+             return settings;
+         },
+         "127.0.0.1", ""},
+        {"TLS 1.0 and 1.1 only",
+         [](C c) {
+             TlsServerSetup setup = presenting(c.server);
+             setup.oldProtocolsOnly = true;
+             return setup;
+         },
+         trusting, "127.0.0.1", "protocol version"},
+        {"closes during the handshake",
+         [](C c) {
+             TlsServerSetup setup = presenting(c.server);
+             setup.mode = TlsHandshakeMode::CloseAtHello;
+             return setup;
+         },
+         trusting, "127.0.0.1", "the server closed the connection during the handshake"},
+        {"never answers the handshake",
+         [](C c) {
+             TlsServerSetup setup = presenting(c.server);
+             setup.mode = TlsHandshakeMode::NeverAnswer;
+             return setup;
+         },
+         trusting, "127.0.0.1", "the TLS handshake with 127.0.0.1:", SystemExceptionKind::TRANSIENT,
+         OrbMinor::kConnectFailed, 400ms},
+        {"half a ServerHello",
+         [](C c) {
+             TlsServerSetup setup = presenting(c.server);
+             setup.mode = TlsHandshakeMode::HalfServerHello;
+             return setup;
+         },
+         trusting, "127.0.0.1", "was not completed within 400 ms", SystemExceptionKind::TRANSIENT,
+         OrbMinor::kConnectFailed, 400ms},
+    };
+    for (const HandshakeRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScriptedTlsServer server(row.server(certificates));
+        TlsClient client("127.0.0.1", server.port(), row.host, row.client(certificates));
+        const auto start = Clock::now();
+        const auto error = errorOf([&] { client.session->handshake(deadlineAfter(row.budget)); });
+        const auto took = Clock::now() - start;
+        EXPECT_LT(took, row.budget + kMargin);
+        if (row.refusal.empty()) {
+            EXPECT_FALSE(error) << error->what();
+            EXPECT_TRUE(server.waitForHandshakes(1, 3s));
+            continue;
+        }
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), row.kind) << error->what();
+        EXPECT_EQ(error->minor(), row.minor) << error->what();
+        EXPECT_EQ(error->completed(), CompletionStatus::No);
+        const std::string text = error->what();
+        EXPECT_NE(text.find(row.refusal), std::string::npos) << text;
+        EXPECT_NE(text.find("TLS"), std::string::npos) << text;
+        EXPECT_NE(text.find(row.host + ":" + std::to_string(server.port())), std::string::npos)
+            << text;
+        EXPECT_EQ(server.giop().requests().size(), 0u) << "nothing of GIOP reached the server";
+    }
+}
+
+TEST(TlsSessionTest, ClientCertificateIsPresentedOnlyWhenGiven) {
+    TempFolder folder;
+    const TestCertificates certificates(folder.path());
+    TlsServerSetup setup = presenting(certificates.server);
+    setup.clientCaFile = certificates.caFile;
+    ScriptedTlsServer server(setup);
+    TlsSettings settings = trusting(certificates);
+    settings.certFile = certificates.client.keyAndCert;  // key and certificate in one file
+    TlsClient client("127.0.0.1", server.port(), "127.0.0.1", settings);
+    client.session->handshake(deadlineAfter(3000ms));
+    ASSERT_TRUE(server.waitForHandshakes(1, 3s));
+    EXPECT_EQ(server.clientCertificates(), 1);
+}
+
+// A LocateRequest for key, GIOP 1.2, request id 1.
+Bytes locateRequest(const std::string& key) {
+    OrbStream body;
+    body.writeUInt32(1);
+    body.writeShort(giop::kKeyAddr);
+    body.writeOctetSeq(bytesOf(key));
+    Bytes message = giop::buildEmptyMessage(2, giop::kLocateRequest);
+    const Bytes& octets = body.bytes();
+    message.insert(message.end(), octets.begin(), octets.end());
+    const auto size = static_cast<uint32_t>(octets.size());
+    std::memcpy(message.data() + 8, &size, sizeof size);
+    return message;
+}
+
+TEST(TlsSessionTest, GiopOctetsGoBothWaysAndThePeersCloseIsSeen) {
+    TempFolder folder;
+    const TestCertificates certificates(folder.path());
+    for (const std::string address : {"127.0.0.1", "::1"}) {
+        SCOPED_TRACE(address);
+        ScriptedTlsServer server(presenting(certificates.server), address);
+        TlsClient client(address, server.port(), address, trusting(certificates));
+        const Deadline deadline = deadlineAfter(3000ms);
+        client.session->handshake(deadline);
+        EXPECT_FALSE(client.session->peerClosed());
+        EXPECT_EQ(client.session->protocol().rfind("TLSv1.", 0), 0u);
+
+        const Bytes request = locateRequest("NameService");
+        client.session->writeAll(request.data(), request.size(), deadline);
+        Bytes reply;
+        uint8_t buffer[256];
+        while (reply.size() < giop::kHeaderSize + 8) {  // a LocateReply: id and status
+            const size_t got = client.session->readSome(buffer, sizeof buffer, deadline);
+            ASSERT_GT(got, 0u);
+            reply.insert(reply.end(), buffer, buffer + got);
+        }
+        ASSERT_TRUE(server.giop().waitForRequests(1, 3s));
+        EXPECT_EQ(server.giop().requests()[0].key(), "NameService");
+        EXPECT_EQ(reply[7], giop::kLocateReply);
+        EXPECT_EQ(std::memcmp(reply.data(), "GIOP", 4), 0);
+
+        server.giop().closeConnections();
+        bool closed = false;
+        for (int look = 0; look < 100 && !closed; ++look) {
+            closed = client.session->peerClosed();
+            if (!closed) std::this_thread::sleep_for(20ms);
+        }
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(client.session->readSome(buffer, sizeof buffer, deadline), 0u);
+    }
+}
+
+TEST(TlsSessionTest, ReadOfASilentPeerEndsAtTheDeadline) {
+    TempFolder folder;
+    const TestCertificates certificates(folder.path());
+    ScriptedTlsServer server(presenting(certificates.server));
+    TlsClient client("127.0.0.1", server.port(), "127.0.0.1", trusting(certificates));
+    client.session->handshake(deadlineAfter(3000ms));
+    const Bytes request = locateRequest("x");
+    const Deadline deadline = deadlineAfter(300ms);
+    // A LocateRequest is answered by the server itself; nothing else comes.
+    client.session->writeAll(request.data(), request.size(), deadline);
+    uint8_t buffer[64];
+    size_t got = 0;
+    while (got < giop::kHeaderSize + 8) got += client.session->readSome(buffer, sizeof buffer, deadline);
+    const auto start = Clock::now();
+    const auto error = errorOf([&] { client.session->readSome(buffer, sizeof buffer, deadline); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), SystemExceptionKind::TIMEOUT) << error->what();
+    EXPECT_LT(Clock::now() - start, 300ms + kMargin);
+}
+
+}  // namespace
