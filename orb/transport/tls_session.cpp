@@ -115,9 +115,9 @@ std::string TlsSession::refusalReason(const asio::error_code& error) const {
         return verificationReason(SSL_get_verify_result(ssl), host_);
     }
     if (reason == SSL_R_TLSV13_ALERT_CERTIFICATE_REQUIRED ||
-        (certificateRequested() && (reason == SSL_R_SSLV3_ALERT_HANDSHAKE_FAILURE ||
-                                    reason == SSL_R_SSLV3_ALERT_BAD_CERTIFICATE ||
-                                    closedByPeer(error)))) {
+        (certificateRequested() &&
+         (reason == SSL_R_SSLV3_ALERT_HANDSHAKE_FAILURE ||
+          reason == SSL_R_SSLV3_ALERT_BAD_CERTIFICATE || closedByPeer(error)))) {
         return kGiveCertificate;
     }
     if (reason == SSL_R_TLSV1_ALERT_PROTOCOL_VERSION || reason == SSL_R_UNSUPPORTED_PROTOCOL ||
@@ -169,13 +169,14 @@ void TlsSession::handshake(const Deadline& deadline) {
     });
     if (!runUntil(done, deadline)) {
         close();
-        deadline.raiseNotConnected("the TLS handshake with " + endpointText_ + " was not completed");
+        deadline.raiseNotConnected("the TLS handshake with " + endpointText_ +
+                                   " was not completed");
     }
     if (error) refuse(refusalReason(error));
     shaken_ = true;
     if (certificateRequested()) {
-        awaitServerRecords(Deadline::earlierOf(
-            Deadline::after(kRefusalWait, OrbClock::steady()), deadline));
+        awaitServerRecords(
+            Deadline::earlierOf(Deadline::after(kRefusalWait, OrbClock::steady()), deadline));
     }
 }
 
@@ -199,11 +200,10 @@ void TlsSession::awaitServerRecords(const Deadline& wait) {
 void TlsSession::writeAll(const uint8_t* data, size_t count, const Deadline& deadline) {
     bool done = false;
     asio::error_code error;
-    asio::async_write(stream_, asio::buffer(data, count),
-                      [&](const asio::error_code& ec, size_t) {
-                          error = ec;
-                          done = true;
-                      });
+    asio::async_write(stream_, asio::buffer(data, count), [&](const asio::error_code& ec, size_t) {
+        error = ec;
+        done = true;
+    });
     if (!runUntil(done, deadline)) {
         close();
         deadline.raiseNoReply(endpointText_);

@@ -18,10 +18,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
-#include <cstring>
 #include <thread>
 
 using namespace quorvel::orb;
@@ -60,8 +60,8 @@ struct HandshakeRow {
     const char* name;
     std::function<TlsServerSetup(const TestCertificates&)> server;
     std::function<TlsSettings(const TestCertificates&)> client;
-    std::string host;            // what the certificate must name
-    std::string refusal;         // empty: the handshake succeeds; else a part of the text
+    std::string host;     // what the certificate must name
+    std::string refusal;  // empty: the handshake succeeds; else a part of the text
     SystemExceptionKind kind = SystemExceptionKind::TRANSIENT;
     uint32_t minor = OrbMinor::kTlsRefused;
     std::chrono::milliseconds budget = 3000ms;
@@ -261,7 +261,8 @@ TEST(TlsSessionTest, ReadOfASilentPeerEndsAtTheDeadline) {
     client.session->writeAll(request.data(), request.size(), deadline);
     uint8_t buffer[64];
     size_t got = 0;
-    while (got < giop::kHeaderSize + 8) got += client.session->readSome(buffer, sizeof buffer, deadline);
+    while (got < giop::kHeaderSize + 8)
+        got += client.session->readSome(buffer, sizeof buffer, deadline);
     const auto start = Clock::now();
     const auto error = errorOf([&] { client.session->readSome(buffer, sizeof buffer, deadline); });
     ASSERT_TRUE(error);

@@ -99,13 +99,14 @@ struct ScriptedTlsServer::Impl {
             SSL_CTX_set_cipher_list(context, "ECDHE-RSA-AES128-GCM-SHA256:AES128-GCM-SHA256");
         }
         if (SSL_CTX_use_certificate_chain_file(context, setup.certificate.cert.c_str()) != 1 ||
-            SSL_CTX_use_PrivateKey_file(context, setup.certificate.key.c_str(),
-                                        SSL_FILETYPE_PEM) != 1) {
+            SSL_CTX_use_PrivateKey_file(context, setup.certificate.key.c_str(), SSL_FILETYPE_PEM) !=
+                1) {
             throw std::runtime_error("ScriptedTlsServer: cannot load " + setup.certificate.cert);
         }
         if (!setup.clientCaFile.empty()) {
             SSL_CTX_load_verify_locations(context, setup.clientCaFile.c_str(), nullptr);
-            SSL_CTX_set_client_CA_list(context, SSL_load_client_CA_file(setup.clientCaFile.c_str()));
+            SSL_CTX_set_client_CA_list(context,
+                                       SSL_load_client_CA_file(setup.clientCaFile.c_str()));
             SSL_CTX_set_verify(context, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
         }
     }
@@ -244,7 +245,9 @@ struct ScriptedTlsServer::Impl {
 };
 
 ScriptedTlsServer::ScriptedTlsServer(TlsServerSetup setup, const std::string& bindAddress)
-    : giop_(bindAddress), impl_(std::make_unique<Impl>(*this, std::move(setup))), host_(bindAddress) {
+    : giop_(bindAddress),
+      impl_(std::make_unique<Impl>(*this, std::move(setup))),
+      host_(bindAddress) {
     // OpenSSL writes to the socket with write(), which raises SIGPIPE on a
     // client that has gone; the test process ignores it instead.
     ::signal(SIGPIPE, SIG_IGN);

@@ -93,8 +93,7 @@ CertificateFiles writeAll(const std::string& folder, const std::string& stem, X5
                           EVP_PKEY* key) {
     CertificateFiles files{folder + "/" + stem + ".pem", folder + "/" + stem + ".key",
                            folder + "/" + stem + "-key-and-cert.pem",
-                           folder + "/" + stem + "-encrypted.key",
-                           folder + "/" + stem + ".pass"};
+                           folder + "/" + stem + "-encrypted.key", folder + "/" + stem + ".pass"};
     writeCert(files.cert, cert);
     require(PEM_write_bio_PrivateKey(openFile(files.key).get(), key, nullptr, nullptr, 0, nullptr,
                                      nullptr) == 1,
@@ -124,9 +123,10 @@ TestCertificates::TestCertificates(const std::string& folder) {
     const Key serverKey = makeKey();
     const Key clientKey = makeKey();
 
-    const Cert ca = issue({"Quorvel test CA", "", true, -1, 3650}, caKey.get(), nullptr, nullptr, 1);
-    const Cert otherCa = issue({"Quorvel unknown CA", "", true, -1, 3650}, otherCaKey.get(),
-                               nullptr, nullptr, 2);
+    const Cert ca =
+        issue({"Quorvel test CA", "", true, -1, 3650}, caKey.get(), nullptr, nullptr, 1);
+    const Cert otherCa =
+        issue({"Quorvel unknown CA", "", true, -1, 3650}, otherCaKey.get(), nullptr, nullptr, 2);
     caFile = folder + "/ca.pem";
     otherCaFile = folder + "/other-ca.pem";
     writeCert(caFile, ca.get());
@@ -136,9 +136,9 @@ TestCertificates::TestCertificates(const std::string& folder) {
         return issue(what, serverKey.get(), ca.get(), caKey.get(), serial);
     };
     server = writeAll(folder, "server", byCa({"127.0.0.1", loopback}, 10).get(), serverKey.get());
-    wrongName = writeAll(folder, "wrong-name",
-                         byCa({"elsewhere.invalid", "DNS:elsewhere.invalid"}, 11).get(),
-                         serverKey.get());
+    wrongName =
+        writeAll(folder, "wrong-name",
+                 byCa({"elsewhere.invalid", "DNS:elsewhere.invalid"}, 11).get(), serverKey.get());
     expired = writeAll(folder, "expired", byCa({"127.0.0.1", loopback, false, -30, -1}, 12).get(),
                        serverKey.get());
     commonNameOnly =
@@ -147,10 +147,10 @@ TestCertificates::TestCertificates(const std::string& folder) {
         folder, "unknown-issuer",
         issue({"127.0.0.1", loopback}, serverKey.get(), otherCa.get(), otherCaKey.get(), 14).get(),
         serverKey.get());
-    client = writeAll(folder, "client",
-                      issue({"quorvel-test-client", ""}, clientKey.get(), ca.get(), caKey.get(), 15)
-                          .get(),
-                      clientKey.get());
+    client = writeAll(
+        folder, "client",
+        issue({"quorvel-test-client", ""}, clientKey.get(), ca.get(), caKey.get(), 15).get(),
+        clientKey.get());
 }
 
 }  // namespace quorvel::test

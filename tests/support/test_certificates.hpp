@@ -11,11 +11,11 @@
 namespace quorvel::test {
 
 struct CertificateFiles {
-    std::string cert;           // the certificate (PEM)
-    std::string key;            // its private key (PEM, unencrypted)
-    std::string keyAndCert;     // both in one file, as omniORB reads them
-    std::string encryptedKey;   // the key under passPhrase (PKCS#8, AES-256)
-    std::string passPhraseFile; // one line: the pass phrase
+    std::string cert;            // the certificate (PEM)
+    std::string key;             // its private key (PEM, unencrypted)
+    std::string keyAndCert;      // both in one file, as omniORB reads them
+    std::string encryptedKey;    // the key under passPhrase (PKCS#8, AES-256)
+    std::string passPhraseFile;  // one line: the pass phrase
 };
 
 class TestCertificates {
@@ -24,13 +24,13 @@ public:
     // std::runtime_error when OpenSSL fails.
     explicit TestCertificates(const std::string& folder);
 
-    std::string caFile;               // the CA the tests trust
-    std::string otherCaFile;          // a CA nobody is told to trust
-    CertificateFiles server;          // SAN 127.0.0.1, ::1, localhost; by caFile
-    CertificateFiles wrongName;       // SAN DNS elsewhere.invalid only; by caFile
-    CertificateFiles expired;         // loopback SAN, ended yesterday; by caFile
-    CertificateFiles unknownIssuer;   // loopback SAN; by otherCaFile
-    CertificateFiles client;          // CN quorvel-test-client; by caFile
+    std::string caFile;              // the CA the tests trust
+    std::string otherCaFile;         // a CA nobody is told to trust
+    CertificateFiles server;         // SAN 127.0.0.1, ::1, localhost; by caFile
+    CertificateFiles wrongName;      // SAN DNS elsewhere.invalid only; by caFile
+    CertificateFiles expired;        // loopback SAN, ended yesterday; by caFile
+    CertificateFiles unknownIssuer;  // loopback SAN; by otherCaFile
+    CertificateFiles client;         // CN quorvel-test-client; by caFile
     // The server's certificate without subjectAltName, its common name
     // "127.0.0.1": accepted by a common-name fallback only.
     CertificateFiles commonNameOnly;
