@@ -174,7 +174,8 @@ uint16_t ProfileSecurity::transportRequires() const {
     }
     if (mechanisms) {
         for (const CompoundSecMech& mechanism : mechanisms->mechanisms) {
-            if (mechanism.tls) required = static_cast<uint16_t>(required | mechanism.tls->targetRequires);
+            if (mechanism.tls)
+                required = static_cast<uint16_t>(required | mechanism.tls->targetRequires);
         }
     }
     return required;
@@ -214,7 +215,8 @@ ProfileRoute routeProfile(const IiopProfile& profile, bool trustAnchorsGiven) {
     } else if (trustAnchorsGiven) {
         route.reason = "the reference offers TLS and trust anchors were given";
     } else {
-        route.reason = "the reference offers TLS without requiring it and no trust anchors were given";
+        route.reason =
+            "the reference offers TLS without requiring it and no trust anchors were given";
         route.endpoints.push_back({profile.endpoint, false});
         for (const IiopEndpoint& alternate : profile.alternateEndpoints()) {
             addOnce(route.endpoints, {alternate, false});
