@@ -9,7 +9,25 @@
 #include "orb/api/orb_core.hpp"
 #include "orb/base/orb_globals.hpp"
 
+#include <ostream>
+
 namespace quorvel::naming::cli {
+
+void applyTlsOptions(CliOptions& options, std::ostream& err) {
+    options.tls = orb::resolveTlsSettings(options.tls);
+    try {
+        orb::checkTlsFiles(options.tls);
+    } catch (const orb::TlsFileError& error) {
+        throw CliUsageError(error.problem());
+    }
+    if (options.tls.insecure) {
+        err << "quorvel-cli: warning: TLS verification is off (--tls-insecure or "
+            << orb::kTlsInsecureVariable
+            << "=1): servers are not authenticated, and anyone on the way can read and change "
+               "what is sent"
+            << std::endl;
+    }
+}
 
 CliSession::CliSession(const CliOptions& options)
     : options_(options),
@@ -21,6 +39,8 @@ CliSession::CliSession(const CliOptions& options)
     if (!options_.logFile.empty()) globals.startLog(options_.logFile, "Starting quorvel-cli");
     orb_ = globals.initOrb("", "", "0", 258, "", options_.hexDump ? "hexdump" : "", "",
                            options_.timeoutMs);
+    orb_->runtime()->settings().update(
+        [this](orb::OrbSettings& settings) { settings.tls = options_.tls; });
     locator_.aim(target.nameServiceUrl, target.initUrl);
 }
 

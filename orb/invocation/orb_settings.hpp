@@ -4,6 +4,7 @@
 
 #include "orb/cdr/orb_stream.hpp"
 #include "orb/giop/giop_message.hpp"
+#include "orb/transport/tls_settings.hpp"
 
 #include <chrono>
 #include <cstddef>
@@ -31,6 +32,8 @@ struct OrbSettings {
     // The most one reply may cost, fragments counted with their headers.
     size_t maxMessageSize = giop::kDefaultMaxMessageSize;
     size_t connectionsPerEndpoint = kDefaultConnectionsPerEndpoint;
+    // Trust anchors, client certificate and key of TLS connections.
+    TlsSettings tls;
 };
 
 // The settings as one immutable snapshot: a call takes the snapshot once

@@ -17,9 +17,8 @@ std::string reasonOf(const asio::system_error& error) {
 
 [[noreturn]] void refuseLoad(const std::string& role, const std::string& path,
                              const asio::system_error& error) {
-    throwSystemException(SystemExceptionKind::BAD_PARAM, OrbMinor::kTlsFile, CompletionStatus::No,
-                         "the TLS " + role + " file \"" + path +
-                             "\" could not be loaded: " + reasonOf(error));
+    throw TlsFileError("the TLS " + role + " file \"" + path +
+                       "\" could not be loaded: " + reasonOf(error));
 }
 
 // Called by OpenSSL when a server asks for a client certificate and the
@@ -86,11 +85,9 @@ TlsContext::TlsContext(const TlsSettings& settings)
             [](std::size_t, asio::ssl::context::password_purpose) { return std::string(); });
         if (SSL_CTX_check_private_key(ctx) != 1) {
             ERR_clear_error();
-            throwSystemException(SystemExceptionKind::BAD_PARAM, OrbMinor::kTlsFile,
-                                 CompletionStatus::No,
-                                 "the TLS key file \"" + keyFile +
-                                     "\" does not hold the key of the client certificate \"" +
-                                     settings_.certFile + "\"");
+            throw TlsFileError("the TLS key file \"" + keyFile +
+                               "\" does not hold the key of the client certificate \"" +
+                               settings_.certFile + "\"");
         }
     } else {
         SSL_CTX_set_client_cert_cb(ctx, noClientCertificate);

@@ -17,8 +17,8 @@ class TlsContext {
 public:
     // Checks the files (checkTlsFiles) and loads them. A file that OpenSSL
     // cannot load (a key whose pass phrase is wrong, a key that does not
-    // match the certificate) raises BAD_PARAM (minor kTlsFile) naming the
-    // file and OpenSSL's reason.
+    // match the certificate) raises TlsFileError naming the file and
+    // OpenSSL's reason.
     static std::shared_ptr<const TlsContext> create(const TlsSettings& settings);
 
     const TlsSettings& settings() const { return settings_; }

@@ -23,8 +23,7 @@ std::string environmentValue(const char* name) {
 
 [[noreturn]] void refuseFile(const std::string& role, const std::string& path,
                              const std::string& why) {
-    throwSystemException(SystemExceptionKind::BAD_PARAM, OrbMinor::kTlsFile, CompletionStatus::No,
-                         "the TLS " + role + " file \"" + path + "\" " + why);
+    throw TlsFileError("the TLS " + role + " file \"" + path + "\" " + why);
 }
 
 std::string readWhole(const std::string& role, const std::string& path) {
@@ -64,6 +63,11 @@ void checkPemFile(const std::string& role, const std::string& path, const std::s
 }
 
 }  // namespace
+
+TlsFileError::TlsFileError(const std::string& problem)
+    : OrbSystemException(SystemExceptionKind::BAD_PARAM, OrbMinor::kTlsFile, CompletionStatus::No,
+                         problem),
+      problem_(problem) {}
 
 TlsSettings resolveTlsSettings(const TlsSettings& given) {
     TlsSettings settings = given;

@@ -6,6 +6,9 @@
 // different settings are not shared.
 #pragma once
 
+#include "orb/base/orb_system_exception.hpp"
+
+#include <exception>
 #include <string>
 
 namespace quorvel::orb {
@@ -35,11 +38,23 @@ inline constexpr const char* kTlsInsecureVariable = "QUORVEL_TLS_INSECURE";  // 
 // insecure when given says so or QUORVEL_TLS_INSECURE is "1".
 TlsSettings resolveTlsSettings(const TlsSettings& given);
 
+// A TLS file refused: BAD_PARAM (minor kTlsFile, completed NO) whose
+// problem names the file ("the TLS key file "k.pem" holds no PEM PRIVATE
+// KEY"), so that a program can report it as a usage error.
+class TlsFileError : public OrbSystemException {
+public:
+    explicit TlsFileError(const std::string& problem);
+    const std::string& problem() const { return problem_; }
+    std::exception_ptr copy() const override { return std::make_exception_ptr(*this); }
+
+private:
+    std::string problem_;
+};
+
 // Refuses, before anything is sent, a named file that is missing or
 // unreadable, and a certificate, key or trust anchor file that holds no PEM
-// object: BAD_PARAM (minor kTlsFile, completed NO) naming the file and
-// what it was given as. A key without certificate, or a certificate
-// without a key of its own or in its file, is refused likewise.
+// object: TlsFileError naming the file and what it was given as. A key without certificate, or a
+// certificate without a key of its own or in its file, is refused likewise.
 void checkTlsFiles(const TlsSettings& settings);
 
 // The pass phrase: the first line of keyPassFile without its line end;
