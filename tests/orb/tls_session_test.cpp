@@ -7,6 +7,7 @@
 #include "tests/support/scripted_tls_server.hpp"
 #include "tests/support/temp_folder.hpp"
 #include "tests/support/test_certificates.hpp"
+#include "tests/support/tls_test_client.hpp"
 
 #include "orb/base/orb_clock.hpp"
 #include "orb/base/orb_system_exception.hpp"
@@ -39,22 +40,6 @@ constexpr auto kMargin = 1000ms;
 Deadline deadlineAfter(std::chrono::milliseconds budget) {
     return Deadline::after(budget, OrbClock::steady());
 }
-
-// A client's TCP connection with a TLS session over it.
-struct TlsClient {
-    asio::io_context io;
-    asio::ip::tcp::socket socket{io};
-    std::unique_ptr<TlsSession> session;
-
-    // Connects to address:port and makes the session, which checks the
-    // certificate against host.
-    TlsClient(const std::string& address, uint16_t port, const std::string& host,
-              const TlsSettings& settings) {
-        socket.connect({asio::ip::make_address(address), port});
-        session = std::make_unique<TlsSession>(TlsContext::create(settings), io, socket, host,
-                                               endpointTextOf({host, port}));
-    }
-};
 
 struct HandshakeRow {
     const char* name;
@@ -161,7 +146,7 @@ TEST(TlsSessionTest, HandshakeAndVerificationRefuseEachFaultNamingTlsAndTheEndpo
     for (const HandshakeRow& row : rows) {
         SCOPED_TRACE(row.name);
         ScriptedTlsServer server(row.server(certificates));
-        TlsClient client("127.0.0.1", server.port(), row.host, row.client(certificates));
+        TlsTestClient client("127.0.0.1", server.port(), row.host, row.client(certificates));
         const auto start = Clock::now();
         const auto error = errorOf([&] { client.session->handshake(deadlineAfter(row.budget)); });
         const auto took = Clock::now() - start;
@@ -192,24 +177,10 @@ TEST(TlsSessionTest, ClientCertificateIsPresentedOnlyWhenGiven) {
     ScriptedTlsServer server(setup);
     TlsSettings settings = trusting(certificates);
     settings.certFile = certificates.client.keyAndCert;  // key and certificate in one file
-    TlsClient client("127.0.0.1", server.port(), "127.0.0.1", settings);
+    TlsTestClient client("127.0.0.1", server.port(), "127.0.0.1", settings);
     client.session->handshake(deadlineAfter(3000ms));
     ASSERT_TRUE(server.waitForHandshakes(1, 3s));
     EXPECT_EQ(server.clientCertificates(), 1);
-}
-
-// A LocateRequest for key, GIOP 1.2, request id 1.
-Bytes locateRequest(const std::string& key) {
-    OrbStream body;
-    body.writeUInt32(1);
-    body.writeShort(giop::kKeyAddr);
-    body.writeOctetSeq(bytesOf(key));
-    Bytes message = giop::buildEmptyMessage(2, giop::kLocateRequest);
-    const Bytes& octets = body.bytes();
-    message.insert(message.end(), octets.begin(), octets.end());
-    const auto size = static_cast<uint32_t>(octets.size());
-    std::memcpy(message.data() + 8, &size, sizeof size);
-    return message;
 }
 
 TEST(TlsSessionTest, GiopOctetsGoBothWaysAndThePeersCloseIsSeen) {
@@ -218,7 +189,7 @@ TEST(TlsSessionTest, GiopOctetsGoBothWaysAndThePeersCloseIsSeen) {
     for (const std::string address : {"127.0.0.1", "::1"}) {
         SCOPED_TRACE(address);
         ScriptedTlsServer server(presenting(certificates.server), address);
-        TlsClient client(address, server.port(), address, trusting(certificates));
+        TlsTestClient client(address, server.port(), address, trusting(certificates));
         const Deadline deadline = deadlineAfter(3000ms);
         client.session->handshake(deadline);
         EXPECT_FALSE(client.session->peerClosed());
@@ -228,7 +199,7 @@ TEST(TlsSessionTest, GiopOctetsGoBothWaysAndThePeersCloseIsSeen) {
         client.session->writeAll(request.data(), request.size(), deadline);
         Bytes reply;
         uint8_t buffer[256];
-        while (reply.size() < giop::kHeaderSize + 8) {  // a LocateReply: id and status
+        while (reply.size() < kLocateReplySize) {  // a LocateReply: id and status
             const size_t got = client.session->readSome(buffer, sizeof buffer, deadline);
             ASSERT_GT(got, 0u);
             reply.insert(reply.end(), buffer, buffer + got);
@@ -253,7 +224,7 @@ TEST(TlsSessionTest, ReadOfASilentPeerEndsAtTheDeadline) {
     TempFolder folder;
     const TestCertificates certificates(folder.path());
     ScriptedTlsServer server(presenting(certificates.server));
-    TlsClient client("127.0.0.1", server.port(), "127.0.0.1", trusting(certificates));
+    TlsTestClient client("127.0.0.1", server.port(), "127.0.0.1", trusting(certificates));
     client.session->handshake(deadlineAfter(3000ms));
     const Bytes request = locateRequest("x");
     const Deadline deadline = deadlineAfter(300ms);
@@ -261,8 +232,7 @@ TEST(TlsSessionTest, ReadOfASilentPeerEndsAtTheDeadline) {
     client.session->writeAll(request.data(), request.size(), deadline);
     uint8_t buffer[64];
     size_t got = 0;
-    while (got < giop::kHeaderSize + 8)
-        got += client.session->readSome(buffer, sizeof buffer, deadline);
+    while (got < kLocateReplySize) got += client.session->readSome(buffer, sizeof buffer, deadline);
     const auto start = Clock::now();
     const auto error = errorOf([&] { client.session->readSome(buffer, sizeof buffer, deadline); });
     ASSERT_TRUE(error);
