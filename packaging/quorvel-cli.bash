@@ -92,7 +92,7 @@ _quorvel_cli() {
                 <(compgen -W "resolve resolve-str list bind-unbind mixed" -- "$cur")
             return
             ;;
-        --log | --merge)
+        --log | --merge | --tls-ca | --tls-cert | --tls-key | --tls-key-pass-file)
             mapfile -t COMPREPLY < <(compgen -f -- "$cur")
             return
             ;;
@@ -111,7 +111,7 @@ _quorvel_cli() {
             --giop) giop=${words[i + 1]}; ((++i)) ;;
             --timeout | --log | --max-depth | --batch | --jobs | -c | --count | --op | --threads | \
                 --duration | --calls | --rate | --warmup | --name | --bindings | --max-errors | \
-                --merge) ((++i)) ;;
+                --merge | --tls-ca | --tls-cert | --tls-key | --tls-key-pass-file) ((++i)) ;;
             -*) ;;
             *)
                 if [[ -z $command ]]; then

@@ -55,10 +55,10 @@ OmniNamesTlsServer::OmniNamesTlsServer(const OmniNamesTlsSetup& setup) {
         return endpoints;
     };
     // Without a key password omniORB loads no key, even an unencrypted one.
-    launch.arguments = {"-ORBsslCAFile",     setup.caFile,
-                        "-ORBsslKeyFile",    setup.certificate.keyAndCert,
+    launch.arguments = {"-ORBsslCAFile",      setup.caFile,
+                        "-ORBsslKeyFile",     setup.certificate.keyAndCert,
                         "-ORBsslKeyPassword", "unused",
-                        "-ORBsslVerifyMode", verifyMode(setup.clientCheck)};
+                        "-ORBsslVerifyMode",  verifyMode(setup.clientCheck)};
     launch.environment = {"LD_PRELOAD=" + library};
     server_ = std::make_unique<OmniNamesServer>(std::move(launch));
 }

@@ -25,8 +25,8 @@ struct OmniNamesTlsSetup {
     CertificateFiles certificate;  // the server's (its keyAndCert file is given)
     std::string caFile;            // the CA its clients' certificates are verified against
     ClientCertificateCheck clientCheck = ClientCertificateCheck::None;
-    bool plainEndpoint = false;      // a giop:tcp endpoint beside the SSL one
-    std::string secondSslHost;       // not empty: a second SSL endpoint on this host
+    bool plainEndpoint = false;  // a giop:tcp endpoint beside the SSL one
+    std::string secondSslHost;   // not empty: a second SSL endpoint on this host
 };
 
 class OmniNamesTlsServer {
