@@ -8,6 +8,7 @@
 #include "naming/proxies/nm_context_ext.hpp"
 #include "orb/api/orb_core.hpp"
 #include "orb/base/orb_globals.hpp"
+#include "orb/transport/tls_context.hpp"
 
 #include <ostream>
 
@@ -16,7 +17,9 @@ namespace quorvel::naming::cli {
 void applyTlsOptions(CliOptions& options, std::ostream& err) {
     options.tls = orb::resolveTlsSettings(options.tls);
     try {
-        orb::checkTlsFiles(options.tls);
+        // Loading the files once finds what only OpenSSL can tell (a wrong
+        // pass phrase, a key of another certificate) before anything is sent.
+        orb::TlsContext::create(options.tls);
     } catch (const orb::TlsFileError& error) {
         throw CliUsageError(error.problem());
     }

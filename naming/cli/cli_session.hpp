@@ -35,8 +35,9 @@ struct CliOptions {
 };
 
 // Completes the TLS settings from the environment and refuses a named file
-// that is missing, unreadable or holds no PEM object (CliUsageError naming
-// it), before anything is sent. When verification is off, says so on err.
+// that is missing, unreadable, holds no PEM object or that OpenSSL cannot
+// load (CliUsageError naming it), before anything is sent. When verification is off, says so on
+// err.
 void applyTlsOptions(CliOptions& options, std::ostream& err);
 
 class CliSession {

@@ -2,7 +2,6 @@
 
 #include "orb/base/orb_system_exception.hpp"
 
-#include <openssl/err.h>
 #include <openssl/ssl.h>
 
 namespace quorvel::orb {
@@ -75,6 +74,8 @@ TlsContext::TlsContext(const TlsSettings& settings)
         } catch (const asio::system_error& error) {
             refuseLoad("client certificate", settings_.certFile, error);
         }
+        // OpenSSL refuses a key of another certificate here ("key values
+        // mismatch").
         try {
             context_.use_private_key_file(keyFile, asio::ssl::context::pem);
         } catch (const asio::system_error& error) {
@@ -83,12 +84,6 @@ TlsContext::TlsContext(const TlsSettings& settings)
         // The pass phrase is needed no longer.
         context_.set_password_callback(
             [](std::size_t, asio::ssl::context::password_purpose) { return std::string(); });
-        if (SSL_CTX_check_private_key(ctx) != 1) {
-            ERR_clear_error();
-            throw TlsFileError("the TLS key file \"" + keyFile +
-                               "\" does not hold the key of the client certificate \"" +
-                               settings_.certFile + "\"");
-        }
     } else {
         SSL_CTX_set_client_cert_cb(ctx, noClientCertificate);
     }

@@ -18,12 +18,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace quorvel::orb;
 using namespace quorvel::test;
@@ -238,6 +240,43 @@ TEST(TlsSessionTest, ReadOfASilentPeerEndsAtTheDeadline) {
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), SystemExceptionKind::TIMEOUT) << error->what();
     EXPECT_LT(Clock::now() - start, 300ms + kMargin);
+}
+
+// One context is shared by the sessions of every thread of an ORB.
+TEST(TlsSessionTest, SessionsOnManyThreadsShareOneContext) {
+    TempFolder folder;
+    const TestCertificates certificates(folder.path());
+    ScriptedTlsServer server(presenting(certificates.server));
+    TlsSettings settings = trusting(certificates);
+    settings.certFile = certificates.client.cert;
+    settings.keyFile = certificates.client.key;
+    const auto context = TlsContext::create(settings);
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 3;
+    std::atomic<int> answered{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            for (int round = 0; round < kRounds; ++round) {
+                TlsTestClient client("127.0.0.1", server.port(), "127.0.0.1", context);
+                const Deadline deadline = deadlineAfter(5000ms);
+                client.session->handshake(deadline);
+                const Bytes request = locateRequest("NameService");
+                client.session->writeAll(request.data(), request.size(), deadline);
+                uint8_t buffer[64];
+                size_t got = 0;
+                while (got < kLocateReplySize) {
+                    const size_t n = client.session->readSome(buffer, sizeof buffer, deadline);
+                    if (n == 0) break;
+                    got += n;
+                }
+                if (got >= kLocateReplySize) ++answered;
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(answered.load(), kThreads * kRounds);
+    EXPECT_TRUE(server.waitForHandshakes(kThreads * kRounds, 5s));
 }
 
 }  // namespace

@@ -28,10 +28,14 @@ struct TlsTestClient {
     // Connects to address:port and makes the session, which checks the
     // certificate against host. The handshake is the test's to start.
     TlsTestClient(const std::string& address, uint16_t port, const std::string& host,
-                  const orb::TlsSettings& settings) {
+                  const orb::TlsSettings& settings)
+        : TlsTestClient(address, port, host, orb::TlsContext::create(settings)) {}
+    // The same with a context shared with other clients.
+    TlsTestClient(const std::string& address, uint16_t port, const std::string& host,
+                  std::shared_ptr<const orb::TlsContext> context) {
         socket.connect({asio::ip::make_address(address), port});
-        session = std::make_unique<orb::TlsSession>(orb::TlsContext::create(settings), io, socket,
-                                                    host, orb::endpointTextOf({host, port}));
+        session = std::make_unique<orb::TlsSession>(std::move(context), io, socket, host,
+                                                    orb::endpointTextOf({host, port}));
     }
 };
 
