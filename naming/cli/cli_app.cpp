@@ -96,16 +96,20 @@ void addCommonOptions(CLI::App& app, CliOptions& options) {
     app.add_flag("--hexdump", options.hexDump, "Hex dumps of every message in the log")->needs(log);
     app.add_option("--tls-ca", options.tls.caFile,
                    "PEM file of the trust anchors of TLS servers (may hold several); else "
-                   "$QUORVEL_TLS_CA, else the system's store");
+                   "$QUORVEL_TLS_CA, else the system's store")
+        ->type_name("FILE");
     app.add_option("--tls-cert", options.tls.certFile,
                    "PEM file of the client certificate shown to TLS servers; else "
-                   "$QUORVEL_TLS_CERT");
+                   "$QUORVEL_TLS_CERT")
+        ->type_name("FILE");
     app.add_option("--tls-key", options.tls.keyFile,
                    "PEM file of the client certificate's key (else in the --tls-cert file); else "
-                   "$QUORVEL_TLS_KEY");
+                   "$QUORVEL_TLS_KEY")
+        ->type_name("FILE");
     app.add_option("--tls-key-pass-file", options.tls.keyPassFile,
                    "File whose first line is the pass phrase of an encrypted key; else "
-                   "$QUORVEL_TLS_KEY_PASS_FILE");
+                   "$QUORVEL_TLS_KEY_PASS_FILE")
+        ->type_name("FILE");
     app.add_flag("--tls-insecure", options.tls.insecure,
                  "Do not verify TLS servers (said once on standard error); also "
                  "QUORVEL_TLS_INSECURE=1");
