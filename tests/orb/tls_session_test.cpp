@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -240,6 +241,22 @@ TEST(TlsSessionTest, ReadOfASilentPeerEndsAtTheDeadline) {
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), SystemExceptionKind::TIMEOUT) << error->what();
     EXPECT_LT(Clock::now() - start, 300ms + kMargin);
+}
+
+// SNI names the host for a host name, and is not sent for an IP address.
+TEST(TlsSessionTest, ServerNameIsSentForHostNamesOnly) {
+    TempFolder folder;
+    const TestCertificates certificates(folder.path());
+    ScriptedTlsServer server(presenting(certificates.server));
+    for (const std::string host : {"localhost", "127.0.0.1"}) {
+        TlsTestClient client("127.0.0.1", server.port(), host, trusting(certificates));
+        client.session->handshake(deadlineAfter(3000ms));
+    }
+    ASSERT_TRUE(server.waitForHandshakes(2, 3s));
+    // The server may finish the two handshakes in either order.
+    std::vector<std::string> names = server.serverNames();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"", "localhost"}));
 }
 
 // One context is shared by the sessions of every thread of an ORB.

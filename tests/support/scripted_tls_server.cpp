@@ -75,6 +75,7 @@ struct ScriptedTlsServer::Impl {
     std::condition_variable changed;
     bool stopping = false;
     std::vector<int> sockets;  // accepted, to be shut at the end
+    std::vector<std::string> serverNames;
     std::vector<std::thread> threads;
 
     Impl(ScriptedTlsServer& server, TlsServerSetup s) : owner(server), setup(std::move(s)) {}
@@ -192,7 +193,9 @@ struct ScriptedTlsServer::Impl {
         if (SSL_accept(ssl) == 1) {
             if (SSL_get0_peer_certificate(ssl) != nullptr) ++owner.clientCertificates_;
             {
+                const char* name = SSL_get_servername(ssl, TLSEXT_NAMETYPE_host_name);
                 std::lock_guard lock(mutex);
+                serverNames.emplace_back(name == nullptr ? "" : name);
                 ++owner.handshakes_;
                 changed.notify_all();
             }
@@ -281,6 +284,11 @@ ScriptedTlsServer::~ScriptedTlsServer() {
     for (int fd : impl_->sockets) ::close(fd);
     ::close(impl_->listener);
     SSL_CTX_free(impl_->context);
+}
+
+std::vector<std::string> ScriptedTlsServer::serverNames() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->serverNames;
 }
 
 bool ScriptedTlsServer::waitForHandshakes(int count, std::chrono::milliseconds timeout) const {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace quorvel::test {
 
@@ -56,6 +57,8 @@ public:
     int handshakes() const { return handshakes_.load(); }
     bool waitForHandshakes(int count, std::chrono::milliseconds timeout) const;
     int clientCertificates() const { return clientCertificates_.load(); }
+    // The SNI of each completed handshake, in order ("" when none was sent).
+    std::vector<std::string> serverNames() const;
     // Connections accepted, whatever became of them.
     int connectionsAccepted() const { return accepted_.load(); }
 
