@@ -180,21 +180,36 @@ void TlsSession::handshake(const Deadline& deadline) {
     }
 }
 
+void TlsSession::startRead(uint8_t* data, size_t capacity, Transfer& transfer) {
+    stream_.async_read_some(asio::buffer(data, capacity),
+                            [&transfer](const asio::error_code& ec, size_t n) {
+                                transfer.error = ec;
+                                transfer.got = n;
+                                transfer.done = true;
+                            });
+}
+
+void TlsSession::finishNow(const bool& done) {
+    io_.restart();
+    io_.poll();
+    if (done) return;
+    asio::error_code ignored;
+    socket_.cancel(ignored);
+    io_.restart();
+    while (!done) io_.run_one();
+}
+
 void TlsSession::awaitServerRecords(const Deadline& wait) {
-    std::vector<uint8_t> ahead(kLookAhead);
-    bool done = false;
-    asio::error_code error;
-    size_t got = 0;
-    stream_.async_read_some(asio::buffer(ahead), [&](const asio::error_code& ec, size_t n) {
-        error = ec;
-        got = n;
-        done = true;
-    });
-    if (!runUntil(done, wait)) return;  // no refusal came: the server took the handshake
-    if (error && error != asio::error::operation_aborted) refuse(refusalReason(error));
-    ahead.resize(got);
-    pending_ = std::move(ahead);
+    pending_.resize(kLookAhead);
     pendingAt_ = 0;
+    Transfer transfer;
+    startRead(pending_.data(), pending_.size(), transfer);
+    const bool inTime = runUntil(transfer.done, wait);
+    pending_.resize(transfer.got);
+    if (!inTime) return;  // no refusal came: the server took the handshake
+    if (transfer.error && transfer.error != asio::error::operation_aborted) {
+        refuse(refusalReason(transfer.error));
+    }
 }
 
 void TlsSession::writeAll(const uint8_t* data, size_t count, const Deadline& deadline) {
@@ -218,24 +233,17 @@ size_t TlsSession::readSome(uint8_t* data, size_t capacity, const Deadline& dead
         pendingAt_ += n;
         return n;
     }
-    bool done = false;
-    asio::error_code error;
-    size_t got = 0;
-    stream_.async_read_some(asio::buffer(data, capacity),
-                            [&](const asio::error_code& ec, size_t n) {
-                                error = ec;
-                                got = n;
-                                done = true;
-                            });
-    if (!runUntil(done, deadline)) {
+    Transfer transfer;
+    startRead(data, capacity, transfer);
+    if (!runUntil(transfer.done, deadline)) {
         close();
         deadline.raiseNoReply(endpointText_);
     }
-    if (error) {
-        if (closedByPeer(error)) return 0;
-        failBroken(error);
+    if (transfer.error) {
+        if (closedByPeer(transfer.error)) return 0;
+        failBroken(transfer.error);
     }
-    return got;
+    return transfer.got;
 }
 
 bool TlsSession::peerClosed() {
@@ -247,29 +255,14 @@ bool TlsSession::peerClosed() {
     if (seen < 0) return errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
     // A record arrived: a close_notify, a session ticket or data. It is
     // read without waiting; data is kept for the next readSome.
-    std::vector<uint8_t> ahead(kLookAhead);
-    bool done = false;
-    asio::error_code error;
-    size_t got = 0;
-    stream_.async_read_some(asio::buffer(ahead), [&](const asio::error_code& ec, size_t n) {
-        error = ec;
-        got = n;
-        done = true;
-    });
-    io_.restart();
-    io_.poll();
-    if (!done) {
-        asio::error_code ignored;
-        socket_.cancel(ignored);
-        io_.restart();
-        while (!done) io_.run_one();
-    }
-    if (error == asio::error::operation_aborted) return false;
-    if (error) return true;
-    ahead.resize(got);
-    pending_ = std::move(ahead);
+    pending_.resize(kLookAhead);
     pendingAt_ = 0;
-    return false;
+    Transfer transfer;
+    startRead(pending_.data(), pending_.size(), transfer);
+    finishNow(transfer.done);
+    pending_.resize(transfer.got);
+    if (transfer.error == asio::error::operation_aborted) return false;
+    return static_cast<bool>(transfer.error);
 }
 
 void TlsSession::close() {
@@ -282,14 +275,7 @@ void TlsSession::close() {
         // is not awaited.
         bool done = false;
         stream_.async_shutdown([&](const asio::error_code&) { done = true; });
-        io_.restart();
-        io_.poll();
-        if (!done) {
-            asio::error_code ignored;
-            socket_.cancel(ignored);
-            io_.restart();
-            while (!done) io_.run_one();
-        }
+        finishNow(done);
     }
     asio::error_code ignored;
     socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);

@@ -60,9 +60,19 @@ private:
     std::string refusalReason(const asio::error_code& error) const;
     [[noreturn]] void refuse(const std::string& why);
     [[noreturn]] void failBroken(const asio::error_code& error);
+    // One read of the stream, set by its handler.
+    struct Transfer {
+        bool done = false;
+        asio::error_code error;
+        size_t got = 0;
+    };
+    void startRead(uint8_t* data, size_t capacity, Transfer& transfer);
+    // Runs what is ready without waiting; an operation not done by then is
+    // cancelled and finished.
+    void finishNow(const bool& done);
     // Reads into pending_ for at most wait; an alert of the server is
     // raised as a refusal.
-    void awaitServerRecords(const Deadline& deadline);
+    void awaitServerRecords(const Deadline& wait);
     bool certificateRequested() const;
 
     std::shared_ptr<const TlsContext> context_;

@@ -61,10 +61,19 @@ TlsServerSetup presenting(const CertificateFiles& certificate) {
     return setup;
 }
 
-TlsSettings trusting(const TestCertificates& certificates) {
-    TlsSettings settings;
-    settings.caFile = certificates.caFile;
-    return settings;
+TlsSettings trusting(const TestCertificates& certificates) { return certificates.trustingCa(); }
+
+// The good certificate, and a hostile handshake.
+TlsServerSetup hostile(const TestCertificates& certificates, TlsHandshakeMode mode) {
+    TlsServerSetup setup = presenting(certificates.server);
+    setup.mode = mode;
+    return setup;
+}
+
+TlsServerSetup askingForClientCertificate(const TestCertificates& certificates) {
+    TlsServerSetup setup = presenting(certificates.server);
+    setup.clientCaFile = certificates.caFile;
+    return setup;
 }
 
 TEST(TlsSessionTest, HandshakeAndVerificationRefuseEachFaultNamingTlsAndTheEndpoint) {
@@ -94,21 +103,11 @@ TEST(TlsSessionTest, HandshakeAndVerificationRefuseEachFaultNamingTlsAndTheEndpo
              return settings;
          },
          "127.0.0.1", ""},
-        {"client certificate required, none given",
+        {"client certificate required, none given", askingForClientCertificate, trusting,
+         "127.0.0.1", "certificate required"},
+        {"client certificate required and given", askingForClientCertificate,
          [](C c) {
-             TlsServerSetup setup = presenting(c.server);
-             setup.clientCaFile = c.caFile;
-             return setup;
-         },
-         trusting, "127.0.0.1", "certificate required"},
-        {"client certificate required and given",
-         [](C c) {
-             TlsServerSetup setup = presenting(c.server);
-             setup.clientCaFile = c.caFile;
-             return setup;
-         },
-         [](C c) {
-             TlsSettings settings = trusting(c);
+             TlsSettings settings = c.trustingCa();
              settings.certFile = c.client.cert;
              settings.keyFile = c.client.encryptedKey;
              settings.keyPassFile = c.client.passPhraseFile;
@@ -123,26 +122,13 @@ TEST(TlsSessionTest, HandshakeAndVerificationRefuseEachFaultNamingTlsAndTheEndpo
          },
          trusting, "127.0.0.1", "protocol version"},
         {"closes during the handshake",
-         [](C c) {
-             TlsServerSetup setup = presenting(c.server);
-             setup.mode = TlsHandshakeMode::CloseAtHello;
-             return setup;
-         },
-         trusting, "127.0.0.1", "the server closed the connection during the handshake"},
+         [](C c) { return hostile(c, TlsHandshakeMode::CloseAtHello); }, trusting, "127.0.0.1",
+         "the server closed the connection during the handshake"},
         {"never answers the handshake",
-         [](C c) {
-             TlsServerSetup setup = presenting(c.server);
-             setup.mode = TlsHandshakeMode::NeverAnswer;
-             return setup;
-         },
-         trusting, "127.0.0.1", "the TLS handshake with 127.0.0.1:", SystemExceptionKind::TRANSIENT,
+         [](C c) { return hostile(c, TlsHandshakeMode::NeverAnswer); }, trusting, "127.0.0.1",
+         "the TLS handshake with 127.0.0.1:", SystemExceptionKind::TRANSIENT,
          OrbMinor::kConnectFailed, 400ms},
-        {"half a ServerHello",
-         [](C c) {
-             TlsServerSetup setup = presenting(c.server);
-             setup.mode = TlsHandshakeMode::HalfServerHello;
-             return setup;
-         },
+        {"half a ServerHello", [](C c) { return hostile(c, TlsHandshakeMode::HalfServerHello); },
          trusting, "127.0.0.1", "was not completed within 400 ms", SystemExceptionKind::TRANSIENT,
          OrbMinor::kConnectFailed, 400ms},
     };
@@ -175,10 +161,8 @@ TEST(TlsSessionTest, HandshakeAndVerificationRefuseEachFaultNamingTlsAndTheEndpo
 TEST(TlsSessionTest, ClientCertificateIsPresentedOnlyWhenGiven) {
     TempFolder folder;
     const TestCertificates certificates(folder.path());
-    TlsServerSetup setup = presenting(certificates.server);
-    setup.clientCaFile = certificates.caFile;
-    ScriptedTlsServer server(setup);
-    TlsSettings settings = trusting(certificates);
+    ScriptedTlsServer server(askingForClientCertificate(certificates));
+    TlsSettings settings = certificates.trustingCa();
     settings.certFile = certificates.client.keyAndCert;  // key and certificate in one file
     TlsTestClient client("127.0.0.1", server.port(), "127.0.0.1", settings);
     client.session->handshake(deadlineAfter(3000ms));
@@ -192,7 +176,7 @@ TEST(TlsSessionTest, GiopOctetsGoBothWaysAndThePeersCloseIsSeen) {
     for (const std::string address : {"127.0.0.1", "::1"}) {
         SCOPED_TRACE(address);
         ScriptedTlsServer server(presenting(certificates.server), address);
-        TlsTestClient client(address, server.port(), address, trusting(certificates));
+        TlsTestClient client(address, server.port(), address, certificates.trustingCa());
         const Deadline deadline = deadlineAfter(3000ms);
         client.session->handshake(deadline);
         EXPECT_FALSE(client.session->peerClosed());
@@ -227,7 +211,7 @@ TEST(TlsSessionTest, ReadOfASilentPeerEndsAtTheDeadline) {
     TempFolder folder;
     const TestCertificates certificates(folder.path());
     ScriptedTlsServer server(presenting(certificates.server));
-    TlsTestClient client("127.0.0.1", server.port(), "127.0.0.1", trusting(certificates));
+    TlsTestClient client("127.0.0.1", server.port(), "127.0.0.1", certificates.trustingCa());
     client.session->handshake(deadlineAfter(3000ms));
     const Bytes request = locateRequest("x");
     const Deadline deadline = deadlineAfter(300ms);
@@ -249,7 +233,7 @@ TEST(TlsSessionTest, ServerNameIsSentForHostNamesOnly) {
     const TestCertificates certificates(folder.path());
     ScriptedTlsServer server(presenting(certificates.server));
     for (const std::string host : {"localhost", "127.0.0.1"}) {
-        TlsTestClient client("127.0.0.1", server.port(), host, trusting(certificates));
+        TlsTestClient client("127.0.0.1", server.port(), host, certificates.trustingCa());
         client.session->handshake(deadlineAfter(3000ms));
     }
     ASSERT_TRUE(server.waitForHandshakes(2, 3s));
@@ -264,7 +248,7 @@ TEST(TlsSessionTest, SessionsOnManyThreadsShareOneContext) {
     TempFolder folder;
     const TestCertificates certificates(folder.path());
     ScriptedTlsServer server(presenting(certificates.server));
-    TlsSettings settings = trusting(certificates);
+    TlsSettings settings = certificates.trustingCa();
     settings.certFile = certificates.client.cert;
     settings.keyFile = certificates.client.key;
     const auto context = TlsContext::create(settings);

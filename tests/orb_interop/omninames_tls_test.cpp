@@ -47,6 +47,14 @@ uint32_t locateStatus(TlsSession& session) {
     return in.readUInt32();
 }
 
+// omniNames presenting certificate, its clients verified against the CA.
+OmniNamesTlsSetup presenting(const CertificateFiles& certificate, const TestCertificates& all) {
+    OmniNamesTlsSetup setup;
+    setup.certificate = certificate;
+    setup.caFile = all.caFile;
+    return setup;
+}
+
 TEST(OmniNamesTls, EachConfigurationComesUpWithItsSslComponentAndTakesTls) {
     TempFolder folder;
     const TestCertificates certificates(folder.path());
@@ -63,9 +71,7 @@ TEST(OmniNamesTls, EachConfigurationComesUpWithItsSslComponentAndTakesTls) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        OmniNamesTlsSetup setup;
-        setup.certificate = certificates.server;
-        setup.caFile = certificates.caFile;
+        OmniNamesTlsSetup setup = presenting(certificates.server, certificates);
         setup.clientCheck = row.check;
         setup.plainEndpoint = row.plain;
         setup.secondSslHost = row.secondHost;
@@ -88,9 +94,7 @@ TEST(OmniNamesTls, EachConfigurationComesUpWithItsSslComponentAndTakesTls) {
                       (RoutedEndpoint{{row.secondHost, server.secondSslPort()}, true}));
         }
 
-        TlsSettings settings;
-        settings.caFile = certificates.caFile;
-        TlsTestClient client("127.0.0.1", server.sslPort(), "127.0.0.1", settings);
+        TlsTestClient client("127.0.0.1", server.sslPort(), "127.0.0.1", certificates.trustingCa());
         client.session->handshake(soon());
         EXPECT_EQ(locateStatus(*client.session), 1u);
     }
@@ -99,15 +103,12 @@ TEST(OmniNamesTls, EachConfigurationComesUpWithItsSslComponentAndTakesTls) {
 TEST(OmniNamesTls, RequiredClientCertificateIsRefusedWithoutAndTakenWith) {
     TempFolder folder;
     const TestCertificates certificates(folder.path());
-    OmniNamesTlsSetup setup;
-    setup.certificate = certificates.server;
-    setup.caFile = certificates.caFile;
+    OmniNamesTlsSetup setup = presenting(certificates.server, certificates);
     setup.clientCheck = ClientCertificateCheck::Required;
     setup.plainEndpoint = true;
     const OmniNamesTlsServer server(setup);
 
-    TlsSettings anonymous;
-    anonymous.caFile = certificates.caFile;
+    const TlsSettings anonymous = certificates.trustingCa();
     TlsTestClient refused("127.0.0.1", server.sslPort(), "127.0.0.1", anonymous);
     const auto error = errorOf([&] { refused.session->handshake(soon()); });
     ASSERT_TRUE(error);
@@ -126,13 +127,8 @@ TEST(OmniNamesTls, RequiredClientCertificateIsRefusedWithoutAndTakenWith) {
 TEST(OmniNamesTls, ItsCertificateIsCheckedAgainstTheNameReached) {
     TempFolder folder;
     const TestCertificates certificates(folder.path());
-    OmniNamesTlsSetup setup;
-    setup.certificate = certificates.wrongName;
-    setup.caFile = certificates.caFile;
-    const OmniNamesTlsServer server(setup);
-    TlsSettings settings;
-    settings.caFile = certificates.caFile;
-    TlsTestClient client("127.0.0.1", server.sslPort(), "127.0.0.1", settings);
+    const OmniNamesTlsServer server(presenting(certificates.wrongName, certificates));
+    TlsTestClient client("127.0.0.1", server.sslPort(), "127.0.0.1", certificates.trustingCa());
     const auto error = errorOf([&] { client.session->handshake(soon()); });
     ASSERT_TRUE(error);
     EXPECT_NE(std::string(error->what()).find("host name mismatch"), std::string::npos)

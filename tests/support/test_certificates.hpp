@@ -6,6 +6,8 @@
 // tested against offer static-RSA suites with them.
 #pragma once
 
+#include "orb/transport/tls_settings.hpp"
+
 #include <string>
 
 namespace quorvel::test {
@@ -34,6 +36,13 @@ public:
     // The server's certificate without subjectAltName, its common name
     // "127.0.0.1": accepted by a common-name fallback only.
     CertificateFiles commonNameOnly;
+
+    // A client's settings that trust caFile and present no certificate.
+    orb::TlsSettings trustingCa() const {
+        orb::TlsSettings settings;
+        settings.caFile = caFile;
+        return settings;
+    }
 
     static constexpr const char* kPassPhrase = "quorvel test pass phrase";
 };
