@@ -92,11 +92,11 @@ TEST(TlsSessionTest, HandshakeAndVerificationRefuseEachFaultNamingTlsAndTheEndpo
          trusting, "127.0.0.1", "host name mismatch"},
         {"expired certificate", [](C c) { return presenting(c.expired); }, trusting, "127.0.0.1",
          "certificate expired"},
-        {"certificate by an unknown CA", [](C c) { return presenting(c.unknownIssuer); }, trusting,
+        {"certificate by an unknown CA", [](C c) { return presenting(c.byUnknownCa); }, trusting,
          "127.0.0.1", "unknown CA"},
-        {"unknown CA names the option", [](C c) { return presenting(c.unknownIssuer); }, trusting,
+        {"unknown CA names the option", [](C c) { return presenting(c.byUnknownCa); }, trusting,
          "127.0.0.1", "give its CA with --tls-ca"},
-        {"unknown CA, verification skipped", [](C c) { return presenting(c.unknownIssuer); },
+        {"unknown CA, verification skipped", [](C c) { return presenting(c.byUnknownCa); },
          [](C) {
              TlsSettings settings;
              settings.insecure = true;

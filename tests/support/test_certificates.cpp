@@ -26,17 +26,17 @@ Key makeKey() {
     return key;
 }
 
-void addExtension(X509* cert, X509* issuer, int nid, const char* value) {
+void addExtension(X509* cert, X509* authority, int nid, const char* value) {
     X509V3_CTX ctx;
     X509V3_set_ctx_nodb(&ctx);
-    X509V3_set_ctx(&ctx, issuer, cert, nullptr, nullptr, 0);
+    X509V3_set_ctx(&ctx, authority, cert, nullptr, nullptr, 0);
     X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
     require(extension != nullptr, "making an extension");
     X509_add_ext(cert, extension, -1);
     X509_EXTENSION_free(extension);
 }
 
-struct Issued {
+struct Subject {
     std::string commonName;
     std::string subjectAltName;  // empty: none
     bool authority = false;
@@ -44,8 +44,9 @@ struct Issued {
     long notAfterDays = 365;
 };
 
-// Signs a certificate for key with issuerKey (self-signed when issuer is null).
-Cert issue(const Issued& what, EVP_PKEY* key, X509* issuer, EVP_PKEY* issuerKey, long serial) {
+// Signs a certificate for key with signerKey (self-signed when authority is null).
+Cert makeCertificate(const Subject& what, EVP_PKEY* key, X509* authority, EVP_PKEY* signerKey,
+                     long serial) {
     Cert cert(X509_new(), X509_free);
     require(cert != nullptr, "X509_new");
     X509_set_version(cert.get(), 2);
@@ -59,7 +60,7 @@ Cert issue(const Issued& what, EVP_PKEY* key, X509* issuer, EVP_PKEY* issuerKey,
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
                                reinterpret_cast<const unsigned char*>(what.commonName.c_str()), -1,
                                -1, 0);
-    X509* signer = issuer == nullptr ? cert.get() : issuer;
+    X509* signer = authority == nullptr ? cert.get() : authority;
     X509_set_issuer_name(cert.get(), X509_get_subject_name(signer));
     if (what.authority) {
         addExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:TRUE");
@@ -72,7 +73,7 @@ Cert issue(const Issued& what, EVP_PKEY* key, X509* issuer, EVP_PKEY* issuerKey,
     if (!what.subjectAltName.empty()) {
         addExtension(cert.get(), signer, NID_subject_alt_name, what.subjectAltName.c_str());
     }
-    require(X509_sign(cert.get(), issuerKey == nullptr ? key : issuerKey, EVP_sha256()) > 0,
+    require(X509_sign(cert.get(), signerKey == nullptr ? key : signerKey, EVP_sha256()) > 0,
             "signing");
     return cert;
 }
@@ -124,16 +125,16 @@ TestCertificates::TestCertificates(const std::string& folder) {
     const Key clientKey = makeKey();
 
     const Cert ca =
-        issue({"Quorvel test CA", "", true, -1, 3650}, caKey.get(), nullptr, nullptr, 1);
-    const Cert otherCa =
-        issue({"Quorvel unknown CA", "", true, -1, 3650}, otherCaKey.get(), nullptr, nullptr, 2);
+        makeCertificate({"Quorvel test CA", "", true, -1, 3650}, caKey.get(), nullptr, nullptr, 1);
+    const Cert otherCa = makeCertificate({"Quorvel unknown CA", "", true, -1, 3650},
+                                         otherCaKey.get(), nullptr, nullptr, 2);
     caFile = folder + "/ca.pem";
     otherCaFile = folder + "/other-ca.pem";
     writeCert(caFile, ca.get());
     writeCert(otherCaFile, otherCa.get());
 
-    const auto byCa = [&](const Issued& what, long serial) {
-        return issue(what, serverKey.get(), ca.get(), caKey.get(), serial);
+    const auto byCa = [&](const Subject& what, long serial) {
+        return makeCertificate(what, serverKey.get(), ca.get(), caKey.get(), serial);
     };
     server = writeAll(folder, "server", byCa({"127.0.0.1", loopback}, 10).get(), serverKey.get());
     wrongName =
@@ -143,14 +144,16 @@ TestCertificates::TestCertificates(const std::string& folder) {
                        serverKey.get());
     commonNameOnly =
         writeAll(folder, "common-name-only", byCa({"127.0.0.1", ""}, 13).get(), serverKey.get());
-    unknownIssuer = writeAll(
-        folder, "unknown-issuer",
-        issue({"127.0.0.1", loopback}, serverKey.get(), otherCa.get(), otherCaKey.get(), 14).get(),
-        serverKey.get());
-    client = writeAll(
-        folder, "client",
-        issue({"quorvel-test-client", ""}, clientKey.get(), ca.get(), caKey.get(), 15).get(),
-        clientKey.get());
+    byUnknownCa = writeAll(folder, "unknown-ca",
+                           makeCertificate({"127.0.0.1", loopback}, serverKey.get(), otherCa.get(),
+                                           otherCaKey.get(), 14)
+                               .get(),
+                           serverKey.get());
+    client = writeAll(folder, "client",
+                      makeCertificate({"quorvel-test-client", ""}, clientKey.get(), ca.get(),
+                                      caKey.get(), 15)
+                          .get(),
+                      clientKey.get());
 }
 
 }  // namespace quorvel::test

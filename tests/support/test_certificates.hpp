@@ -26,13 +26,13 @@ public:
     // std::runtime_error when OpenSSL fails.
     explicit TestCertificates(const std::string& folder);
 
-    std::string caFile;              // the CA the tests trust
-    std::string otherCaFile;         // a CA nobody is told to trust
-    CertificateFiles server;         // SAN 127.0.0.1, ::1, localhost; by caFile
-    CertificateFiles wrongName;      // SAN DNS elsewhere.invalid only; by caFile
-    CertificateFiles expired;        // loopback SAN, ended yesterday; by caFile
-    CertificateFiles unknownIssuer;  // loopback SAN; by otherCaFile
-    CertificateFiles client;         // CN quorvel-test-client; by caFile
+    std::string caFile;            // the CA the tests trust
+    std::string otherCaFile;       // a CA nobody is told to trust
+    CertificateFiles server;       // SAN 127.0.0.1, ::1, localhost; by caFile
+    CertificateFiles wrongName;    // SAN DNS elsewhere.invalid only; by caFile
+    CertificateFiles expired;      // loopback SAN, ended yesterday; by caFile
+    CertificateFiles byUnknownCa;  // loopback SAN; by otherCaFile
+    CertificateFiles client;       // CN quorvel-test-client; by caFile
     // The server's certificate without subjectAltName, its common name
     // "127.0.0.1": accepted by a common-name fallback only.
     CertificateFiles commonNameOnly;
