@@ -3,6 +3,7 @@
 #include "fuzz/fuzz_support.hpp"
 #include "orb/api/orb_object_ref.hpp"
 #include "orb/cdr/orb_codeset.hpp"
+#include "orb/giop/orb_ior_security.hpp"
 
 #include <optional>
 #include <string>
@@ -26,7 +27,39 @@ bool sameProfile(const orb::IiopProfile& a, const orb::IiopProfile& b) {
 }
 
 bool sameAddress(const orb::CorbalocAddress& a, const orb::CorbalocAddress& b) {
-    return a.major == b.major && a.minor == b.minor && a.host == b.host && a.port == b.port;
+    return a.major == b.major && a.minor == b.minor && a.host == b.host && a.port == b.port &&
+           a.tls == b.tls;
+}
+
+// The security components decode or raise MARSHAL; the route of a profile
+// that requires TLS holds no plain endpoint, whatever the user gave.
+void checkSecurity(const orb::IiopProfile& profile) {
+    for (const orb::TaggedComponent& component : profile.components) {
+        if (component.tag == orb::kTagSslSecTrans) {
+            orb::SslSecTrans ssl;
+            if (!succeeds({orb::SystemExceptionKind::MARSHAL},
+                          [&] { ssl = orb::decodeSslSecTrans(component.data); })) {
+                continue;
+            }
+            check(orb::decodeSslSecTrans(orb::encodeSslSecTrans(ssl).data) == ssl,
+                  "a TAG_SSL_SEC_TRANS component changed through encode and decode");
+            orb::formatAssociationOptions(ssl.targetRequires);
+        } else if (component.tag == orb::kTagCsiSecMechList) {
+            succeeds({orb::SystemExceptionKind::MARSHAL},
+                     [&] { orb::decodeCsiSecMechList(component.data); });
+        }
+    }
+    for (const bool anchors : {false, true}) {
+        orb::ProfileRoute route;
+        if (!succeeds({orb::SystemExceptionKind::MARSHAL},
+                      [&] { route = orb::routeProfile(profile, anchors); })) {
+            return;
+        }
+        check(!route.reason.empty(), "a route without its reason");
+        for (const orb::RoutedEndpoint& endpoint : route.endpoints) {
+            check(endpoint.tls || !route.tlsRequired, "a route that requires TLS goes plain");
+        }
+    }
 }
 
 std::string addressList(const std::vector<orb::CorbalocAddress>& addresses) {
@@ -113,6 +146,7 @@ void checkIor(const orb::Ior& ior, orb::CharCodeSet readWith) {
         if (!profile) return;
         profile->charCodeSets();
         profile->alternateEndpoints();
+        checkSecurity(*profile);
         const orb::IiopProfile again = orb::decodeIiopProfile(orb::encodeIiopProfile(*profile));
         check(sameProfile(*profile, again), "an IIOP profile changed through encode and decode");
     });

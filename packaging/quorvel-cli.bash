@@ -92,7 +92,7 @@ _quorvel_cli() {
                 <(compgen -W "resolve resolve-str list bind-unbind mixed" -- "$cur")
             return
             ;;
-        --log | --merge | --junit)
+        --log | --merge | --junit | --tls-ca | --tls-cert | --tls-key | --tls-key-pass-file)
             mapfile -t COMPREPLY < <(compgen -f -- "$cur")
             return
             ;;
@@ -112,7 +112,7 @@ _quorvel_cli() {
             --giop) giop=${words[i + 1]}; ((++i)) ;;
             --timeout | --log | --max-depth | --batch | --jobs | -c | --count | --op | --threads | \
                 --duration | --calls | --rate | --warmup | --name | --bindings | --max-errors | \
-                --merge | --junit | --restart-cmd) ((++i)) ;;
+                --merge | --junit | --restart-cmd | --tls-ca | --tls-cert | --tls-key | --tls-key-pass-file) ((++i)) ;;
             -*) ;;
             *)
                 if [[ -z $command ]]; then

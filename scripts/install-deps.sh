@@ -9,6 +9,9 @@ packages=(
     # Build and tests
     build-essential cmake ninja-build pkg-config
     libgtest-dev libgmock-dev googletest libasio-dev libbenchmark-dev
+    # IIOP over TLS: Asio's SSL stream on OpenSSL (the package's libssl3
+    # dependency is found by dpkg-shlibdeps)
+    libssl-dev
     # The peer name server and its tools (nameclt, catior)
     omniorb-nameserver omniorb
     # The ORB's host-name lookup, asynchronous so that a call's deadline

@@ -94,6 +94,25 @@ void addCommonOptions(CLI::App& app, CliOptions& options) {
                  "and bind-new-context, nothing for bind, unbind and the like");
     CLI::Option* log = app.add_option("--log", options.logFile, "Log every request to FILE");
     app.add_flag("--hexdump", options.hexDump, "Hex dumps of every message in the log")->needs(log);
+    app.add_option("--tls-ca", options.tls.caFile,
+                   "PEM file of the trust anchors of TLS servers (may hold several); else "
+                   "$QUORVEL_TLS_CA, else the system's store")
+        ->type_name("FILE");
+    app.add_option("--tls-cert", options.tls.certFile,
+                   "PEM file of the client certificate shown to TLS servers; else "
+                   "$QUORVEL_TLS_CERT")
+        ->type_name("FILE");
+    app.add_option("--tls-key", options.tls.keyFile,
+                   "PEM file of the client certificate's key (else in the --tls-cert file); else "
+                   "$QUORVEL_TLS_KEY")
+        ->type_name("FILE");
+    app.add_option("--tls-key-pass-file", options.tls.keyPassFile,
+                   "File whose first line is the pass phrase of an encrypted key; else "
+                   "$QUORVEL_TLS_KEY_PASS_FILE")
+        ->type_name("FILE");
+    app.add_flag("--tls-insecure", options.tls.insecure,
+                 "Do not verify TLS servers (said once on standard error); also "
+                 "QUORVEL_TLS_INSECURE=1");
 }
 
 }  // namespace
@@ -136,7 +155,12 @@ int runQuorvelCli(int argc, const char* const* argv, std::ostream& out, std::ost
     for (const RegisteredCommand& command : commands) {
         if (!command.subcommand->parsed()) continue;
         return runTrapped(
-            command.label, options, [&] { return command.run(options); }, out, err);
+            command.label, options,
+            [&] {
+                applyTlsOptions(options, err);
+                return command.run(options);
+            },
+            out, err);
     }
     return CliExit::kUsage;
 }

@@ -8,8 +8,29 @@
 #include "naming/proxies/nm_context_ext.hpp"
 #include "orb/api/orb_core.hpp"
 #include "orb/base/orb_globals.hpp"
+#include "orb/transport/tls_context.hpp"
+
+#include <ostream>
 
 namespace quorvel::naming::cli {
+
+void applyTlsOptions(CliOptions& options, std::ostream& err) {
+    options.tls = orb::resolveTlsSettings(options.tls);
+    try {
+        // Loading the files once finds what only OpenSSL can tell (a wrong
+        // pass phrase, a key of another certificate) before anything is sent.
+        orb::TlsContext::create(options.tls);
+    } catch (const orb::TlsFileError& error) {
+        throw CliUsageError(error.problem());
+    }
+    if (options.tls.insecure) {
+        err << "quorvel-cli: warning: TLS verification is off (--tls-insecure or "
+            << orb::kTlsInsecureVariable
+            << "=1): servers are not authenticated, and anyone on the way can read and change "
+               "what is sent"
+            << std::endl;
+    }
+}
 
 CliSession::CliSession(const CliOptions& options)
     : options_(options),
@@ -21,6 +42,8 @@ CliSession::CliSession(const CliOptions& options)
     if (!options_.logFile.empty()) globals.startLog(options_.logFile, "Starting quorvel-cli");
     orb_ = globals.initOrb("", "", "0", 258, "", options_.hexDump ? "hexdump" : "", "",
                            options_.timeoutMs);
+    orb_->runtime()->settings().update(
+        [this](orb::OrbSettings& settings) { settings.tls = options_.tls; });
     locator_.aim(target.nameServiceUrl, target.initUrl);
 }
 

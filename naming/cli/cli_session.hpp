@@ -3,8 +3,10 @@
 #pragma once
 
 #include "naming/locate/nm_service_locator.hpp"
+#include "orb/transport/tls_settings.hpp"
 
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <string>
 
@@ -27,7 +29,16 @@ struct CliOptions {
     bool quiet = false;  // only the essential datum (CommandOutput::quiet)
     std::string logFile;
     bool hexDump = false;
+    // As given by --tls-*; resolved with QUORVEL_TLS_* (applyTlsOptions)
+    // before the command runs.
+    orb::TlsSettings tls;
 };
+
+// Completes the TLS settings from the environment and refuses a named file
+// that is missing, unreadable, holds no PEM object or that OpenSSL cannot
+// load (CliUsageError naming it), before anything is sent. When verification is off, says so on
+// err.
+void applyTlsOptions(CliOptions& options, std::ostream& err);
 
 class CliSession {
 public:

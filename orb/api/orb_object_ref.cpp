@@ -49,6 +49,14 @@ InvocationTarget targetOf(const CorbalocUrl& url) {
     InvocationTarget target;
     target.objectKey = url.key;
     for (const CorbalocAddress& address : url.addresses) {
+        // Until connections speak TLS, an ssliop address is refused rather
+        // than called in the clear.
+        if (address.tls) {
+            throwSystemException(SystemExceptionKind::BAD_PARAM, OrbMinor::kBadUrl,
+                                 CompletionStatus::No,
+                                 "the corbaloc address " + formatCorbalocAddress(address) +
+                                     " is an ssliop (TLS) address, which calls cannot reach yet");
+        }
         target.addresses.push_back({{address.host, address.port}, address.major, address.minor});
     }
     return target;

@@ -14,6 +14,7 @@ namespace {
 constexpr std::string_view kCorbalocPrefix = "corbaloc:";
 constexpr std::string_view kCorbanamePrefix = "corbaname:";
 constexpr std::string_view kDefaultNamingKey = "NameService";
+constexpr std::string_view kSsliopPrefix = "ssliop:";
 
 [[noreturn]] void throwBadUrl(const std::string& detail) {
     throwSystemException(SystemExceptionKind::BAD_PARAM, OrbMinor::kBadUrl, CompletionStatus::No,
@@ -137,8 +138,11 @@ public:
 private:
     CorbalocAddress parseAddress(std::string_view addr) const {
         if (addr.empty()) fail("has an empty address in its address list");
-        if (startsWithIgnoringCase(addr, "iiop:")) return parseIiopAddress(addr.substr(5));
-        if (addr.front() == ':') return parseIiopAddress(addr.substr(1));
+        if (startsWithIgnoringCase(addr, "iiop:")) return parseIiopAddress(addr.substr(5), false);
+        if (startsWithIgnoringCase(addr, kSsliopPrefix)) {
+            return parseIiopAddress(addr.substr(kSsliopPrefix.size()), true);
+        }
+        if (addr.front() == ':') return parseIiopAddress(addr.substr(1), false);
         const size_t colon = addr.find(':');
         const std::string_view protocol = addr.substr(0, colon);
         std::string lower;
@@ -150,11 +154,13 @@ private:
         if (colon == std::string_view::npos) {
             fail("address \"" + std::string(addr) + "\" names no protocol (\"iiop:\" or \":\")");
         }
-        fail("protocol \"" + std::string(protocol) + "\" is not supported (only iiop)");
+        fail("protocol \"" + std::string(protocol) + "\" is not supported (only iiop and ssliop)");
     }
 
-    CorbalocAddress parseIiopAddress(std::string_view text) const {
+    CorbalocAddress parseIiopAddress(std::string_view text, bool tls) const {
         CorbalocAddress address;
+        address.tls = tls;
+        const std::string_view whole = text;
         const size_t at = text.find('@');
         if (at != std::string_view::npos) {
             parseVersion(text.substr(0, at), address);
@@ -191,6 +197,10 @@ private:
         }
 
         address.host = host.empty() ? defaultHost_ : std::string(host);
+        if (tls && (!port || port->empty())) {
+            fail("ssliop address \"" + std::string(whole) +
+                 "\" needs a port: TLS has no default port");
+        }
         address.port = (!port || port->empty()) ? defaultPort_ : parsePort(*port);
         return address;
     }
@@ -315,7 +325,7 @@ std::string formatCorbalocAddress(const CorbalocAddress& address) {
     }
     // Appended piece by piece: GCC 12 takes "[" + host + "]" for an
     // overlapping copy when optimising.
-    std::string text = ":";
+    std::string text = address.tls ? std::string(kSsliopPrefix) : std::string(":");
     if (address.major != 1 || address.minor != 0) {
         text += std::to_string(address.major);
         text += '.';

@@ -15,6 +15,8 @@ struct CorbalocAddress {
     uint8_t minor = 0;
     std::string host;  // without brackets for IPv6
     uint16_t port = 2809;
+    // An ssliop address: IIOP over TLS, its port always given.
+    bool tls = false;
 };
 
 struct CorbalocUrl {
@@ -28,13 +30,15 @@ struct CorbanameUrl {
 };
 
 // Parsing raises BAD_PARAM with a description that says what is wrong.
-// A missing host gives defaultHost; a missing port gives defaultPort.
+// A missing host gives defaultHost; a missing port gives defaultPort, but
+// for ssliop, which has no default port: that is refused ("needs a port").
 CorbalocUrl parseCorbaloc(const std::string& url, const std::string& defaultHost = "localhost",
                           uint16_t defaultPort = 2809);
 CorbanameUrl parseCorbaname(const std::string& url, const std::string& defaultHost = "localhost",
                             uint16_t defaultPort = 2809);
 
-// ":" [ major "." minor "@" when not 1.0 ] host (bracketed when IPv6) ":" port.
+// ":" (or "ssliop:" for TLS) [ major "." minor "@" when not 1.0 ] host
+// (bracketed when IPv6) ":" port.
 // Raises INV_OBJREF for a host that a corbaloc URL cannot carry: an empty
 // one, or one with a character outside host-name or IPv6 syntax.
 std::string formatCorbalocAddress(const CorbalocAddress& address);

@@ -78,6 +78,11 @@ inline constexpr uint32_t kWrongType = kTalvexVmcid | 13;
 inline constexpr uint32_t kNoProfile = kTalvexVmcid | 14;
 inline constexpr uint32_t kBadOption = kTalvexVmcid | 15;
 inline constexpr uint32_t kNoOrb = kTalvexVmcid | 16;
+// TRANSIENT: a TLS handshake refused, or a peer's certificate not verified.
+inline constexpr uint32_t kTlsRefused = kTalvexVmcid | 17;
+// BAD_PARAM: a TLS file (trust anchors, certificate, key, pass phrase)
+// missing, unreadable or without a PEM object.
+inline constexpr uint32_t kTlsFile = kTalvexVmcid | 18;
 }  // namespace OrbMinor
 
 class OrbSystemException : public OrbError {

@@ -5,6 +5,7 @@
 #include "orb/cdr/orb_stream.hpp"
 #include "orb/giop/giop_message.hpp"
 #include "orb/transport/orb_connection_pool.hpp"
+#include "orb/transport/tls_settings.hpp"
 
 #include <chrono>
 #include <cstddef>
@@ -34,6 +35,8 @@ struct OrbSettings {
     size_t connectionsPerEndpoint = kDefaultConnectionsPerEndpoint;
     // How long a connection stays open unused; 0 = until the ORB ends.
     std::chrono::seconds idleTime = ConnectionPool::kDefaultIdleTime;
+    // Trust anchors, client certificate and key of TLS connections.
+    TlsSettings tls;
 };
 
 // The settings as one immutable snapshot: a call takes the snapshot once

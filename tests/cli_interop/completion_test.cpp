@@ -111,6 +111,16 @@ TEST_F(CliCompletion, CommandsOptionsAndValues) {
     const std::string log = scratch.file("requests.log");
     std::ofstream(log) << "";
     EXPECT_EQ(complete({"--log", scratch.file("req")}), (Set{log}));
+    EXPECT_EQ(complete({"--tls-"}), (Set{"--tls-ca", "--tls-cert", "--tls-key",
+                                         "--tls-key-pass-file", "--tls-insecure"}));
+    const std::string ca = scratch.file("ca.pem");
+    std::ofstream(ca) << "";
+    for (const char* option : {"--tls-ca", "--tls-cert", "--tls-key", "--tls-key-pass-file"}) {
+        SCOPED_TRACE(option);
+        EXPECT_EQ(complete({option, scratch.file("ca")}), (Set{ca}));
+        // The file is the option's value, not the command.
+        EXPECT_EQ(complete({option, ca, "li"}), (Set{"list"}));
+    }
 }
 
 TEST_F(CliCompletion, NamesFromTheServer) {

@@ -2,6 +2,7 @@
 #include "tests/support/byte_helpers.hpp"
 #include "tests/support/expect_error.hpp"
 
+#include "orb/api/orb_core.hpp"
 #include "orb/api/orb_url.hpp"
 #include "orb/base/orb_system_exception.hpp"
 
@@ -26,6 +27,7 @@ void expectSameAddresses(const std::vector<CorbalocAddress>& actual,
         EXPECT_EQ(actual[i].minor, expected[i].minor);
         EXPECT_EQ(actual[i].host, expected[i].host);
         EXPECT_EQ(actual[i].port, expected[i].port);
+        EXPECT_EQ(actual[i].tls, expected[i].tls);
     }
 }
 
@@ -78,6 +80,18 @@ TEST(CorbalocUrl, ParsesAddressesAndKey) {
         {"corbaloc::h/a/b,c", {{1, 0, "h", 2809}}, bytesOf("a/b,c")},
         {"corbaloc::h/%ff%00abc", {{1, 0, "h", 2809}}, {0xff, 0x00, 0x61, 0x62, 0x63}},
         {"corbaloc::h/%4e%61me%2FService", {{1, 0, "h", 2809}}, bytesOf("Name/Service")},
+        // TLS addresses, alone, several, IPv6 and mixed with plain ones.
+        {"corbaloc:ssliop:127.0.0.1:2810/NameService",
+         {{1, 0, "127.0.0.1", 2810, true}},
+         bytesOf("NameService")},
+        {"corbaloc:SSLIOP:1.2@[::1]:2810/k", {{1, 2, "::1", 2810, true}}, bytesOf("k")},
+        {"corbaloc:ssliop:h1:1,ssliop:1.1@[fe80::1%eth0]:2/k",
+         {{1, 0, "h1", 1, true}, {1, 1, "fe80::1%eth0", 2, true}},
+         bytesOf("k")},
+        {"corbaloc:ssliop:h1:1,:h2,iiop:1.2@h3:3/k",
+         {{1, 0, "h1", 1, true}, {1, 0, "h2", 2809, false}, {1, 2, "h3", 3, false}},
+         bytesOf("k")},
+        {"corbaloc:ssliop::5/k", {{1, 0, "dflt", 5, true}}, bytesOf("k"), "dflt"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
@@ -96,7 +110,13 @@ TEST(CorbalocUrl, BadUrlsRaiseBadParamSayingWhy) {
         {"corbaloc:rir:/NameService",
          "corbaloc:rir is not supported: this ORB resolves no initial references"},
         {"corbaloc:RIR:", "rir is not supported"},
-        {"corbaloc:ssliop:h:1/k", "protocol \"ssliop\" is not supported"},
+        {"corbaloc:tls:h:1/k", "protocol \"tls\" is not supported (only iiop and ssliop)"},
+        {"corbaloc:ssliop:h/k", "ssliop address \"h\" needs a port"},
+        {"corbaloc:ssliop:1.2@h:/k", "ssliop address \"1.2@h:\" needs a port"},
+        {"corbaloc:ssliop:[::1]/k", "needs a port"},
+        {"corbaloc::h,ssliop:h2/k", "ssliop address \"h2\" needs a port"},
+        {"corbaloc:ssliop:h:70000/k", "port \"70000\" is out of range"},
+        {"corbaloc:ssliop:/k", "needs a port"},
         {"corbaloc:host/k", "names no protocol"},
         {"corbaloc::h:99999/k", "port \"99999\" is out of range"},
         {"corbaloc::h:12a/k", "port \"12a\" is not a decimal number"},
@@ -143,6 +163,14 @@ TEST(CorbanameUrl, ParsesContextAndStringName) {
          "\xC3\xA9t\xC3\xA9/a b"},
         {"CORBANAME:iiop:1.2@h1:1,:[::1]/k#n", {{1, 2, "h1", 1}, {1, 0, "::1", 2809}}, "k", "n"},
         {"corbaname::#n", {{1, 0, "localhost", 2809}}, "NameService", "n"},
+        {"corbaname:ssliop:1.2@127.0.0.1:2810#a/b",
+         {{1, 2, "127.0.0.1", 2810, true}},
+         "NameService",
+         "a/b"},
+        {"corbaname:ssliop:[::1]:1,:h/Ctx#n",
+         {{1, 0, "::1", 1, true}, {1, 0, "h", 2809, false}},
+         "Ctx",
+         "n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
@@ -164,6 +192,7 @@ TEST(CorbanameUrl, BadUrlsRaiseBadParamSayingWhy) {
         {"corbaname::h/%%#a", "object key holds a malformed escape"},
         {"corbaname:#x", "gives no address"},
         {"corbaname::h:x#a", "port \"x\""},
+        {"corbaname:ssliop:h#a", "ssliop address \"h\" needs a port"},
         {"corbaloc::h/k", "is not a corbaname URL"},
     };
     for (const Case& c : cases) {
@@ -182,6 +211,8 @@ TEST(CorbalocAddressText, FormatsAndParsesBack) {
         {{1, 2, "host", 21900}, ":1.2@host:21900"},
         {{1, 0, "::1", 2809}, ":[::1]:2809"},
         {{1, 1, "fe80::1", 1}, ":1.1@[fe80::1]:1"},
+        {{1, 0, "127.0.0.1", 2810, true}, "ssliop:127.0.0.1:2810"},
+        {{1, 2, "::1", 1, true}, "ssliop:1.2@[::1]:1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -302,6 +333,26 @@ TEST(UrlText, StartsWithIgnoringCase) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text + " / " + c.prefix);
         EXPECT_EQ(startsWithIgnoringCase(c.text, c.prefix), c.expected);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Connections do not speak TLS yet: an ssliop address must be refused,
+// never called in the clear.
+TEST(CorbalocUrl, SsliopAddressesAreNotCalledInTheClear) {
+    const auto core = OrbCore::create();
+    for (const std::string url : {"corbaloc:ssliop:127.0.0.1:2810/NameService",
+                                  "corbaloc::127.0.0.1:2809,ssliop:127.0.0.1:2810/NameService"}) {
+        SCOPED_TRACE(url);
+        const auto error = errorOf([&] { core->stringToObject(url); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), SystemExceptionKind::BAD_PARAM);
+        EXPECT_NE(error->description().find("ssliop:127.0.0.1:2810 is an ssliop (TLS) address"),
+                  std::string::npos)
+            << error->description();
     }
 }
 

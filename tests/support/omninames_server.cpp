@@ -35,18 +35,6 @@ constexpr auto kPollInterval = std::chrono::milliseconds(50);
 constexpr auto kStopTimeout = std::chrono::seconds(3);
 constexpr const char* kRootMarker = "Root context is ";
 
-// A port that was free a moment ago: bound to 127.0.0.1:0, then released.
-uint16_t freeLoopbackPort() {
-    asio::io_context io;
-    asio::ip::tcp::acceptor acceptor(io);
-    const asio::ip::tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), 0);
-    acceptor.open(endpoint.protocol());
-    acceptor.bind(endpoint);
-    const uint16_t port = acceptor.local_endpoint().port();
-    acceptor.close();
-    return port;
-}
-
 bool acceptsConnections(uint16_t port) {
     asio::io_context io;
     asio::ip::tcp::socket socket(io);
@@ -95,6 +83,18 @@ bool executable(const std::string& path) {
 
 }  // namespace
 
+// Bound to 127.0.0.1:0, then released.
+uint16_t freeLoopbackPort() {
+    asio::io_context io;
+    asio::ip::tcp::acceptor acceptor(io);
+    const asio::ip::tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), 0);
+    acceptor.open(endpoint.protocol());
+    acceptor.bind(endpoint);
+    const uint16_t port = acceptor.local_endpoint().port();
+    acceptor.close();
+    return port;
+}
+
 std::string OmniNamesServer::binary() {
     if (const char* chosen = std::getenv("OMNINAMES"); chosen != nullptr && *chosen != '\0') {
         return executable(chosen) ? std::string(chosen) : std::string();
@@ -110,7 +110,7 @@ std::string OmniNamesServer::binary() {
     return {};
 }
 
-OmniNamesServer::OmniNamesServer() {
+OmniNamesServer::OmniNamesServer(OmniNamesLaunch launch) : extras_(std::move(launch)) {
     const std::string program = binary();
     if (program.empty()) {
         throw std::runtime_error(
@@ -149,13 +149,26 @@ bool OmniNamesServer::launch(std::vector<std::string> startArgs, std::string& fa
     const std::string endpoint = "giop:tcp:127.0.0.1:" + portText;
     std::vector<std::string> args = {program_};
     args.insert(args.end(), startArgs.begin(), startArgs.end());
-    for (const char* arg : {"-datadir", dataDir_.c_str(), "-errlog", errlog.c_str(), "-ORBendPoint",
-                            endpoint.c_str(), "-ORBendPointPublish", endpoint.c_str()}) {
+    for (const char* arg : {"-datadir", dataDir_.c_str(), "-errlog", errlog.c_str()}) {
         args.emplace_back(arg);
     }
+    if (extras_.endpoints) {
+        for (const std::string& chosen : extras_.endpoints(port_)) {
+            args.insert(args.end(), {"-ORBendPoint", chosen});
+        }
+    } else {
+        args.insert(args.end(), {"-ORBendPoint", endpoint, "-ORBendPointPublish", endpoint});
+    }
+    args.insert(args.end(), extras_.arguments.begin(), extras_.arguments.end());
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
+    // The child's environment: this process's, and the launch's added.
+    std::vector<std::string> added = extras_.environment;
+    std::vector<char*> envp;
+    for (char** variable = environ; *variable != nullptr; ++variable) envp.push_back(*variable);
+    for (std::string& variable : added) envp.push_back(variable.data());
+    envp.push_back(nullptr);
 
     const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (out < 0) {
@@ -170,7 +183,7 @@ bool OmniNamesServer::launch(std::vector<std::string> startArgs, std::string& fa
         if (::getppid() != parent) ::_exit(127);
         ::dup2(out, STDOUT_FILENO);
         ::dup2(out, STDERR_FILENO);
-        ::execv(argv[0], argv.data());
+        ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
     ::close(out);

@@ -8,18 +8,32 @@
 
 #include <sys/types.h>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace quorvel::test {
 
+// A port of 127.0.0.1 that was free a moment ago.
+uint16_t freeLoopbackPort();
+
+// What a start adds to the plain one (omniNames serving TLS, say).
+struct OmniNamesLaunch {
+    // The -ORBendPoint values for a start on port, the one waited for;
+    // none: giop:tcp:127.0.0.1:<port>, the only one published.
+    std::function<std::vector<std::string>(uint16_t port)> endpoints;
+    std::vector<std::string> arguments;    // further options, behind the fixture's own
+    std::vector<std::string> environment;  // "NAME=value", added to the child's
+};
+
 class OmniNamesServer {
 public:
     // Starts omniNames and waits (bounded) until it listens and has written
     // its root context's IOR. Throws std::runtime_error when omniNames is
     // missing or does not come up.
-    OmniNamesServer();
+    OmniNamesServer() : OmniNamesServer(OmniNamesLaunch{}) {}
+    explicit OmniNamesServer(OmniNamesLaunch launch);
     ~OmniNamesServer();
     OmniNamesServer(const OmniNamesServer&) = delete;
     OmniNamesServer& operator=(const OmniNamesServer&) = delete;
@@ -55,6 +69,7 @@ private:
     // Ends the process and keeps the data directory.
     void stopProcess();
 
+    OmniNamesLaunch extras_;
     std::string program_;
     pid_t pid_ = -1;
     uint16_t port_ = 0;
