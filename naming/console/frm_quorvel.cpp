@@ -10,6 +10,7 @@
 #include "orb/base/orb_interfaces.hpp"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFile>
 #include <QGroupBox>
@@ -17,15 +18,21 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace quorvel::naming::console {
 
 namespace {
 
-// The three connection fields, in the order of the settings file.
+// The three connection fields, in the order of the settings file; the
+// TLS box's state follows them as a fourth value, "TLS" or empty, so that a
+// file of three values reads as before, with TLS off.
 constexpr const char* kSettingsFields[] = {"txtNameServiceHost", "txtNameServicePort",
                                            "txtNameServiceVersion"};
+constexpr int kSettingsValues = int(std::size(kSettingsFields)) + 1;
+constexpr const char* kTlsOn = "TLS";
 
 // Liberation Sans Narrow (Debian's fonts-liberation) at 11 px, the font
 // the window was drawn in; its layouts make room for any other face.
@@ -67,6 +74,7 @@ frmQuorvel::frmQuorvel(const ConsoleFileLocations& files, std::shared_ptr<Consol
     frNameComponents_ = findChild<QGroupBox*>(QStringLiteral("frNameComponents"));
     lblNameServiceLoc_ = findChild<QLabel*>(QStringLiteral("lblNameServiceLoc"));
     lblObjType_ = findChild<QLabel*>(QStringLiteral("lblObjType"));
+    tlsBox_ = findChild<QCheckBox*>(QStringLiteral("chkTLS"));
     connectButtons();
 
     orb::OrbGlobals::instance().setErrorPresenter(consoleErrorPresenter(dialogs_));
@@ -112,10 +120,11 @@ void frmQuorvel::readSettings() {
     if (!file.open(QIODevice::ReadOnly)) {
         return;
     }
-    const QStringList values = readSettingsValues(file, int(std::size(kSettingsFields)));
-    for (qsizetype i = 0; i < values.size(); ++i) {
+    const QStringList values = readSettingsValues(file, kSettingsValues);
+    for (qsizetype i = 0; i < values.size() && i < qsizetype(std::size(kSettingsFields)); ++i) {
         field(kSettingsFields[i])->setText(values[i]);
     }
+    tlsBox_->setChecked(values.size() == kSettingsValues && values.back() == QLatin1String(kTlsOn));
 }
 
 // Opening empties the file, so a failure part-way leaves fewer records,
@@ -125,8 +134,13 @@ void frmQuorvel::writeSettings() const {
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         return;
     }
+    std::vector<std::string> values;
     for (const char* name : kSettingsFields) {
-        const std::string record = settingsRecord(field(name)->text().toUtf8().toStdString());
+        values.push_back(field(name)->text().toUtf8().toStdString());
+    }
+    values.push_back(tlsBox_->isChecked() ? kTlsOn : "");
+    for (const std::string& value : values) {
+        const std::string record = settingsRecord(value);
         if (file.write(record.data(), qint64(record.size())) != qint64(record.size())) {
             return;
         }

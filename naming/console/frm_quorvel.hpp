@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+class QCheckBox;
 class QCloseEvent;
 class QGroupBox;
 class QLabel;
@@ -110,6 +111,7 @@ private:
 
     QGroupBox* frNameComponents_ = nullptr;
     QLabel* lblNameServiceLoc_ = nullptr;
+    QCheckBox* tlsBox_ = nullptr;  // Apply over TLS (corbaloc:ssliop)
     QLabel* lblObjType_ = nullptr;
 };
 

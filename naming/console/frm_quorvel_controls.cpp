@@ -3,6 +3,7 @@
 #include "naming/console/elided_label.hpp"
 #include "naming/console/pictured_grid.hpp"
 
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -35,7 +36,7 @@ constexpr QSize kFrameAllowance(16, 48);
 
 // LongText: a label for a server's or user's text of any length, cut to
 // its room with the whole text as tool tip.
-enum class Kind { Group, Label, LongText, Field, Button };
+enum class Kind { Group, Label, LongText, Field, Button, Check };
 
 struct Control {
     const char* name;
@@ -63,7 +64,8 @@ constexpr Control kControls[] = {
     {"Label3", Kind::Label, "IIOP-Version:", "Frame1", 392, 32, 65, 17},
     {"txtNameServiceVersion", Kind::Field, "1.1", "Frame1", 464, 32, 33, 19, "IIOP version"},
     {"cmdApply", Kind::Button, "Apply", "Frame1", 16, 64, 73, 25},
-    {"lblNameServiceLoc", Kind::LongText, "corbaloc::", "Frame1", 96, 72, 417, 17},
+    {"lblNameServiceLoc", Kind::LongText, "corbaloc::", "Frame1", 96, 72, 361, 17},
+    {"chkTLS", Kind::Check, "TLS", "Frame1", 464, 68, 49, 21, "TLS"},
 
     {"frTestArea", Kind::Group, "2. Test Area", nullptr, 8, 120, 521, 393},
     {"Frame4", Kind::Group, "String", "frTestArea", 8, 208, 505, 97},
@@ -116,6 +118,7 @@ constexpr const char* kFocusOrder[] = {
     "txtNameServicePort",
     "txtNameServiceVersion",
     "cmdApply",
+    "chkTLS",
     "txtNC1id",
     "txtNC2id",
     "txtNC3id",
@@ -206,6 +209,7 @@ QWidget* create(const Control& control, QWidget* parent) {
         button->setAutoDefault(false);
         return button;
     }
+    case Kind::Check: return new QCheckBox(text, parent);
     }
     return nullptr;
 }
@@ -239,7 +243,8 @@ void describe(const Control& control, QWidget* widget) {
     if (control.accessibleName != nullptr) {
         widget->setAccessibleName(QString::fromUtf8(control.accessibleName));
     }
-    if (control.kind == Kind::Field || control.kind == Kind::Button) {
+    if (control.kind == Kind::Field || control.kind == Kind::Button ||
+        control.kind == Kind::Check) {
         if (const auto* group = qobject_cast<const QGroupBox*>(widget->parentWidget())) {
             widget->setAccessibleDescription(group->title());
         }
@@ -248,7 +253,8 @@ void describe(const Control& control, QWidget* widget) {
 
 void setKeyboardUse(const BuiltControls& built) {
     for (const Control& control : kControls) {
-        if (control.kind == Kind::Field || control.kind == Kind::Button) {
+        if (control.kind == Kind::Field || control.kind == Kind::Button ||
+            control.kind == Kind::Check) {
             built.widget(control)->setFocusPolicy(Qt::NoFocus);
         }
     }

@@ -13,6 +13,7 @@
 #include "orb/api/orb_core.hpp"
 #include "orb/base/orb_globals.hpp"
 
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 
@@ -25,7 +26,7 @@ void frmQuorvel::cmdApply_Click() {
         const BusyCursor busy;
         const std::string address =
             nameServerAddress(text("txtNameServiceVersion"), text("txtNameServiceHost"),
-                              text("txtNameServicePort"));
+                              text("txtNameServicePort"), tlsBox_->isChecked());
         locator_.aim(nameServiceUrlAt(address), initUrlAt(address));
         lblNameServiceLoc_->setText(QString::fromStdString(locator_.nameServiceUrl()));
 

@@ -1,6 +1,7 @@
 #include "naming/console/pictured_grid.hpp"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -86,6 +87,10 @@ void keepPicturedSize(QLayoutItem* item) {
     if (qobject_cast<QLineEdit*>(widget) != nullptr) {
         widget->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
         widget->setMinimumHeight(widget->minimumSizeHint().height());
+    } else if (auto* check = qobject_cast<QCheckBox*>(widget)) {
+        // Its indicator and caption, as the style draws them.
+        check->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        check->setMinimumWidth(check->sizeHint().width());
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         QStyleOptionButton option;
         option.initFrom(button);

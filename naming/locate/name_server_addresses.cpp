@@ -3,9 +3,10 @@
 namespace quorvel::naming {
 
 std::string nameServerAddress(const std::string& version, const std::string& host,
-                              const std::string& port) {
-    std::string address = version == "1.0" ? ":" + host : ":" + version + "@" + host;
-    if (port != "2809" && !port.empty()) {
+                              const std::string& port, bool tls) {
+    const std::string protocol = tls ? "ssliop:" : ":";
+    std::string address = version == "1.0" ? protocol + host : protocol + version + "@" + host;
+    if (!port.empty() && (tls || port != "2809")) {
         address += ":" + port;
     }
     return address;

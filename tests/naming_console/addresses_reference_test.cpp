@@ -25,6 +25,7 @@ TEST(ConsoleAddresses, FromTheConnectionFields) {
         const char* port;
         const char* nameServer;  // Apply's address
         const char* toUrl;       // to_url's address
+        bool tls = false;
     };
     const Case cases[] = {
         {"1.1", "localhost", "1900", ":1.1@localhost:1900", ":localhost:1900"},
@@ -34,10 +35,15 @@ TEST(ConsoleAddresses, FromTheConnectionFields) {
         {"", "h", "1900", ":@h:1900", ":h:1900"},
         {"1.1", "h", "", ":1.1@h", ":h:"},
         {"1.0", "h", "02809", ":h:02809", ":h:02809"},
+        // Over TLS: ssliop, whose port is always written, 2809 too; an
+        // empty one stays out, for the URL's reader to refuse.
+        {"1.2", "ns.example", "2810", "ssliop:1.2@ns.example:2810", ":ns.example:2810", true},
+        {"1.0", "h", "2809", "ssliop:h:2809", ":h:2809", true},
+        {"1.1", "h", "", "ssliop:1.1@h", ":h:", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.version) + "|" + c.host + "|" + c.port);
-        EXPECT_EQ(nameServerAddress(c.version, c.host, c.port), c.nameServer);
+        EXPECT_EQ(nameServerAddress(c.version, c.host, c.port, c.tls), c.nameServer);
         EXPECT_EQ(toUrlAddress(c.host, c.port), c.toUrl);
     }
 }

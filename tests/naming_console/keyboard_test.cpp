@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -37,7 +38,8 @@ bool withoutAction(const std::string& name) {
     return false;
 }
 
-// Every field and button of the shown window but those without an action,
+// Every field, button and check box of the shown window but the buttons
+// without an action,
 // in reading order: top down by rows (centres less than half a field apart
 // stand in one row), left to right within a row. Read off the window as it
 // is laid out, not off the table that builds it.
@@ -49,7 +51,7 @@ std::vector<std::string> readingOrder(QWidget& window) {
     std::vector<Placed> placed;
     for (QWidget* widget : window.findChildren<QWidget*>()) {
         if (qobject_cast<QLineEdit*>(widget) == nullptr &&
-            qobject_cast<QPushButton*>(widget) == nullptr) {
+            qobject_cast<QAbstractButton*>(widget) == nullptr) {
             continue;
         }
         const std::string name = widget->objectName().toStdString();
@@ -135,7 +137,7 @@ TEST_F(Keyboard, TabGoesInReadingOrderAndRoundAgain) {
         std::vector<std::string> expected;  // from the host field on
     };
     const std::vector<std::string> order = readingOrder(console.window());
-    ASSERT_EQ(order.size(), 22u);
+    ASSERT_EQ(order.size(), 23u);
     ASSERT_EQ(order.front(), "txtNameServiceHost");
     std::vector<std::string> forward(order.begin() + 1, order.end());
     forward.push_back(order.front());
@@ -183,8 +185,8 @@ TEST_F(Keyboard, TabScrollsEachControlItReachesIntoView) {
 // Before the first Apply the name group is disabled: Tab passes it by.
 TEST_F(Keyboard, TabPassesTheDisabledNameGroupBy) {
     ASSERT_FALSE(nameGroupEnabled());
-    EXPECT_EQ(walk("txtNameServiceVersion", Qt::Key_Tab, 2),
-              (std::vector<std::string>{"cmdApply", "txtString"}));
+    EXPECT_EQ(walk("txtNameServiceVersion", Qt::Key_Tab, 3),
+              (std::vector<std::string>{"cmdApply", "chkTLS", "txtString"}));
 }
 
 // The buttons without an action take no focus, from Tab or from a click,

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+
 #include <QAccessible>
 #include <QGroupBox>
 #include <QSet>
@@ -49,9 +51,9 @@ TEST_F(ScreenReader, EachFieldIsNamedForWhatItHolds) {
     EXPECT_EQ(console.window().findChildren<QLineEdit*>().size(), qsizetype(std::size(cases)));
 }
 
-// Buttons read as their captions, each in its group.
+// Buttons and the TLS box read as their captions, each in its group.
 TEST_F(ScreenReader, EachButtonReadsAsItsCaptionInItsGroup) {
-    for (QPushButton* button : console.window().findChildren<QPushButton*>()) {
+    for (QAbstractButton* button : console.window().findChildren<QAbstractButton*>()) {
         SCOPED_TRACE(button->objectName().toStdString());
         EXPECT_EQ(accessibleText(button, QAccessible::Name), button->text());
         const auto* group = qobject_cast<const QGroupBox*>(button->parentWidget());
@@ -67,7 +69,7 @@ TEST_F(ScreenReader, NoTwoControlsReadTheSame) {
     qsizetype controls = 0;
     for (QWidget* widget : console.window().findChildren<QWidget*>()) {
         if (qobject_cast<QLineEdit*>(widget) == nullptr &&
-            qobject_cast<QPushButton*>(widget) == nullptr) {
+            qobject_cast<QAbstractButton*>(widget) == nullptr) {
             continue;
         }
         ++controls;

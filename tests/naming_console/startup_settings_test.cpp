@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -62,6 +63,14 @@ void expectConnectionFields(ConsoleWindow& console, const char* host, const char
     EXPECT_EQ(console.text("txtNameServiceVersion"), version);
 }
 
+QCheckBox* tlsBox(ConsoleWindow& console) {
+    auto* box = console.window().findChild<QCheckBox*>(QStringLiteral("chkTLS"));
+    if (box == nullptr) {
+        throw std::runtime_error("no check box chkTLS");
+    }
+    return box;
+}
+
 // "IOR:" and an encapsulation with an empty type id and no profiles.
 constexpr const char* kNilIor = "IOR:00000000000000010000000000000000";
 
@@ -114,6 +123,7 @@ TEST(ConsoleSettings, ReadAtStartUp) {
         const char* host;
         const char* port;
         const char* version;
+        bool tls = false;
     };
     const Case cases[] = {
         {"no file", std::nullopt, "localhost", "1900", "1.1"},
@@ -125,6 +135,11 @@ TEST(ConsoleSettings, ReadAtStartUp) {
         {"one line", "\"h\",\"12\",\"1.2\"\r\n", "h", "12", "1.2"},
         {"a fourth value", "\"h\"\r\n\"1\"\r\n\"1.0\"\r\n\"2.0\"\r\n", "h", "1", "1.0"},
         {"unquoted", "h q , 12\r\n1.0\r\n", "h q", "12", "1.0"},
+        {"TLS fourth", "\"h\"\r\n\"1\"\r\n\"1.0\"\r\n\"TLS\"\r\n", "h", "1", "1.0", true},
+        {"TLS unquoted on one line", "h,1,1.2,TLS\r\n", "h", "1", "1.2", true},
+        {"empty fourth", "\"h\"\r\n\"1\"\r\n\"1.0\"\r\n\"\"\r\n", "h", "1", "1.0", false},
+        {"lower-case tls", "\"h\"\r\n\"1\"\r\n\"1.0\"\r\n\"tls\"\r\n", "h", "1", "1.0", false},
+        {"TLS in the third place", "\"h\"\r\n\"1\"\r\n\"TLS\"\r\n", "h", "1", "TLS", false},
         {"text after a closing quote", "\"h\"x\r\n\"5\" y\r\n\"1.0\"\r\n", "h", "5", "1.0"},
     };
     for (const Case& c : cases) {
@@ -135,6 +150,7 @@ TEST(ConsoleSettings, ReadAtStartUp) {
         }
         console.open();
         expectConnectionFields(console, c.host, c.port, c.version);
+        EXPECT_EQ(tlsBox(console)->isChecked(), c.tls);
         console.expectNoError();
     }
 }
@@ -143,7 +159,8 @@ TEST(ConsoleSettings, FirstRunWritesTheInitialTexts) {
     ConsoleWindow console;
     console.open();
     console.close();
-    EXPECT_EQ(console.readSettings(), "\"localhost\"\r\n\"1900\"\r\n\"1.1\"\r\n");  // 28 bytes
+    // The three values and an empty fourth one: TLS off.
+    EXPECT_EQ(console.readSettings(), "\"localhost\"\r\n\"1900\"\r\n\"1.1\"\r\n\"\"\r\n");
     console.expectNoError();
 }
 
@@ -153,12 +170,14 @@ TEST(ConsoleSettings, WrittenAtClosingAndReadBack) {
         const char* host;
         const char* port;
         const char* version;
+        bool tls;
         std::string file;
     };
     const Case cases[] = {
-        {"ns.example", "1900", "1.1", "\"ns.example\"\r\n\"1900\"\r\n\"1.1\"\r\n"},
-        {"", "1900", "1.0", "\"\"\r\n\"1900\"\r\n\"1.0\"\r\n"},
-        {"a, b c", "", " 1.0", "\"a, b c\"\r\n\"\"\r\n\" 1.0\"\r\n"},
+        {"ns.example", "1900", "1.1", false, "\"ns.example\"\r\n\"1900\"\r\n\"1.1\"\r\n\"\"\r\n"},
+        {"", "1900", "1.0", false, "\"\"\r\n\"1900\"\r\n\"1.0\"\r\n\"\"\r\n"},
+        {"a, b c", "", " 1.0", false, "\"a, b c\"\r\n\"\"\r\n\" 1.0\"\r\n\"\"\r\n"},
+        {"ns.example", "2810", "1.2", true, "\"ns.example\"\r\n\"2810\"\r\n\"1.2\"\r\n\"TLS\"\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -167,10 +186,12 @@ TEST(ConsoleSettings, WrittenAtClosingAndReadBack) {
         console.setText("txtNameServiceHost", c.host);
         console.setText("txtNameServicePort", c.port);
         console.setText("txtNameServiceVersion", c.version);
+        tlsBox(console)->setChecked(c.tls);
         console.close();
         EXPECT_EQ(console.readSettings(), c.file);
         console.open();
         expectConnectionFields(console, c.host, c.port, c.version);
+        EXPECT_EQ(tlsBox(console)->isChecked(), c.tls);
         console.expectNoError();
     }
 }
@@ -186,7 +207,7 @@ TEST(ConsoleSettings, Utf8WrittenAndReadLatin1Understood) {
     console.close();
     EXPECT_EQ(console.readSettings(),
               "\"gr\xc3\xbc\xc3\x9f"
-              "e-\xe2\x82\xac\"\r\n\"1900\"\r\n\"1.1\"\r\n");
+              "e-\xe2\x82\xac\"\r\n\"1900\"\r\n\"1.1\"\r\n\"\"\r\n");
     console.open();
     EXPECT_EQ(console.field("txtNameServiceHost")->text(),
               QStringLiteral(u"gr\u00fc\u00dfe-\u20ac"));

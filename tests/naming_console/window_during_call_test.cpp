@@ -268,7 +268,7 @@ TEST_F(WindowDuringCall, CloseAskedForDuringTheCallClosesAfterItsBox) {
     EXPECT_EQ(hides.count, 1);
     EXPECT_EQ(boxesAtHide, 1u);
     EXPECT_TRUE(startsWith(console.takeError().source, "cmdResolve"));
-    EXPECT_EQ(console.readSettings(), "\"127.0.0.1\"\r\n\"" + port() + "\"\r\n\"1.2\"\r\n");
+    EXPECT_EQ(console.readSettings(), "\"127.0.0.1\"\r\n\"" + port() + "\"\r\n\"1.2\"\r\n\"\"\r\n");
 }
 
 }  // namespace
