@@ -357,7 +357,9 @@ CheckOutcome checkRaceDestroyWhileBinding(CheckScope& s) {
                               seen + "; " + std::to_string(bound.size()) +
                                   " binds succeeded into the destroyed context, which then "
                                   "answers list(1) with " +
-                                  after,
+                                  after +
+                                  " (a server that logs its bindings may now fail to replay "
+                                  "that log at its next start)",
                               expected);
             }
             continue;
