@@ -116,11 +116,10 @@ nlohmann::json sasContextJson(const orb::SasContextSec& sas, std::string& text) 
     char identity[16];
     std::snprintf(identity, sizeof identity, "0x%08x", sas.supportedIdentityTypes);
     appendLine(text, "       SAS " + options);
-    appendLine(text, "         privilege_authorities " +
-                         std::to_string(sas.privilegeAuthorities.size()) +
-                         "; supported_naming_mechanisms " +
-                         (namingText.empty() ? "none" : namingText) +
-                         "; supported_identity_types " + identity);
+    appendLine(text,
+               "         privilege_authorities " + std::to_string(sas.privilegeAuthorities.size()) +
+                   "; supported_naming_mechanisms " + (namingText.empty() ? "none" : namingText) +
+                   "; supported_identity_types " + identity);
     return entry;
 }
 

@@ -53,6 +53,18 @@ TaggedComponent tlsTransport(uint16_t supports, uint16_t required,
         little);
 }
 
+// A TLS transport of the one address h:1 that announces count addresses;
+// cut before the port when not withPort.
+TaggedComponent oneAddressTransport(uint32_t count, bool withPort) {
+    return component(kTagTlsSecTrans, [&](OrbStream& out) {
+        out.writeUShort(0x66);
+        out.writeUShort(0x66);
+        out.writeUInt32(count);
+        out.writeString("h");
+        if (withPort) out.writeUShort(1);
+    });
+}
+
 // A CompoundSecMech with empty AS and SAS contexts.
 void writeMechanism(OrbStream& out, uint16_t required, const TaggedComponent& transport) {
     out.writeUShort(required);
@@ -218,24 +230,9 @@ TEST(CliIorDecode, MalformedComponentIsMarked) {
                        writeMechanism(out, 0x66, tlsTransport(0x66, 0x66, {{"h", 1}}));
                    }),
          "TAG_CSI_SEC_MECH_LIST"},
-        {"TLS address count past the end",
-         mechList(false, {component(kTagTlsSecTrans,
-                                    [](OrbStream& out) {
-                                        out.writeUShort(0x66);
-                                        out.writeUShort(0x66);
-                                        out.writeUInt32(1000000);
-                                        out.writeString("h");
-                                        out.writeUShort(1);
-                                    })}),
+        {"TLS address count past the end", mechList(false, {oneAddressTransport(1000000, true)}),
          "TAG_CSI_SEC_MECH_LIST"},
-        {"TLS address with no port",
-         mechList(false, {component(kTagTlsSecTrans,
-                                    [](OrbStream& out) {
-                                        out.writeUShort(0x66);
-                                        out.writeUShort(0x66);
-                                        out.writeUInt32(1);
-                                        out.writeString("h");
-                                    })}),
+        {"TLS address with no port", mechList(false, {oneAddressTransport(1, false)}),
          "TAG_CSI_SEC_MECH_LIST"},
         {"transport mechanism longer than the list",
          component(kTagCsiSecMechList,
