@@ -7,6 +7,7 @@
 #include "orb/base/orb_wire_text.hpp"
 #include "orb/giop/orb_ior_security.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace quorvel::naming::cli {
