@@ -19,16 +19,12 @@ namespace {
 TEST(CliTlsIorDecode, OmniNamesRootInEachConfiguration) {
     TempFolder folder;
     const TestCertificates certificates(folder.path());
-    const struct {
-        const char* name;
-        bool plain;
-    } rows[] = {{"SSL only", false}, {"SSL and TCP", true}};
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
+    for (const bool plain : {false, true}) {
+        SCOPED_TRACE(plain ? "SSL and TCP" : "SSL only");
         OmniNamesTlsSetup setup;
         setup.certificate = certificates.server;
         setup.caFile = certificates.caFile;
-        setup.plainEndpoint = row.plain;
+        setup.plainEndpoint = plain;
         const OmniNamesTlsServer server(setup);
         const std::string ssl = "127.0.0.1:" + std::to_string(server.sslPort());
 
@@ -49,20 +45,21 @@ TEST(CliTlsIorDecode, OmniNamesRootInEachConfiguration) {
         const nlohmann::json& route = decoded.at("route");
         EXPECT_EQ(route.at("tls_required"), true);
         EXPECT_EQ(route.at("endpoints"),
-                  (nlohmann::json{{{"host", "127.0.0.1"}, {"port", server.sslPort()}, {"tls", true}}}));
+                  (nlohmann::json{
+                      {{"host", "127.0.0.1"}, {"port", server.sslPort()}, {"tls", true}}}));
         EXPECT_EQ(decoded.at("corbaloc"), server.corbaloc());
 
         const CliRun text = runCli({"ior", "decode", server.rootIor()});
         ASSERT_EQ(text.exitCode, 0) << text.err;
-        for (const std::string& line :
-             std::vector<std::string>{"   TAG_SSL_SEC_TRANS port " + std::to_string(server.sslPort()),
-              "     target_supports 0x0066 Integrity, Confidentiality, EstablishTrustInTarget, "
-              "EstablishTrustInClient; target_requires 0x0066 Integrity, Confidentiality, "
-              "EstablishTrustInTarget, EstablishTrustInClient",
-              "route: TLS only to " + ssl +
-                  "; the reference requires TLS (Integrity, Confidentiality, "
-                  "EstablishTrustInTarget, EstablishTrustInClient)",
-              "corbaloc " + server.corbaloc()}) {
+        for (const std::string& line : std::vector<std::string>{
+                 "   TAG_SSL_SEC_TRANS port " + std::to_string(server.sslPort()),
+                 "     target_supports 0x0066 Integrity, Confidentiality, EstablishTrustInTarget, "
+                 "EstablishTrustInClient; target_requires 0x0066 Integrity, Confidentiality, "
+                 "EstablishTrustInTarget, EstablishTrustInClient",
+                 "route: TLS only to " + ssl +
+                     "; the reference requires TLS (Integrity, Confidentiality, "
+                     "EstablishTrustInTarget, EstablishTrustInClient)",
+                 "corbaloc " + server.corbaloc()}) {
             EXPECT_NE(text.out.find(line + "\n"), std::string::npos) << line << "\n" << text.out;
         }
         // --quiet gives the URL that reaches it over TLS.
