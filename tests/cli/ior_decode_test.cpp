@@ -469,6 +469,9 @@ TEST(CliIorDecode, HandMadeSecurityComponents) {
                                        {"names",
                                         {"NoProtection", "NoDelegation", "SimpleDelegation",
                                          "0x8000"}}}));
+             EXPECT_EQ(components[0]["target_requires"],
+                       (nlohmann::json{{"value", 1}, {"names", {"NoProtection"}}}));
+             EXPECT_EQ(components[0]["port"], 2810);
              EXPECT_EQ(route["tls_required"], false);
              EXPECT_EQ(route["endpoints"],
                        (nlohmann::json{{{"host", "ns.example"}, {"port", 2809}, {"tls", false}}}));
@@ -483,7 +486,10 @@ TEST(CliIorDecode, HandMadeSecurityComponents) {
               "; target_requires 0x0000 none",
           "route: TLS only, no address to call; the reference requires TLS (its IIOP port is 0)",
           "corbaloc none (no TLS address)"},
-         [](const nlohmann::json&, const nlohmann::json& route) {
+         [](const nlohmann::json& components, const nlohmann::json& route) {
+             EXPECT_EQ(components[0]["target_requires"],
+                       (nlohmann::json{{"value", 0}, {"names", nlohmann::json::array()}}));
+             EXPECT_EQ(components[0]["target_supports"]["value"], 0x66);
              EXPECT_EQ(route["tls_required"], true);
              EXPECT_EQ(route["endpoints"], nlohmann::json::array());
          }},
@@ -512,6 +518,15 @@ TEST(CliIorDecode, HandMadeSecurityComponents) {
          [](const nlohmann::json& components, const nlohmann::json& route) {
              const nlohmann::json& mechanisms = components[0]["mechanisms"];
              ASSERT_EQ(mechanisms.size(), 2u);
+             EXPECT_EQ(components[0]["stateful"], true);
+             EXPECT_EQ(mechanisms[0]["target_requires"],
+                       (nlohmann::json{{"value", 2}, {"names", {"Integrity"}}}));
+             EXPECT_EQ(mechanisms[0]["transport"]["target_supports"],
+                       (nlohmann::json{{"value", 6}, {"names", {"Integrity", "Confidentiality"}}}));
+             EXPECT_EQ(mechanisms[0]["transport"]["target_requires"],
+                       (nlohmann::json{{"value", 2}, {"names", {"Integrity"}}}));
+             EXPECT_EQ(mechanisms[1]["as_context"]["target_requires"]["value"], 0x40);
+             EXPECT_EQ(mechanisms[1]["sas_context"]["target_supports"]["value"], 0x400);
              EXPECT_EQ(mechanisms[0]["transport"]["addresses"][1]["host"], "h\\x1B[2Jx\xc3\xbf");
              EXPECT_EQ(mechanisms[1]["transport"], (nlohmann::json{{"tag", 17}, {"length", 3}}));
              EXPECT_EQ(mechanisms[1]["as_context"]["client_authentication_mech"],
