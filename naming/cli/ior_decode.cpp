@@ -3,14 +3,19 @@
 // and the corbaloc URL of the reference.
 #include "naming/cli/cli_commands.hpp"
 
+#include "naming/cli/ior_security_decode.hpp"
+
 #include "orb/api/orb_object_ref.hpp"
 #include "orb/api/orb_url.hpp"
 #include "orb/base/orb_error.hpp"
 #include "orb/base/orb_globals.hpp"
 #include "orb/base/orb_system_exception.hpp"
+#include "orb/base/orb_wire_text.hpp"
 #include "orb/giop/orb_ior.hpp"
+#include "orb/giop/orb_ior_security.hpp"
 
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 namespace quorvel::naming::cli {
@@ -23,16 +28,6 @@ std::string hex32(uint32_t value) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "0x%08x", value);
     return buffer;
-}
-
-std::string hexOctets(const std::vector<uint8_t>& octets) {
-    static const char* const digits = "0123456789abcdef";
-    std::string out;
-    for (const uint8_t octet : octets) {
-        out += digits[octet >> 4];
-        out += digits[octet & 0xf];
-    }
-    return out;
 }
 
 struct NamedId {
@@ -127,13 +122,13 @@ void decodeComponent(const orb::TaggedComponent& component, nlohmann::json& entr
                              joined(entry["wchar"]["conversion"]));
     } else if (component.tag == orb::kTagAlternateIiopAddress) {
         orb::OrbStream in = encapsulationOf(component.data);
-        const std::string host = in.readString();
+        const std::string host = orb::shownWireText(in.readString());
         const uint16_t port = in.readUShort();
         entry["name"] = "TAG_ALTERNATE_IIOP_ADDRESS";
         entry["host"] = host;
         entry["port"] = port;
         appendLine(text, "   TAG_ALTERNATE_IIOP_ADDRESS " + host + " " + std::to_string(port));
-    } else {
+    } else if (!decodeSecurityComponent(component, entry, text)) {
         entry["length"] = component.data.size();
         appendLine(text, "   tag " + hex32(component.tag) + " (" +
                              std::to_string(component.data.size()) + " octets)");
@@ -144,7 +139,7 @@ const char* componentName(uint32_t tag) {
     if (tag == kTagOrbType) return "TAG_ORB_TYPE";
     if (tag == orb::kTagCodeSets) return "TAG_CODE_SETS";
     if (tag == orb::kTagAlternateIiopAddress) return "TAG_ALTERNATE_IIOP_ADDRESS";
-    return nullptr;
+    return securityComponentName(tag);
 }
 
 // The description of the error being handled. Call it in a catch block.
@@ -195,12 +190,13 @@ nlohmann::json decodeProfile(const orb::TaggedProfile& profile, size_t number, s
     const orb::IiopProfile& iiop = decoded.profile;
     const std::string version = std::to_string(iiop.major) + "." + std::to_string(iiop.minor);
     entry["iiop_version"] = version;
-    entry["host"] = iiop.endpoint.host;
+    const std::string host = orb::shownWireText(iiop.endpoint.host);
+    entry["host"] = host;
     entry["port"] = iiop.endpoint.port;
     entry["object_key"] = orb::escapeUrlOctets(iiop.objectKey);
     entry["object_key_hex"] = hexOctets(iiop.objectKey);
-    appendLine(text, heading + "IIOP " + version + " " + iiop.endpoint.host + " " +
-                         std::to_string(iiop.endpoint.port));
+    appendLine(text,
+               heading + "IIOP " + version + " " + host + " " + std::to_string(iiop.endpoint.port));
     appendLine(text, "   key " + orb::escapeUrlOctets(iiop.objectKey));
     appendLine(text, "   key hex " + hexOctets(iiop.objectKey));
     nlohmann::json components = nlohmann::json::array();
@@ -214,6 +210,79 @@ nlohmann::json decodeProfile(const orb::TaggedProfile& profile, size_t number, s
     }
     entry["components"] = std::move(components);
     return entry;
+}
+
+// The way calls to the profile go, shown; none when a security component
+// does not decode (such a reference is not called at all).
+std::optional<orb::ProfileRoute> showRoute(const orb::IiopProfile& iiop, CommandOutput& out) {
+    std::optional<orb::ProfileRoute> route;
+    try {
+        route = orb::routeProfile(iiop, false);
+    } catch (...) {
+        const std::string why = pendingDescription();
+        out.data["route"] = {{"malformed", why}};
+        appendLine(out.text, "route: none, a security component is malformed: " + why);
+        return std::nullopt;
+    }
+    out.data["route"] = describeRoute(*route, out.text);
+    return route;
+}
+
+// The corbaloc URL that goes where calls go: the ssliop addresses of a
+// route that is TLS only, else the profile's IIOP address. Empty when
+// there is no such address.
+std::string corbalocOf(const orb::IiopProfile& iiop, const orb::ProfileRoute& route) {
+    std::vector<orb::CorbalocAddress> addresses;
+    auto add = [&](const orb::IiopEndpoint& endpoint, bool tls) {
+        orb::CorbalocAddress address;
+        address.major = iiop.major;
+        address.minor = iiop.minor;
+        address.host = endpoint.host;
+        address.port = endpoint.port;
+        address.tls = tls;
+        addresses.push_back(std::move(address));
+    };
+    if (route.tlsRequired) {
+        for (const orb::RoutedEndpoint& routed : route.endpoints) add(routed.endpoint, true);
+    } else {
+        add(iiop.endpoint, false);
+    }
+    if (addresses.empty()) return "";
+    std::string url = "corbaloc:";
+    for (size_t i = 0; i < addresses.size(); ++i) {
+        url += (i == 0 ? "" : ",") + orb::formatCorbalocAddress(addresses[i]);
+    }
+    return url + "/" + orb::escapeUrlOctets(iiop.objectKey);
+}
+
+void showCorbaloc(const std::optional<orb::IiopProfile>& iiop, CommandOutput& out) {
+    out.quiet.emplace();
+    out.data["corbaloc"] = nullptr;
+    if (!iiop) {
+        out.data["route"] = nullptr;
+        appendLine(out.text, "route: none (no IIOP profile)");
+        appendLine(out.text, "corbaloc none (no IIOP profile)");
+        return;
+    }
+    const std::optional<orb::ProfileRoute> route = showRoute(*iiop, out);
+    if (!route) {
+        appendLine(out.text, "corbaloc none (the reference is not called)");
+        return;
+    }
+    std::string url;
+    try {
+        url = corbalocOf(*iiop, *route);
+    } catch (...) {
+        appendLine(out.text, "corbaloc none (" + pendingDescription() + ")");
+        return;
+    }
+    if (url.empty()) {
+        appendLine(out.text, "corbaloc none (no TLS address)");
+        return;
+    }
+    out.data["corbaloc"] = url;
+    appendLine(out.text, "corbaloc " + url);
+    appendLine(*out.quiet, url);
 }
 
 }  // namespace
@@ -245,23 +314,7 @@ CommandOutput iorDecodeCommand(const std::string& reference) {
         profiles.push_back(decodeProfile(ior.profiles[i], i + 1, out.text));
     }
     out.data["profiles"] = std::move(profiles);
-    if (const auto iiop = ior.iiopProfile()) {
-        orb::CorbalocAddress address;
-        address.major = iiop->major;
-        address.minor = iiop->minor;
-        address.host = iiop->endpoint.host;
-        address.port = iiop->endpoint.port;
-        const std::string url = "corbaloc:" + orb::formatCorbalocAddress(address) + "/" +
-                                orb::escapeUrlOctets(iiop->objectKey);
-        out.data["corbaloc"] = url;
-        appendLine(out.text, "corbaloc " + url);
-        out.quiet.emplace();
-        appendLine(*out.quiet, url);
-    } else {
-        out.data["corbaloc"] = nullptr;
-        appendLine(out.text, "corbaloc none (no IIOP profile)");
-        out.quiet.emplace();
-    }
+    showCorbaloc(ior.iiopProfile(), out);
     return out;
 }
 

@@ -14,7 +14,8 @@ void registerIorCommands(CLI::App& app, CommandTable& commands) {
     ior->require_subcommand(1);
     const auto reference = std::make_shared<std::string>();
     addCommand(*ior, commands, "decode",
-               "Type id, profiles, components and corbaloc URL of REF (no network)",
+               "Type id, profiles, components (TLS ones field by field), the route of a call "
+               "and corbaloc URL of REF (no network)",
                [reference](const CliOptions&) { return iorDecodeCommand(*reference); })
         ->add_option("REF", *reference, "An IOR, corbaloc or corbaname URL")
         ->required();

@@ -4,6 +4,7 @@
 // TLS or plain IIOP for a profile.
 #include "tests/support/byte_helpers.hpp"
 #include "tests/support/expect_error.hpp"
+#include "tests/support/omninames_tls_iors.hpp"
 
 #include "orb/base/orb_system_exception.hpp"
 #include "orb/giop/orb_ior.hpp"
@@ -22,33 +23,6 @@ namespace {
 
 namespace Opt = AssociationOption;
 
-// omniNames with one endpoint giop:ssl:127.0.0.1:29322 only: IIOP port 0,
-// one TAG_SSL_SEC_TRANS {0x66, 0x66, 29322}.
-const std::string kSslOnlyIor =
-    "IOR:010000002b00000049444c3a6f6d672e6f72672f436f734e616d696e672f4e616d696e67436f6e7465787445"
-    "78743a312e30000001000000000000007c000000010102000a0000003132372e302e302e310000000b0000004e61"
-    "6d6553657276696365000400000000000000080000000100000000545441010000001c0000000100000001000100"
-    "010000000100010509010100010000000901010014000000080000000100660066008a7203545441080000004"
-    "1a83b6b01005a31";
-// giop:ssl:127.0.0.1:29332, giop:ssl:127.0.0.1:29333 and giop:tcp:127.0.0.1:29334:
-// the IIOP port is the TCP one, and one TAG_SSL_SEC_TRANS per SSL port.
-const std::string kSslAndTcpIor =
-    "IOR:010000002b00000049444c3a6f6d672e6f72672f436f734e616d696e672f4e616d696e67436f6e7465787445"
-    "78743a312e30000001000000000000008c000000010102000a0000003132372e302e302e310096720b0000004e61"
-    "6d6553657276696365000500000000000000080000000100000000545441010000001c0000000100000001000100"
-    "010000000100010509010100010000000901010014000000080000000100660066009472140000000800000001"
-    "00660066009572035454410800000057a83b6b01006701";
-// giop:ssl:127.0.0.1:29352 and giop:ssl:localhost:29353: a TAG_CSI_SEC_MECH_LIST
-// whose TAG_TLS_SEC_TRANS names both addresses.
-const std::string kTwoHostIor =
-    "IOR:010000002b00000049444c3a6f6d672e6f72672f436f734e616d696e672f4e616d696e67436f6e74657874"
-    "4578743a312e3000000100000000000000e0000000010102000a0000003132372e302e302e310000000b000000"
-    "4e616d6553657276696365000500000000000000080000000100000000545441010000001c0000000100000001"
-    "00010001000000010001050901010001000000090101001400000008000000010066006600a872210000005c00"
-    "0000010000000100000066000000240000002c0000000100660066000000020000000a0000003132372e302e30"
-    "2e3100a8720a0000006c6f63616c686f737400a972000000000000000000000000000000000000000000000000"
-    "00000000035454410800000062a83b6b01006759";
-
 IiopProfile profileOf(const std::string& ior) {
     const auto profile = iorFromString(ior).iiopProfile();
     EXPECT_TRUE(profile);
@@ -56,17 +30,17 @@ IiopProfile profileOf(const std::string& ior) {
 }
 
 TEST(IorSecurityTest, OmniNamesReferencesDecodeFieldByField) {
-    const ProfileSecurity sslOnly = profileSecurity(profileOf(kSslOnlyIor));
+    const ProfileSecurity sslOnly = profileSecurity(profileOf(kOmniNamesSslOnlyIor));
     ASSERT_EQ(sslOnly.ssl.size(), 1u);
     EXPECT_EQ(sslOnly.ssl[0], (SslSecTrans{0x66, 0x66, 29322}));
     EXPECT_FALSE(sslOnly.mechanisms);
 
-    const ProfileSecurity sslAndTcp = profileSecurity(profileOf(kSslAndTcpIor));
+    const ProfileSecurity sslAndTcp = profileSecurity(profileOf(kOmniNamesSslAndTcpIor));
     ASSERT_EQ(sslAndTcp.ssl.size(), 2u);
     EXPECT_EQ(sslAndTcp.ssl[0].port, 29332);
     EXPECT_EQ(sslAndTcp.ssl[1].port, 29333);
 
-    const ProfileSecurity twoHosts = profileSecurity(profileOf(kTwoHostIor));
+    const ProfileSecurity twoHosts = profileSecurity(profileOf(kOmniNamesTwoHostIor));
     ASSERT_TRUE(twoHosts.mechanisms);
     EXPECT_FALSE(twoHosts.mechanisms->stateful);
     ASSERT_EQ(twoHosts.mechanisms->mechanisms.size(), 1u);
@@ -336,16 +310,16 @@ TEST(IorSecurityTest, RouteFollowsWhatTheReferenceRequiresAndWhatTheUserGave) {
 }
 
 TEST(IorSecurityTest, OmniNamesReferencesRouteToTheirSslPorts) {
-    const ProfileRoute sslOnly = routeProfile(profileOf(kSslOnlyIor), false);
+    const ProfileRoute sslOnly = routeProfile(profileOf(kOmniNamesSslOnlyIor), false);
     EXPECT_EQ(sslOnly.endpoints, (std::vector<RoutedEndpoint>{{{"127.0.0.1", 29322}, true}}));
     EXPECT_EQ(sslOnly.reason,
               "the reference requires TLS (Integrity, Confidentiality, EstablishTrustInTarget, "
               "EstablishTrustInClient)");
     // The TCP port is open, but the reference requires TLS: never plain.
-    const ProfileRoute sslAndTcp = routeProfile(profileOf(kSslAndTcpIor), false);
+    const ProfileRoute sslAndTcp = routeProfile(profileOf(kOmniNamesSslAndTcpIor), false);
     EXPECT_EQ(sslAndTcp.endpoints, (std::vector<RoutedEndpoint>{{{"127.0.0.1", 29332}, true},
                                                                 {{"127.0.0.1", 29333}, true}}));
-    const ProfileRoute twoHosts = routeProfile(profileOf(kTwoHostIor), false);
+    const ProfileRoute twoHosts = routeProfile(profileOf(kOmniNamesTwoHostIor), false);
     EXPECT_EQ(twoHosts.endpoints, (std::vector<RoutedEndpoint>{{{"127.0.0.1", 29352}, true},
                                                                {{"localhost", 29353}, true}}));
 }
