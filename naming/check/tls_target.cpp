@@ -44,8 +44,9 @@ std::optional<TlsTarget> tlsTargetOf(const orb::Ior& ior,
         target.key = profile->objectKey;
     }
     if (target.tlsEndpoints.empty()) {
-        why = "the root was not reached over ssliop and its reference offers no TLS (no "
-              "TAG_SSL_SEC_TRANS, no TLS transport mechanism)";
+        why =
+            "the root was not reached over ssliop and its reference offers no TLS (no "
+            "TAG_SSL_SEC_TRANS, no TLS transport mechanism)";
         return std::nullopt;
     }
     return target;

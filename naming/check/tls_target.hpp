@@ -20,8 +20,8 @@ struct TlsTarget {
     std::vector<orb::IiopEndpoint> plainEndpoints;  // the reference's open IIOP ports
     uint16_t targetRequires = 0;                    // of its SSL and TLS components
     bool tlsRequired = false;                       // by the reference: no plain IIOP
-    std::string rule;          // why the reference's calls take TLS, or plain IIOP
-    std::vector<uint8_t> key;  // the object key requests of the probes name
+    std::string rule;                          // why the reference's calls take TLS, or plain IIOP
+    std::vector<uint8_t> key;                  // the object key requests of the probes name
     std::chrono::milliseconds timeout{20000};  // of each probe connection (--timeout)
 };
 
