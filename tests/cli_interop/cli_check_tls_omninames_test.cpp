@@ -105,14 +105,14 @@ TEST(CheckTlsOmniNames, CheckOnSslAndTcpGivesTheSameVerdicts) {
     const TestCertificates certificates(folder.path());
     const Configuration& configuration = kConfigurations[2];
     const OmniNamesTlsServer server(setupOf(configuration, certificates));
-    const CliRun run = runCli({"--ns", server.rootIor(), "--tls-ca", certificates.caFile,
-                               "--tls-cert", certificates.client.cert, "--tls-key",
-                               certificates.client.key, "--timeout", "5000", "check", "--json",
-                               "--only",
-                               "tls.plain-refused,tls.client-cert-enforced,tls.protocol-minimum,"
-                               "tls.certificate-host,tls.forward-secrecy"},
-                              {"QUORVEL_TLS_CA=", "QUORVEL_TLS_CERT=", "QUORVEL_TLS_KEY=",
-                               "QUORVEL_TLS_KEY_PASS_FILE=", "QUORVEL_TLS_INSECURE="});
+    const CliRun run =
+        runCli({"--ns", server.rootIor(), "--tls-ca", certificates.caFile, "--tls-cert",
+                certificates.client.cert, "--tls-key", certificates.client.key, "--timeout", "5000",
+                "check", "--json", "--only",
+                "tls.plain-refused,tls.client-cert-enforced,tls.protocol-minimum,"
+                "tls.certificate-host,tls.forward-secrecy"},
+               {"QUORVEL_TLS_CA=", "QUORVEL_TLS_CERT=", "QUORVEL_TLS_KEY=",
+                "QUORVEL_TLS_KEY_PASS_FILE=", "QUORVEL_TLS_INSECURE="});
     EXPECT_EQ(run.exitCode, 1) << run.err;  // tls.plain-refused FAILs
     const nlohmann::json document = nlohmann::json::parse(run.out, nullptr, false);
     ASSERT_TRUE(document.is_object()) << run.out << run.err;
