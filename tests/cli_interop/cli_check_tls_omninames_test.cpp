@@ -61,6 +61,14 @@ const Configuration kConfigurations[] = {
       {"tls.protocol-minimum", "PASS"},
       {"tls.certificate-host", "PASS"},
       {"tls.forward-secrecy", "INFO"}}},
+    {"SSL and TCP, no client certificate asked for",
+     ClientCertificateCheck::None,
+     true,
+     {{"tls.plain-refused", "FAIL"},
+      {"tls.client-cert-enforced", "FAIL"},
+      {"tls.protocol-minimum", "PASS"},
+      {"tls.certificate-host", "PASS"},
+      {"tls.forward-secrecy", "INFO"}}},
 };
 
 const std::map<std::string, CheckOutcome (*)(const TlsTarget&)> kProbes = {
