@@ -5,6 +5,7 @@
 // handshake) gets its verdict within the probes' deadline.
 #include "naming/check/tls_probes.hpp"
 
+#include "naming/check/tls_probe.hpp"
 #include "orb/giop/orb_ior.hpp"
 #include "orb/giop/orb_ior_security.hpp"
 #include "tests/support/deadline_slack.hpp"
@@ -14,6 +15,7 @@
 #include "tests/support/test_certificates.hpp"
 
 #include <gtest/gtest.h>
+#include <openssl/ssl.h>
 
 #include <chrono>
 #include <memory>
@@ -286,3 +288,15 @@ TEST(TlsTargetOf, SkipsAReferenceWithoutTlsAndPutsReachedAtFirst) {
 }
 
 }  // namespace
+
+// What the local OpenSSL cannot offer is said before anything is sent:
+// TLS 1.0 at the probe's security level 0 can be offered; at level 5 no
+// suite is left for it, and the probe says so (the checks then SKIP).
+TEST(TlsProbeContext, SaysWhenTheLocalLibraryCannotOfferAVersion) {
+    const auto offered = probeContext(TLS1_VERSION, TLS1_VERSION, "ALL:@SECLEVEL=0");
+    EXPECT_EQ(localRefusal(*offered, "TLS 1.0"), "");
+    const auto refused = probeContext(TLS1_VERSION, TLS1_VERSION, "ALL");
+    SSL_CTX_set_security_level(refused->native_handle(), 5);
+    const std::string why = localRefusal(*refused, "TLS 1.0");
+    EXPECT_NE(why.find("offers no cipher suite for TLS 1.0"), std::string::npos) << why;
+}
