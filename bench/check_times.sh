@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The times of quorvel-cli check against a throwaway omniNames on a free
 # loopback port, and the catch rate of its race checks:
-#   - a full run at the defaults (33 checks, the race checks on 16 threads,
-#     1,000 bindings in scale.list), median and slowest of 10, against the
+#   - a full run at the defaults (38 checks, the five TLS checks skipped
+#     on plain IIOP, the race checks on 16 threads, 1,000 bindings in
+#     scale.list), median and slowest of 10, against the
 #     goal of under 3 s;
 #   - persist.restart with a --restart-cmd that stops omniNames and starts
 #     it again on its data directory, beside that restart command timed on
@@ -114,7 +115,7 @@ done | median_max)
 read -r full_median full_max <<<"$full"
 full_met=$(awk -v m="$full_max" 'BEGIN { print (m < 3) ? "met" : "NOT met" }')
 [[ $full_met == met ]] || status=1
-echo "check, full run at the defaults (33 checks, 16 threads): median ${full_median} s, slowest ${full_max} s of 10; goal under 3 s: $full_met"
+echo "check, full run at the defaults (38 checks, 16 threads): median ${full_median} s, slowest ${full_max} s of 10; goal under 3 s: $full_met"
 
 "$cli" --ns "127.0.0.1:$port" check --json --only race.bind-same-name,race.bind-unbind,race.list-while-binding,race.destroy-while-binding,scale.list 2>/dev/null |
     awk -F'"' '/"id":/ { id = $4 } /"ms":/ { sub(/.*"ms": /, ""); sub(/,.*/, ""); printf "  %-28s %s ms\n", id, $0 }' || true

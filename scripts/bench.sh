@@ -13,7 +13,7 @@ scripts/install-deps.sh libomniorb4-dev libcos4-dev omniidl omniorb-idl
 build="build-bench"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_SIDE_BY_SIDE=ON >/dev/null
 cmake --build "$build" --target side_by_side sbs_quorvel_probe sbs_omniorb_probe sbs_raw_probe \
-    quorvel-cli delayed_name_server list_tree_fill check_catch_rate \
+    sbs_omniorb_tls_probe quorvel-cli delayed_name_server list_tree_fill check_catch_rate \
     >"$build/bench-build.log" 2>&1 || { cat "$build/bench-build.log" >&2; exit 1; }
 program="$build/bench/side_by_side/side_by_side"
 if [[ ! -x "$program" ]]; then
@@ -67,6 +67,15 @@ bench_pid=
 if [[ $status -ne 0 ]]; then
     exit "$status"
 fi
+
+# The TLS rows: Quorvel beside omniORB's client over TLS, against an
+# omniNames of their own serving TLS.
+echo
+quick=""
+for argument in "$@"; do
+    [[ "$argument" == "--quick" ]] && quick="--quick"
+done
+bench/tls_rows.sh "$build" ${quick:+"$quick"}
 
 # quorvel-cli load against the same omniNames and the tests' delayed server.
 scripts/bench-load.sh "$build" "$port"

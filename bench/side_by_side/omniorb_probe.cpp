@@ -1,6 +1,9 @@
 // omniORB's client in a process of its own: start and resolves, peak
 // memory of a list.
 #include "bench/side_by_side/omniorb_client.hpp"
+#ifdef QUORVEL_BENCH_OMNIORB_TLS
+#include "bench/side_by_side/omniorb_tls.hpp"
+#endif
 #include "bench/side_by_side/probe_protocol.hpp"
 
 #include <exception>
@@ -44,6 +47,10 @@ int threadsMode(char** argv) {
 
 int main(int argc, char** argv) {
     try {
+#ifdef QUORVEL_BENCH_OMNIORB_TLS
+        // Before the ORB starts: its SSL transport reads the CA then.
+        omniOrbUseTls(requiredEnvironment("QUORVEL_TLS_CA"));
+#endif
         const std::string mode = argc > 1 ? argv[1] : "";
         if (mode == "resolve" && argc == 5) {
             OmniOrbClient client(kOmniOrbDefaultMessage);
@@ -67,10 +74,16 @@ int main(int argc, char** argv) {
             const long before = procStatusKiB("VmRSS").value_or(0);
             return printMemoryLine(before, omniOrbList(*context, std::stoi(argv[3])));
         }
+        if (mode == "first" && argc == 4) {
+            OmniOrbClient client(kOmniOrbDefaultMessage);
+            return printFirstCallLine([&] {
+                return omniOrbResolve(*client.context(argv[2]), *omniOrbName(argv[3], ""));
+            });
+        }
         if (mode == "threads" && argc == 6) return threadsMode(argv);
         std::cerr
             << "usage: sbs_omniorb_probe resolve URL ID COUNT | list URL HOW_MANY COUNT MiB | "
-               "memory URL HOW_MANY MiB | threads URL PREFIX THREADS SLICE_MS\n";
+               "memory URL HOW_MANY MiB | first URL ID | threads URL PREFIX THREADS SLICE_MS\n";
         return 2;
     } catch (const std::exception& e) {
         std::cerr << "sbs_omniorb_probe: " << e.what() << "\n";

@@ -10,6 +10,9 @@
 //                                   narrowed context; thread t resolves
 //                                   PREFIX<t> for SLICE_MS (sbs_quorvel_probe:
 //                                   CONNECTIONS per endpoint at most)
+//   PROBE first URL ID              start the ORB, then time reaching URL
+//                                   (narrowed) and one resolve of ID: the
+//                                   connect, a TLS handshake for ssliop
 //   sbs_raw_probe resolve HOST PORT REQUEST_FILE COUNT
 //   sbs_raw_probe memory HOST PORT REQUEST_FILE
 //
@@ -19,12 +22,14 @@
 // listed (the raw probe: the reply's octets). threads prints
 // "CALLS WALL_NS LONGEST_CALL_NS ERRORS" and a line with the first error
 // (empty when none); failed calls leave the exit status 0, so that the
-// benchmark reads what failed.
+// benchmark reads what failed. first prints "NS", the time of the first
+// call, or exits 1 naming the error.
 #pragma once
 
 #include "bench/side_by_side/process_measures.hpp"
 #include "bench/side_by_side/thread_run.hpp"
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -38,6 +43,19 @@ inline int printMemoryLine(long rssBefore, long bindings) {
     const long hwm = procStatusKiB("VmHWM").value_or(0);
     std::printf("%ld %ld %ld\n", rssBefore, hwm, bindings);
     return 0;
+}
+
+// Times first (reaching the context and one resolve); prints its
+// nanoseconds, 0 when the resolve gave no object.
+template <class F>
+int printFirstCallLine(F first) {
+    const auto start = std::chrono::steady_clock::now();
+    const bool resolved = first();
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                        std::chrono::steady_clock::now() - start)
+                        .count();
+    std::printf("%lld\n", resolved ? static_cast<long long>(ns) : 0LL);
+    return resolved ? 0 : 1;
 }
 
 inline int printThreadLines(const ThreadRunResult& run) {

@@ -11,6 +11,8 @@
 #include "orb/api/orb_object_ref.hpp"
 #include "orb/base/orb_globals.hpp"
 #include "orb/base/orb_interfaces.hpp"
+#include "orb/invocation/orb_runtime.hpp"
+#include "orb/transport/tls_settings.hpp"
 
 #include <stdexcept>
 
@@ -19,6 +21,12 @@ namespace quorvel::bench {
 QuorvelClient::QuorvelClient(int32_t largestMessageMiB)
     : orb_(orb::OrbGlobals::instance().initOrb("", "", "0", 258, "", "", "", kQuorvelDeadlineMs)) {
     if (largestMessageMiB > 0) orb_->setOption(-largestMessageMiB);
+    // As quorvel-cli: trust anchors and identity from QUORVEL_TLS_*, for
+    // the TLS rows; none set leaves the settings as they were.
+    const orb::TlsSettings tls = orb::resolveTlsSettings({});
+    if (tls != orb::TlsSettings{}) {
+        orb_->runtime()->settings().update([&](orb::OrbSettings& settings) { settings.tls = tls; });
+    }
 }
 
 std::shared_ptr<naming::c_NmContext> QuorvelClient::context(const std::string& url) {

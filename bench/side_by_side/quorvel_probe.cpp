@@ -75,10 +75,16 @@ int main(int argc, char** argv) {
             const long before = procStatusKiB("VmRSS").value_or(0);
             return printMemoryLine(before, quorvelList(*context, std::stoi(argv[3])));
         }
+        if (mode == "first" && argc == 4) {
+            QuorvelClient client;
+            return printFirstCallLine(
+                [&] { return quorvelResolve(*client.context(argv[2]), quorvelName(argv[3], "")); });
+        }
         if (mode == "threads" && (argc == 6 || argc == 7)) return threadsMode(argc, argv);
         std::cerr
             << "usage: sbs_quorvel_probe resolve URL ID COUNT | list URL HOW_MANY COUNT MiB | "
-               "memory URL HOW_MANY MiB | threads URL PREFIX THREADS SLICE_MS [CONNECTIONS]\n";
+               "memory URL HOW_MANY MiB | first URL ID | threads URL PREFIX THREADS SLICE_MS "
+               "[CONNECTIONS]\n";
         return 2;
     } catch (const std::exception& e) {
         std::cerr << "sbs_quorvel_probe: " << e.what() << "\n";

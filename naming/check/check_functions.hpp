@@ -52,4 +52,11 @@ CheckOutcome checkRaceDestroyWhileBinding(CheckScope& s);
 // A restart of the server (checks_persist.cpp).
 CheckOutcome checkPersistRestart(CheckScope& s);
 
+// The server's TLS, on connections of the probes' own (checks_tls.cpp).
+CheckOutcome checkTlsPlainRefused(CheckScope& s);
+CheckOutcome checkTlsClientCertEnforced(CheckScope& s);
+CheckOutcome checkTlsProtocolMinimum(CheckScope& s);
+CheckOutcome checkTlsCertificateHost(CheckScope& s);
+CheckOutcome checkTlsForwardSecrecy(CheckScope& s);
+
 }  // namespace quorvel::naming::check

@@ -51,6 +51,16 @@ const std::array kChecks = {
     Check{"ext.to-url", "to_url %-escapes; InvalidAddress, InvalidName", checkExtToUrl},
     Check{"ext.resolve-str", "resolve_str gives what resolve gives", checkExtResolveStr},
     Check{"scale.list", "N bindings (--scale) listed in batches of 100, each once", checkScaleList},
+    Check{"tls.plain-refused", "a reference that requires TLS: plain IIOP requests refused",
+          checkTlsPlainRefused},
+    Check{"tls.client-cert-enforced",
+          "EstablishTrustInClient required: a TLS client without certificate refused",
+          checkTlsClientCertEnforced},
+    Check{"tls.protocol-minimum", "TLS 1.0 and 1.1 handshakes refused", checkTlsProtocolMinimum},
+    Check{"tls.certificate-host", "the server's certificate names the host it is reached at",
+          checkTlsCertificateHost},
+    Check{"tls.forward-secrecy", "TLS 1.2 suites without forward secrecy refused (else INFO)",
+          checkTlsForwardSecrecy},
     // Before the races: a server that lost one may not come back from a
     // restart (omniNames 4.2.5 aborts replaying a bind into a destroyed
     // context), which is the race check's finding, not this one's.

@@ -63,18 +63,23 @@ TEST(CliCheck, FaithfulServerPassesEveryCheck) {
     EXPECT_EQ(exitCode, 0) << document.dump(1);
     EXPECT_EQ(err, "");
     const Verdicts v = verdictsOf(document);
-    EXPECT_EQ(v.verdict.size(), 33u);
+    EXPECT_EQ(v.verdict.size(), 38u);
     for (const auto& [id, verdict] : v.verdict) {
         // This server replaces a binding of the other type, as omniNames
-        // does; without --restart-cmd persist.restart is skipped.
-        EXPECT_EQ(verdict, id == "rebind.other-type" ? "INFO"
-                           : id == "persist.restart" ? "SKIP"
-                                                     : "PASS")
+        // does; without --restart-cmd persist.restart is skipped, and the
+        // TLS group has no TLS to probe on a plain server.
+        const bool tls = id.rfind("tls.", 0) == 0;
+        EXPECT_EQ(verdict, id == "rebind.other-type"        ? "INFO"
+                           : id == "persist.restart" || tls ? "SKIP"
+                                                            : "PASS")
             << id << ": " << v.detail.at(id);
+        if (tls) {
+            EXPECT_NE(v.detail.at(id).find("offers no TLS"), std::string::npos) << v.detail.at(id);
+        }
     }
     EXPECT_EQ(document["passed"], 31);
     EXPECT_EQ(document["info"], 1);
-    EXPECT_EQ(document["skipped"], 1);
+    EXPECT_EQ(document["skipped"], 6);
     EXPECT_EQ(document["server"]["type_id"], "IDL:omg.org/CosNaming/NamingContextExt:1.0");
     EXPECT_EQ(document["server"]["giop"], "1.2");
     expectCleanedUp(server, true);
@@ -160,15 +165,16 @@ TEST(CliCheck, NoExtendedContextSkipsItsChecks) {
     const Verdicts v = verdictsOf(document);
     for (const auto& [id, verdict] : v.verdict) {
         const bool ext = id.rfind("ext.", 0) == 0;
-        EXPECT_EQ(verdict, ext || id == "persist.restart" ? "SKIP"
-                           : id == "rebind.other-type"    ? "INFO"
-                                                          : "PASS")
+        const bool tls = id.rfind("tls.", 0) == 0;
+        EXPECT_EQ(verdict, ext || tls || id == "persist.restart" ? "SKIP"
+                           : id == "rebind.other-type"           ? "INFO"
+                                                                 : "PASS")
             << id;
         if (ext) {
             EXPECT_NE(v.detail.at(id).find("no NamingContextExt"), std::string::npos) << id;
         }
     }
-    EXPECT_EQ(document["skipped"], 5);
+    EXPECT_EQ(document["skipped"], 10);
     expectCleanedUp(server, true);
 }
 

@@ -87,6 +87,12 @@ TEST_F(CliCheckOmniNames, VerdictsOmniNamesDeserves) {
         {"iterator.next-n-zero", "FAIL"},  // next_n(0) answers false
         {"ext.to-url", "FAIL"},            // to_url of an empty name answers a URL
         {"persist.restart", "SKIP"},       // no --restart-cmd
+        // Plain IIOP only: the TLS group has nothing to probe.
+        {"tls.plain-refused", "SKIP"},
+        {"tls.client-cert-enforced", "SKIP"},
+        {"tls.protocol-minimum", "SKIP"},
+        {"tls.certificate-host", "SKIP"},
+        {"tls.forward-secrecy", "SKIP"},
     };
     size_t count = 0;
     int lostRaces = 0;
@@ -110,7 +116,7 @@ TEST_F(CliCheckOmniNames, VerdictsOmniNamesDeserves) {
         }
         ++count;
     }
-    EXPECT_EQ(count, 33u);
+    EXPECT_EQ(count, 38u);
     EXPECT_EQ(document["failed"], 2 + lostRaces);
     EXPECT_EQ(document["info"], 1);
     EXPECT_EQ(document["server"]["type_id"], naming_interop::kContextExtId);

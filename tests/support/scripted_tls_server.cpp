@@ -99,6 +99,7 @@ struct ScriptedTlsServer::Impl {
             SSL_CTX_set_max_proto_version(context, TLS1_2_VERSION);
             SSL_CTX_set_cipher_list(context, "ECDHE-RSA-AES128-GCM-SHA256:AES128-GCM-SHA256");
         }
+        if (setup.forwardSecrecyOnly) SSL_CTX_set_cipher_list(context, "DEFAULT:!kRSA");
         if (SSL_CTX_use_certificate_chain_file(context, setup.certificate.cert.c_str()) != 1 ||
             SSL_CTX_use_PrivateKey_file(context, setup.certificate.key.c_str(), SSL_FILETYPE_PEM) !=
                 1) {

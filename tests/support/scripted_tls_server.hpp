@@ -35,6 +35,8 @@ struct TlsServerSetup {
     bool oldProtocolsOnly = false;
     // Only TLS 1.2, with static-RSA suites offered beside the others.
     bool tls12Only = false;
+    // No suite without forward secrecy (static RSA key exchange refused).
+    bool forwardSecrecyOnly = false;
 };
 
 class ScriptedTlsServer {
