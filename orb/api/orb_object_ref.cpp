@@ -228,9 +228,9 @@ Ior OrbObjectRef::toIor() const {
             constexpr uint16_t kRequired = kIntegrity | kConfidentiality | kEstablishTrustInTarget;
             profile.minor = std::max<uint8_t>(profile.minor, 1);
             profile.endpoint.port = 0;
-            profile.components.push_back(encodeSslSecTrans(
-                {static_cast<uint16_t>(kRequired | kEstablishTrustInClient), kRequired,
-                 address.port}));
+            profile.components.push_back(
+                encodeSslSecTrans({static_cast<uint16_t>(kRequired | kEstablishTrustInClient),
+                                   kRequired, address.port}));
         }
         ior.profiles.push_back(encodeIiopProfile(profile));
     }

@@ -24,8 +24,9 @@ InvocationTarget invocationTargetOf(std::shared_ptr<const Ior> ior) {
     target.route = routeOf(false);
     if (!target.route.tlsRequired) {
         TargetRoute anchored = routeOf(true);
-        const bool differs = std::ranges::any_of(
-            anchored.addresses, [](const TargetAddress& address) { return address.tls; });
+        const bool differs =
+            std::ranges::any_of(anchored.addresses,
+                                [](const TargetAddress& address) { return address.tls; });
         if (differs) target.anchoredRoute = std::move(anchored);
     }
     const auto codeSets = profile->charCodeSets();

@@ -23,10 +23,11 @@ constexpr std::chrono::milliseconds kSliceSlack{20};
 void raiseConnectionBroken(const std::string& endpointText, const asio::error_code& error) {
     const bool closed = error == asio::error::eof || error == asio::error::connection_reset ||
                         error == asio::error::broken_pipe;
-    throwSystemException(
-        SystemExceptionKind::COMM_FAILURE, OrbMinor::kConnectionLost, CompletionStatus::Maybe,
-        closed ? "the connection to " + endpointText + " was closed by the peer"
-               : "the connection to " + endpointText + " failed: " + error.message());
+    throwSystemException(SystemExceptionKind::COMM_FAILURE, OrbMinor::kConnectionLost,
+                         CompletionStatus::Maybe,
+                         closed
+                             ? "the connection to " + endpointText + " was closed by the peer"
+                             : "the connection to " + endpointText + " failed: " + error.message());
 }
 
 PlainChannel::PlainChannel(asio::ip::tcp::socket& socket, std::string endpointText)
