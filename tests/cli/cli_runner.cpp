@@ -19,7 +19,10 @@ namespace {
 std::vector<std::string> childEnvironment(const std::vector<std::string>& extra) {
     std::vector<std::string> env;
     for (char** entry = environ; *entry != nullptr; ++entry) {
-        if (std::strncmp(*entry, "QUORVEL_NS=", 11) != 0) env.emplace_back(*entry);
+        // The developer's own target and TLS settings do not reach a test.
+        if (std::strncmp(*entry, "QUORVEL_NS=", 11) == 0) continue;
+        if (std::strncmp(*entry, "QUORVEL_TLS_", 12) == 0) continue;
+        env.emplace_back(*entry);
     }
     env.insert(env.end(), extra.begin(), extra.end());
     return env;

@@ -14,8 +14,8 @@ struct CliRun {
     std::string err;
 };
 
-// QUORVEL_NS is unset for the child unless environment sets it
-// ("NAME=value" entries, added to the test's own environment).
+// QUORVEL_NS and QUORVEL_TLS_* are unset for the child unless environment
+// sets them ("NAME=value" entries, added to the test's own environment).
 CliRun runCli(const std::vector<std::string>& args,
               const std::vector<std::string>& environment = {},
               std::chrono::milliseconds limit = std::chrono::seconds(60));
