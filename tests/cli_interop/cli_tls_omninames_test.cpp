@@ -46,7 +46,7 @@ protected:
     }
     std::vector<std::string> trusting() const { return {"--tls-ca", certificates_.caFile}; }
     std::vector<std::string> presenting() const {
-        return {"--tls-ca", certificates_.caFile, "--tls-cert", certificates_.client.cert,
+        return {"--tls-ca",  certificates_.caFile,    "--tls-cert", certificates_.client.cert,
                 "--tls-key", certificates_.client.key};
     }
     static CliRun cli(const std::string& ns, const std::vector<std::string>& tls,
@@ -76,7 +76,8 @@ TEST_F(CliTlsOmniNames, EachConfigurationTakesRoundTripsFromTwoClients) {
         bool refused;
     };
     const Row rows[] = {
-        {"SSL only, no client certificate asked", ClientCertificateCheck::None, false, false, false},
+        {"SSL only, no client certificate asked", ClientCertificateCheck::None, false, false,
+         false},
         {"SSL and TCP, no client certificate asked", ClientCertificateCheck::None, true, false,
          false},
         {"SSL only, asked, none given", ClientCertificateCheck::Peer, false, false, false},
@@ -154,7 +155,8 @@ TEST_F(CliTlsOmniNames, RefusalsNameTlsAndNeverFallBackToThePlainPort) {
             EXPECT_NE(run.err.find(part), std::string::npos) << run.err;
         }
         // The plain port itself answers a plain client: it was open all along.
-        const CliRun plain = cli("127.0.0.1:" + std::to_string(row.server->plainPort()), {}, {"list"});
+        const CliRun plain =
+            cli("127.0.0.1:" + std::to_string(row.server->plainPort()), {}, {"list"});
         EXPECT_EQ(plain.exitCode, 0) << plain.err;
     }
 }

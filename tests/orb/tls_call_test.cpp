@@ -16,6 +16,7 @@
 #include "orb/api/orb_core.hpp"
 #include "orb/api/orb_object_ref.hpp"
 #include "orb/base/orb_clock.hpp"
+#include "orb/base/orb_globals.hpp"
 #include "orb/base/orb_interfaces.hpp"
 #include "orb/base/orb_system_exception.hpp"
 #include "orb/giop/giop_message.hpp"
@@ -26,6 +27,8 @@
 #include "orb/transport/tls_context.hpp"
 
 #include <gtest/gtest.h>
+
+#include <stdlib.h>
 
 #include <atomic>
 #include <chrono>
@@ -368,4 +371,25 @@ TEST(TlsCalls, ManyThreadsShareTheTlsConnections) {
     EXPECT_EQ(failed.load(), 0);
     EXPECT_LE(tls.connectionsAccepted(), static_cast<int>(kDefaultConnectionsPerEndpoint));
     EXPECT_EQ(tls.giop().requests().size(), static_cast<size_t>(kThreads * kCalls));
+}
+
+// An ORB started by initOrb, as the console starts it, takes its TLS
+// settings from QUORVEL_TLS_*: with the CA there, an ssliop address is
+// reached; without, the same call is refused for the unknown CA.
+TEST(TlsCalls, AnOrbStartedWithoutTlsSettingsTakesThemFromTheEnvironment) {
+    const TestCertificates& made = certificates();
+    ScriptedTlsServer tls(serving(made.server));
+    const auto started = [] {
+        return OrbGlobals::instance().initOrb("", "", "0", 258, "", "", "", 5000);
+    };
+    ASSERT_EQ(::setenv(kTlsCaVariable, made.caFile.c_str(), 1), 0);
+    const auto trusting = started();
+    ASSERT_EQ(::unsetenv(kTlsCaVariable), 0);
+    EXPECT_EQ(trusting->settings().tls.caFile, made.caFile);
+    call(trusting, tls.corbaloc("k"));
+    EXPECT_EQ(tls.giop().requests().size(), 1u);
+
+    const auto error = errorOf([&] { call(started(), tls.corbaloc("k")); });
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->description().find("unknown CA"), std::string::npos) << error->description();
 }
