@@ -20,14 +20,6 @@ using namespace quorvel::test;
 
 namespace {
 
-size_t occurrences(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
-
 class CliTlsOmniNames : public ::testing::Test {
 protected:
     void SetUp() override {

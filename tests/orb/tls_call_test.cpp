@@ -10,6 +10,7 @@
 #include "tests/support/omninames_server.hpp"
 #include "tests/support/scripted_giop_server.hpp"
 #include "tests/support/scripted_tls_server.hpp"
+#include "tests/support/security_components.hpp"
 #include "tests/support/temp_folder.hpp"
 #include "tests/support/test_certificates.hpp"
 
@@ -80,28 +81,8 @@ TaggedComponent ssl(uint16_t required, uint16_t port, uint16_t supports = 0x66) 
 
 // TAG_CSI_SEC_MECH_LIST of one mechanism: TAG_TLS_SEC_TRANS at addresses.
 TaggedComponent mechanismList(uint16_t required, const std::vector<IiopEndpoint>& addresses) {
-    OrbStream tls = OrbStream::encapsulation();
-    tls.writeUShort(0x66);
-    tls.writeUShort(required);
-    tls.writeUInt32(static_cast<uint32_t>(addresses.size()));
-    for (const IiopEndpoint& address : addresses) {
-        tls.writeString(address.host);
-        tls.writeUShort(address.port);
-    }
-    OrbStream list = OrbStream::encapsulation();
-    list.writeBoolean(false);
-    list.writeUInt32(1);
-    list.writeUShort(required);
-    list.writeUInt32(kTagTlsSecTrans);
-    list.writeOctetSeq(tls.bytes());
-    for (int i = 0; i < 2; ++i) list.writeUShort(0);  // AS options
-    list.writeOctetSeq({});
-    list.writeOctetSeq({});
-    for (int i = 0; i < 2; ++i) list.writeUShort(0);  // SAS options
-    list.writeUInt32(0);
-    list.writeUInt32(0);
-    list.writeUInt32(0);
-    return {kTagCsiSecMechList, list.bytes()};
+    return {kTagCsiSecMechList,
+            mechList(false, {{kTagTlsSecTrans, tlsSecTrans(false, 0x66, required, addresses)}})};
 }
 
 std::shared_ptr<OrbCore> orbWith(const TlsSettings& tls,
