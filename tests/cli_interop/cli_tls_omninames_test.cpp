@@ -72,6 +72,7 @@ TEST_F(CliTlsOmniNames, EachConfigurationTakesRoundTripsFromTwoClients) {
          false},
         {"SSL and TCP, no client certificate asked", ClientCertificateCheck::None, true, false,
          false},
+        {"SSL only, not asked, given anyway", ClientCertificateCheck::None, false, true, false},
         {"SSL only, asked, none given", ClientCertificateCheck::Peer, false, false, false},
         {"SSL only, asked, given", ClientCertificateCheck::Peer, false, true, false},
         {"SSL and TCP, required, given", ClientCertificateCheck::Required, true, true, false},

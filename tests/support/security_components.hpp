@@ -23,7 +23,7 @@ inline Bytes encapsulated(bool little, const std::function<void(orb::OrbStream&)
 }
 
 inline Bytes tlsSecTrans(bool little, uint16_t supports, uint16_t required,
-                  const std::vector<orb::IiopEndpoint>& addresses) {
+                         const std::vector<orb::IiopEndpoint>& addresses) {
     return encapsulated(little, [&](orb::OrbStream& out) {
         out.writeUShort(supports);
         out.writeUShort(required);
