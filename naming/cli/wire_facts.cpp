@@ -15,8 +15,10 @@ WireFacts wireFacts(CliSession& session, orb::OrbObjectRef& target) {
     facts.charCodeSet = codeSet == orb::CharCodeSet::Utf8 ? "UTF-8" : "ISO-8859-1";
     // The version requests speak: that of the first address.
     const orb::InvocationTarget now = target.currentTarget();
-    if (!now.addresses.empty()) {
-        const orb::TargetAddress& address = now.addresses.front();
+    const std::vector<orb::TargetAddress>& addresses =
+        now.routeFor(session.orb().settings().tls.trustAnchorsGiven()).addresses;
+    if (!addresses.empty()) {
+        const orb::TargetAddress& address = addresses.front();
         facts.host = address.endpoint.host;
         facts.port = address.endpoint.port;
         facts.giop =

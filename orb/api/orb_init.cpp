@@ -54,6 +54,9 @@ std::shared_ptr<OrbCore> OrbGlobals::initOrb(const std::string& orbId,
         }
         if (deadlineMs < 0) badArgument("a negative call deadline");
         if (deadlineMs > 0) settings.deadline = std::chrono::milliseconds(deadlineMs);
+        // TLS from QUORVEL_TLS_* until a program gives its own settings
+        // (the command line's options, already resolved the same way).
+        settings.tls = resolveTlsSettings({});
         if (!logPath.empty() && !log_.active()) startLog(logPath, "ORB " + orbId + " started");
         return OrbCore::create(std::move(settings));
     } catch (...) {

@@ -3,6 +3,7 @@
 #include "orb/base/orb_globals.hpp"
 #include "orb/base/orb_interfaces.hpp"
 #include "orb/base/orb_system_exception.hpp"
+#include "orb/giop/orb_ior_security.hpp"
 #include "orb/invocation/orb_call.hpp"
 #include "orb/invocation/orb_request.hpp"
 
@@ -48,17 +49,14 @@ struct Derivations {
 InvocationTarget targetOf(const CorbalocUrl& url) {
     InvocationTarget target;
     target.objectKey = url.key;
+    bool anyTls = false;
     for (const CorbalocAddress& address : url.addresses) {
-        // Until connections speak TLS, an ssliop address is refused rather
-        // than called in the clear.
-        if (address.tls) {
-            throwSystemException(SystemExceptionKind::BAD_PARAM, OrbMinor::kBadUrl,
-                                 CompletionStatus::No,
-                                 "the corbaloc address " + formatCorbalocAddress(address) +
-                                     " is an ssliop (TLS) address, which calls cannot reach yet");
-        }
-        target.addresses.push_back({{address.host, address.port}, address.major, address.minor});
+        target.route.addresses.push_back(
+            {{address.host, address.port}, address.major, address.minor, address.tls});
+        anyTls = anyTls || address.tls;
     }
+    // Each address keeps its own transport: an ssliop one is only ever TLS.
+    if (anyTls) target.route.reason = "the address is an ssliop (TLS) address";
     return target;
 }
 
@@ -108,7 +106,8 @@ std::shared_ptr<OrbRequest> OrbObjectRef::createRequest(const std::string& opera
         CharCodeSet codeSet = CharCodeSet::Latin1;
         if (!target_->bootstrapDialect() && settings->maxGiopMinor >= 1) {
             const std::shared_ptr<const InvocationTarget> target = target_->current().target;
-            const bool giop11 = !target->addresses.empty() && target->addresses.front().minor >= 1;
+            const std::vector<TargetAddress>& addresses = target->route.addresses;
+            const bool giop11 = !addresses.empty() && addresses.front().minor >= 1;
             if (giop11) codeSet = target->charCodeSet.value_or(settings->fallbackCharCodeSet);
         }
         return std::make_shared<OrbRequest>(core_, runtime_, target_, operation, codeSet);
@@ -150,14 +149,13 @@ void OrbObjectRef::registerDerivation(const std::string& derived, const std::str
 
 std::optional<TargetAddress> OrbObjectRef::shownAddress() const {
     if (auto answered = target_->answeringAddress()) return answered;
-    if (const std::shared_ptr<const Ior> ior = target_->currentIor()) {
-        const auto profile = ior->iiopProfile();
-        if (!profile) return std::nullopt;
-        return TargetAddress{profile->endpoint, profile->major, profile->minor};
-    }
-    if (corbaloc_.addresses.empty()) return std::nullopt;
-    const CorbalocAddress& first = corbaloc_.addresses.front();
-    return TargetAddress{{first.host, first.port}, first.major, first.minor};
+    // The first address calls would go to: a TLS-only reference's SSL
+    // port, not its IIOP port 0.
+    const bool anchors = runtime_ && runtime_->settings().snapshot()->tls.trustAnchorsGiven();
+    const std::vector<TargetAddress>& addresses =
+        target_->current().target->routeFor(anchors).addresses;
+    if (addresses.empty()) return std::nullopt;
+    return addresses.front();
 }
 
 std::string OrbObjectRef::corbalocAddress() const {
@@ -172,6 +170,7 @@ std::string OrbObjectRef::corbalocAddress() const {
         shown.minor = address->minor;
         shown.host = address->endpoint.host;
         shown.port = address->endpoint.port;
+        shown.tls = address->tls;
         return formatCorbalocAddress(shown);
     } catch (...) {
         OrbGlobals::instance().reraise("corbalocAddress", "");
@@ -222,6 +221,17 @@ Ior OrbObjectRef::toIor() const {
         profile.minor = address.minor;
         profile.endpoint = {address.host, address.port};
         profile.objectKey = corbaloc_.key;
+        if (address.tls) {
+            // TLS only: no IIOP port, the SSL port in its component. IIOP
+            // 1.0 carries no components, so the profile is at least 1.1.
+            using namespace AssociationOption;
+            constexpr uint16_t kRequired = kIntegrity | kConfidentiality | kEstablishTrustInTarget;
+            profile.minor = std::max<uint8_t>(profile.minor, 1);
+            profile.endpoint.port = 0;
+            profile.components.push_back(
+                encodeSslSecTrans({static_cast<uint16_t>(kRequired | kEstablishTrustInClient),
+                                   kRequired, address.port}));
+        }
         ior.profiles.push_back(encodeIiopProfile(profile));
     }
     return ior;

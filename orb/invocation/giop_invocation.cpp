@@ -30,18 +30,22 @@ GiopInvocation::GiopInvocation(OrbRuntime& runtime, const OrbSettings& settings,
 std::optional<GiopInvocation::Attempt> GiopInvocation::connect(const InvocationTarget& target,
                                                                bool fresh,
                                                                std::exception_ptr& error) {
-    for (const TargetAddress& address : target.addresses) {
+    const TargetRoute& route = target.routeFor(settings_.tls.trustAnchorsGiven());
+    for (const TargetAddress& address : route.addresses) {
         try {
             call_.checkDeadline("\"" + operation_ + "\"", CompletionStatus::No);
+            const std::shared_ptr<const TlsContext> tls =
+                address.tls ? runtime_.tlsContext(settings_.tls) : nullptr;
             return Attempt{runtime_.connections().lease(address.endpoint, args_.charCodeSet(),
                                                         settings_.connectionsPerEndpoint,
-                                                        call_.deadline(), fresh),
+                                                        call_.deadline(), fresh, tls),
                            address};
-        } catch (const OrbSystemException& failure) {
+        } catch (OrbSystemException& failure) {
             // An address that cannot be reached: the next may answer. A
             // deadline that passed (waiting for a connection, say) ends
             // the call wherever it stands.
             if (failure.kind() != SystemExceptionKind::TRANSIENT) throw;
+            if (address.tls) failure.addInfos("", "TLS was chosen because " + route.reason);
             error = std::current_exception();
         }
     }
@@ -157,7 +161,14 @@ GiopInvocation::Outcome GiopInvocation::run() {
     for (;;) {
         const ObjectTarget::View now = target_.current();
         const InvocationTarget& target = *now.target;
-        if (target.addresses.empty()) {
+        const TargetRoute& route = target.routeFor(settings_.tls.trustAnchorsGiven());
+        if (route.addresses.empty() && route.tlsRequired) {
+            throwSystemException(SystemExceptionKind::INV_OBJREF, OrbMinor::kNoProfile,
+                                 CompletionStatus::No,
+                                 route.reason + " but gives no TLS address to send \"" +
+                                     operation_ + "\" to");
+        }
+        if (route.addresses.empty()) {
             throwSystemException(SystemExceptionKind::INV_OBJREF, OrbMinor::kNoProfile,
                                  CompletionStatus::No,
                                  "the reference has no IIOP profile to send \"" + operation_ +

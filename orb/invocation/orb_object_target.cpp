@@ -1,5 +1,7 @@
 #include "orb/invocation/orb_object_target.hpp"
 
+#include "orb/giop/orb_ior_security.hpp"
+
 #include <algorithm>
 
 namespace quorvel::orb {
@@ -10,9 +12,22 @@ InvocationTarget invocationTargetOf(std::shared_ptr<const Ior> ior) {
     target.ior = std::move(ior);
     if (!profile) return target;
     target.objectKey = profile->objectKey;
-    target.addresses.push_back({profile->endpoint, profile->major, profile->minor});
-    for (const IiopEndpoint& alternate : profile->alternateEndpoints()) {
-        target.addresses.push_back({alternate, profile->major, profile->minor});
+    const auto routeOf = [&](bool trustAnchorsGiven) {
+        const ProfileRoute routed = routeProfile(*profile, trustAnchorsGiven);
+        TargetRoute route{{}, routed.tlsRequired, routed.reason};
+        for (const RoutedEndpoint& endpoint : routed.endpoints) {
+            route.addresses.push_back(
+                {endpoint.endpoint, profile->major, profile->minor, endpoint.tls});
+        }
+        return route;
+    };
+    target.route = routeOf(false);
+    if (!target.route.tlsRequired) {
+        TargetRoute anchored = routeOf(true);
+        const bool differs =
+            std::ranges::any_of(anchored.addresses,
+                                [](const TargetAddress& address) { return address.tls; });
+        if (differs) target.anchoredRoute = std::move(anchored);
     }
     const auto codeSets = profile->charCodeSets();
     if (codeSets) target.charCodeSet = codeSets->transmissionCodeSet();

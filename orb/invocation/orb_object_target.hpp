@@ -11,20 +11,37 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace quorvel::orb {
 
-// One address of a target, with the GIOP version that it speaks.
+// One address of a target, with the GIOP version that it speaks and
+// whether it is reached over TLS.
 struct TargetAddress {
     IiopEndpoint endpoint;
     uint8_t major = 1;
     uint8_t minor = 0;
+    bool tls = false;
+};
+
+// The addresses calls go to, in the order to try (routeProfile's rule).
+struct TargetRoute {
+    std::vector<TargetAddress> addresses;
+    bool tlsRequired = false;  // every address is TLS, whatever fails
+    // Which rule chose the transport, for the texts of TLS failures.
+    std::string reason;
 };
 
 // Everything a request needs to reach the object right now.
 struct InvocationTarget {
-    std::vector<TargetAddress> addresses;  // tried in order
+    TargetRoute route;
+    // The route when trust anchors were given, where it differs (TLS
+    // offered without being required): TLS instead of plain IIOP.
+    std::optional<TargetRoute> anchoredRoute;
+    const TargetRoute& routeFor(bool trustAnchorsGiven) const {
+        return trustAnchorsGiven && anchoredRoute ? *anchoredRoute : route;
+    }
     std::vector<uint8_t> objectKey;
     // The IOR, for GIOP 1.2 profile and reference addressing; shared with
     // the reference, as a profile may be large. None for a corbaloc URL.
@@ -34,8 +51,9 @@ struct InvocationTarget {
     std::optional<CharCodeSet> charCodeSet;
 };
 
-// The target of an IOR: its first IIOP profile's addresses, alternates
-// included, its key and its code sets.
+// The target of an IOR: its first IIOP profile's route (routeProfile: the
+// plain address and its alternates, or the TLS addresses), its key and
+// its code sets. A malformed security component raises MARSHAL.
 InvocationTarget invocationTargetOf(std::shared_ptr<const Ior> ior);
 
 class ObjectTarget {

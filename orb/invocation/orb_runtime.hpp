@@ -1,5 +1,5 @@
-// What every call of one ORB shares: its settings, its connections and the
-// clock its deadlines fall on.
+// What every call of one ORB shares: its settings, its connections, its
+// TLS context and the clock its deadlines fall on.
 // The ORB owns it; requests hold it, so they never reach back up to the
 // ORB for any of them.
 #pragma once
@@ -7,8 +7,11 @@
 #include "orb/base/orb_clock.hpp"
 #include "orb/invocation/orb_settings.hpp"
 #include "orb/transport/orb_connection_pool.hpp"
+#include "orb/transport/tls_context.hpp"
+#include "orb/transport/tls_settings.hpp"
 
 #include <memory>
+#include <mutex>
 
 namespace quorvel::orb {
 
@@ -24,11 +27,23 @@ public:
     OrbSettingsStore& settings() { return settings_; }
     ConnectionPool& connections() { return *connections_; }
     const std::shared_ptr<const OrbClock>& clock() const { return clock_; }
+    // The context of TLS connections made with settings: made on first
+    // use (raising TlsFileError for a bad file), then shared by every call
+    // until the settings change. Any thread.
+    std::shared_ptr<const TlsContext> tlsContext(const TlsSettings& settings) {
+        std::lock_guard lock(tlsMutex_);
+        if (!tlsContext_ || tlsContext_->settings() != settings) {
+            tlsContext_ = TlsContext::create(settings);
+        }
+        return tlsContext_;
+    }
 
 private:
     OrbSettingsStore settings_;
     std::shared_ptr<ConnectionPool> connections_;
     const std::shared_ptr<const OrbClock> clock_;
+    std::mutex tlsMutex_;
+    std::shared_ptr<const TlsContext> tlsContext_;
 };
 
 }  // namespace quorvel::orb

@@ -1,6 +1,8 @@
-// A TCP connection to one IIOP endpoint, with a deadline on every step.
-// A connection is used by one call at a time (the pool leases it), so it
-// holds no lock of its own.
+// A connection to one IIOP endpoint, plain TCP or TLS over it, with a
+// deadline on every step. Its octets go through one ByteChannel (plain or
+// TLS), so the GIOP exchange above it is the same for both. A connection
+// is used by one call at a time (the pool leases it), so it holds no lock
+// of its own.
 #pragma once
 
 #include "orb/base/orb_deadline.hpp"
@@ -8,6 +10,8 @@
 #include "orb/giop/giop_message.hpp"
 #include "orb/giop/orb_ior.hpp"
 #include "orb/transport/giop_assembler.hpp"
+#include "orb/transport/orb_byte_channel.hpp"
+#include "orb/transport/tls_context.hpp"
 
 #include <asio.hpp>
 
@@ -24,22 +28,25 @@ namespace quorvel::orb {
 // bracketed when IPv6.
 std::string endpointTextOf(const IiopEndpoint& endpoint);
 
-// Sending and receiving take the fewest system calls the data allows: the
-// whole message in one send, and one receive of what is there into the
-// connection's buffer, which messages are then parsed from. A receive
-// blocks for at most a slice of time while the deadline is far; near it,
-// readiness is awaited with the exact time left.
+// Receiving reads what the channel has into the connection's buffer, which
+// messages are then parsed from; plain channels take the fewest system
+// calls the data allows (PlainChannel).
 class Connection {
 public:
     // Of the look before reuse (lastReceived), which is about the real
     // socket; deadlines fall on the clock they carry.
     using Clock = std::chrono::steady_clock;
 
-    explicit Connection(IiopEndpoint endpoint);
+    // tls: the context of a TLS connection; none: plain IIOP.
+    explicit Connection(IiopEndpoint endpoint, std::shared_ptr<const TlsContext> tls = nullptr);
     ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
 
-    // Looks the host up (lookUpHost) and connects. A refused connection, a
-    // host that does not resolve or the deadline passing raise TRANSIENT.
+    // Looks the host up (lookUpHost) and connects; over TLS the handshake
+    // follows within the same deadline (TlsSession::handshake). A refused
+    // connection, a host that does not resolve, a refused handshake or the
+    // deadline passing raise TRANSIENT.
     void connect(const Deadline& deadline);
     // Past the deadline: TIMEOUT; a broken connection: COMM_FAILURE. Either
     // way the connection is closed.
@@ -64,6 +71,7 @@ public:
     Clock::time_point lastReceived() const { return lastReceived_; }
 
     bool isOpen() const { return socket_.is_open(); }
+    bool tls() const { return tls_ != nullptr; }
     const IiopEndpoint& endpoint() const { return endpoint_; }
     // "host:port" for messages and the log, the host shown as wire text.
     const std::string& endpointText() const { return endpointText_; }
@@ -78,30 +86,27 @@ public:
     size_t maxMessageSize = giop::kDefaultMaxMessageSize;
 
 private:
-    // Runs the io_context until done or the deadline; false on timeout.
-    bool runUntil(const bool& done, const Deadline& deadline);
-    // Receives what the socket has (at least one octet) into in_; false
+    // Receives what the channel has (at least one octet) into in_; false
     // when the peer closed or reset the connection instead.
     bool readSome(const Deadline& deadline);
-    // Waits until the socket is ready for events or the deadline passes
-    // (TIMEOUT).
-    void awaitReady(short events, const Deadline& deadline);
     bool octetsPending() const { return inStart_ < inEnd_; }
     // A CloseConnection or MessageError in place of a fragment of the
     // reply: COMM_FAILURE, completed MAYBE.
     void failIfInterrupted(const GiopAssembler& assembler) const;
-    [[noreturn]] void failTimedOut(const Deadline& deadline);
-    [[noreturn]] void failBroken(const asio::error_code& error);
+    // The peer closed the connection in the middle of a message.
+    [[noreturn]] void failClosedByPeer();
 
     // Its own, for resolving and connecting: calls on other threads
     // connect at the same time without sharing an event loop.
     asio::io_context io_;
     IiopEndpoint endpoint_;
     std::string endpointText_;
+    std::shared_ptr<const TlsContext> tls_;
     asio::ip::tcp::socket socket_;
+    // Over socket_, once connected: ended before the socket.
+    std::unique_ptr<ByteChannel> channel_;
     uint32_t lastRequestId_ = 0;
     Clock::time_point lastReceived_ = Clock::now();
-    bool blockingSlice_ = false;  // the socket's receive timeout is set
     // Received octets not yet taken: in_[inStart_, inEnd_). They may begin
     // the next message.
     std::vector<uint8_t> in_;

@@ -135,8 +135,9 @@ void ConnectionPool::sweep() {
 }
 
 ConnectionLease ConnectionPool::lease(const IiopEndpoint& endpoint, CharCodeSet codeSet,
-                                      size_t most, const Deadline& deadline, bool fresh) {
-    const Key key{endpoint.host, endpoint.port, codeSet};
+                                      size_t most, const Deadline& deadline, bool fresh,
+                                      const std::shared_ptr<const TlsContext>& tls) {
+    const Key key{endpoint.host, endpoint.port, codeSet, tls.get()};
     std::unique_lock lock(mutex_);
     Slot& slot = slots_[key];
     closeExpired(slot);
@@ -194,7 +195,7 @@ ConnectionLease ConnectionPool::lease(const IiopEndpoint& endpoint, CharCodeSet 
     try {
         try {
             if (several) startSweeper();
-            connection = std::make_shared<Connection>(endpoint);
+            connection = std::make_shared<Connection>(endpoint, tls);
             connection->connect(deadline);
         } catch (const OrbError&) {
             throw;

@@ -12,6 +12,7 @@
 #include "orb/cdr/orb_stream.hpp"
 #include "orb/giop/orb_ior.hpp"
 #include "orb/transport/orb_connection.hpp"
+#include "orb/transport/tls_context.hpp"
 
 #include <chrono>
 #include <condition_variable>
@@ -35,9 +36,12 @@ struct IdleConnection {
     OrbClock::time_point since;
 };
 
-// One set of connections per endpoint and char code set: a reference that
-// offers another code set than the one open connections to its endpoint
-// use gets connections of its own, whose first request negotiates its set.
+// One set of connections per endpoint, char code set and transport: a
+// reference that offers another code set than the one open connections to
+// its endpoint use gets connections of its own, whose first request
+// negotiates its set; TLS connections are kept apart from plain ones to
+// the same endpoint, and by their TLS context (the trust anchors, client
+// certificate and key they were made with).
 class ConnectionPool : public std::enable_shared_from_this<ConnectionPool> {
 public:
     using Clock = std::chrono::steady_clock;
@@ -63,13 +67,17 @@ public:
     // An idle connection whose peer has closed it is replaced. With fresh
     // true the connection is a new one, idle ones closed to make room when
     // the bound is reached: for a request that a reused connection lost.
-    // Connecting raises what Connection::connect raises.
+    // tls: the context of a TLS connection; none: plain IIOP. Connecting
+    // raises what Connection::connect raises.
     ConnectionLease lease(const IiopEndpoint& endpoint, CharCodeSet codeSet, size_t most,
-                          const Deadline& deadline, bool fresh = false);
+                          const Deadline& deadline, bool fresh = false,
+                          const std::shared_ptr<const TlsContext>& tls = nullptr);
 
 private:
     friend class ConnectionLease;
-    using Key = std::tuple<std::string, uint16_t, CharCodeSet>;
+    // The context is the TLS identity: one per ORB and TlsSettings, kept
+    // alive by the slot's connections (none for plain IIOP).
+    using Key = std::tuple<std::string, uint16_t, CharCodeSet, const TlsContext*>;
 
     // A caller waiting for a connection of a slot at its bound.
     struct Waiter {

@@ -1,6 +1,7 @@
 #include "orb/transport/tls_session.hpp"
 
 #include "orb/base/orb_system_exception.hpp"
+#include "orb/transport/io_wait.hpp"
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
@@ -85,24 +86,6 @@ TlsSession::~TlsSession() {
     }
 }
 
-bool TlsSession::runUntil(const bool& done, const Deadline& deadline) {
-    io_.restart();
-    while (!done) {
-        if (!deadline.bounded()) {
-            io_.run_one();
-        } else if (deadline.expired()) {
-            asio::error_code ignored;
-            socket_.cancel(ignored);
-            io_.restart();
-            while (!done) io_.run_one();
-            return false;
-        } else {
-            io_.run_one_for(deadline.remaining());
-        }
-    }
-    return true;
-}
-
 bool TlsSession::certificateRequested() const {
     return SSL_get_ex_data(stream_.native_handle(), TlsContext::certificateRequestedIndex()) !=
            nullptr;
@@ -167,7 +150,7 @@ void TlsSession::handshake(const Deadline& deadline) {
         error = ec;
         done = true;
     });
-    if (!runUntil(done, deadline)) {
+    if (!runIoUntil(io_, socket_, done, deadline)) {
         close();
         deadline.raiseNotConnected("the TLS handshake with " + endpointText_ +
                                    " was not completed");
@@ -204,7 +187,7 @@ void TlsSession::awaitServerRecords(const Deadline& wait) {
     pendingAt_ = 0;
     Transfer transfer;
     startRead(pending_.data(), pending_.size(), transfer);
-    const bool inTime = runUntil(transfer.done, wait);
+    const bool inTime = runIoUntil(io_, socket_, transfer.done, wait);
     pending_.resize(transfer.got);
     if (!inTime) return;  // no refusal came: the server took the handshake
     if (transfer.error && transfer.error != asio::error::operation_aborted) {
@@ -219,7 +202,7 @@ void TlsSession::writeAll(const uint8_t* data, size_t count, const Deadline& dea
         error = ec;
         done = true;
     });
-    if (!runUntil(done, deadline)) {
+    if (!runIoUntil(io_, socket_, done, deadline)) {
         close();
         deadline.raiseNoReply(endpointText_);
     }
@@ -235,7 +218,7 @@ size_t TlsSession::readSome(uint8_t* data, size_t capacity, const Deadline& dead
     }
     Transfer transfer;
     startRead(data, capacity, transfer);
-    if (!runUntil(transfer.done, deadline)) {
+    if (!runIoUntil(io_, socket_, transfer.done, deadline)) {
         close();
         deadline.raiseNoReply(endpointText_);
     }

@@ -52,9 +52,6 @@ public:
 private:
     using Stream = asio::ssl::stream<asio::ip::tcp::socket&>;
 
-    // Runs io until done or the deadline; false on timeout, the pending
-    // operation then cancelled and finished.
-    bool runUntil(const bool& done, const Deadline& deadline);
     // The words of a refused handshake: OpenSSL's verification result or
     // its error, with what to do about it.
     std::string refusalReason(const asio::error_code& error) const;

@@ -19,7 +19,10 @@ namespace {
 std::vector<std::string> childEnvironment(const std::vector<std::string>& extra) {
     std::vector<std::string> env;
     for (char** entry = environ; *entry != nullptr; ++entry) {
-        if (std::strncmp(*entry, "QUORVEL_NS=", 11) != 0) env.emplace_back(*entry);
+        // The developer's own target and TLS settings do not reach a test.
+        if (std::strncmp(*entry, "QUORVEL_NS=", 11) == 0) continue;
+        if (std::strncmp(*entry, "QUORVEL_TLS_", 12) == 0) continue;
+        env.emplace_back(*entry);
     }
     env.insert(env.end(), extra.begin(), extra.end());
     return env;
@@ -114,6 +117,14 @@ CliRun finishCli(CliChild child, std::chrono::milliseconds limit) {
     ::waitpid(pid, &status, 0);
     run.exitCode = !killed && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+size_t occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
 }
 
 std::vector<std::string> linesOf(const std::string& text) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,8 @@ struct CliRun {
     std::string err;
 };
 
-// QUORVEL_NS is unset for the child unless environment sets it
-// ("NAME=value" entries, added to the test's own environment).
+// QUORVEL_NS and QUORVEL_TLS_* are unset for the child unless environment
+// sets them ("NAME=value" entries, added to the test's own environment).
 CliRun runCli(const std::vector<std::string>& args,
               const std::vector<std::string>& environment = {},
               std::chrono::milliseconds limit = std::chrono::seconds(60));
@@ -37,6 +38,9 @@ CliChild startCli(const std::vector<std::string>& args,
 CliChild startProgram(std::vector<std::string> argv,
                       const std::vector<std::string>& environment = {});
 CliRun finishCli(CliChild child, std::chrono::milliseconds limit = std::chrono::seconds(60));
+
+// How many times part occurs in text.
+size_t occurrences(const std::string& text, const std::string& part);
 
 // Lines of a text, without their line ends.
 std::vector<std::string> linesOf(const std::string& text);

@@ -22,14 +22,6 @@ using namespace quorvel::test;
 
 namespace {
 
-size_t occurrences(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
-
 TEST(CliTlsOptions, UnusableFilesAreRefusedBeforeAnythingIsSent) {
     TempFolder folder;
     const TestCertificates certificates(folder.path());

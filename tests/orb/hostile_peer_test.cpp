@@ -5,8 +5,10 @@
 #include "tests/support/expect_error.hpp"
 #include "tests/support/file_text.hpp"
 #include "tests/support/scripted_giop_server.hpp"
+#include "tests/support/scripted_tls_server.hpp"
 #include "tests/support/silent_dns_server.hpp"
 #include "tests/support/temp_folder.hpp"
+#include "tests/support/test_certificates.hpp"
 
 #include "orb/api/orb_core.hpp"
 #include "orb/api/orb_object_ref.hpp"
@@ -330,6 +332,109 @@ TEST(HostilePeers, EachIsAnsweredWithinItsTime) {
         if (dns) {
             EXPECT_GT(dns->queries(), 0) << "the lookup asked the silent server";
         }
+    }
+}
+
+// Hostile TLS servers, one row each, through a real call on an ssliop
+// address: what the server does in the handshake, what the caller sees
+// (always TRANSIENT naming TLS and the endpoint, completed NO, nothing of
+// GIOP sent), within the deadline and a margin.
+TEST(HostilePeers, EachHostileHandshakeFailsTheCallWithinItsDeadline) {
+    TempFolder folder;
+    const TestCertificates made(folder.path());
+    struct HostileHandshake {
+        const char* name;
+        TlsServerSetup server;
+        std::chrono::milliseconds deadline;
+        std::vector<std::string> says;  // each in the description
+        uint32_t minor;
+    };
+    const auto setup = [](const CertificateFiles& certificate,
+                          TlsHandshakeMode mode = TlsHandshakeMode::Serve) {
+        TlsServerSetup server;
+        server.certificate = certificate;
+        server.mode = mode;
+        return server;
+    };
+    TlsServerSetup asksForCertificate = setup(made.server);
+    asksForCertificate.clientCaFile = made.caFile;
+    TlsServerSetup oldProtocols = setup(made.server);
+    oldProtocols.oldProtocolsOnly = true;
+    const HostileHandshake rows[] = {
+        {"closes after the ClientHello",
+         setup(made.server, TlsHandshakeMode::CloseAtHello),
+         3000ms,
+         {"closed the connection during the handshake"},
+         OrbMinor::kTlsRefused},
+        {"never answers the ClientHello",
+         setup(made.server, TlsHandshakeMode::NeverAnswer),
+         500ms,
+         {"handshake with 127.0.0.1:", "was not completed within 500 ms"},
+         OrbMinor::kConnectFailed},
+        {"sends half a ServerHello, then nothing",
+         setup(made.server, TlsHandshakeMode::HalfServerHello),
+         500ms,
+         {"handshake with 127.0.0.1:", "was not completed within 500 ms"},
+         OrbMinor::kConnectFailed},
+        {"presents a certificate for another name",
+         setup(made.wrongName),
+         3000ms,
+         {"host name mismatch", "127.0.0.1"},
+         OrbMinor::kTlsRefused},
+        {"presents a certificate naming the host in its common name only",
+         setup(made.commonNameOnly),
+         3000ms,
+         {"host name mismatch"},
+         OrbMinor::kTlsRefused},
+        {"presents an expired certificate",
+         setup(made.expired),
+         3000ms,
+         {"certificate expired"},
+         OrbMinor::kTlsRefused},
+        {"presents a certificate of an unknown CA",
+         setup(made.byUnknownCa),
+         3000ms,
+         {"unknown CA", "--tls-ca"},
+         OrbMinor::kTlsRefused},
+        {"requires a client certificate the caller has not",
+         asksForCertificate,
+         3000ms,
+         {"certificate required", "--tls-cert"},
+         OrbMinor::kTlsRefused},
+        {"speaks only TLS 1.0 and 1.1",
+         oldProtocols,
+         3000ms,
+         {"protocol version"},
+         OrbMinor::kTlsRefused},
+    };
+    for (const HostileHandshake& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScriptedTlsServer server(row.server);
+        OrbSettings settings;
+        settings.deadline = row.deadline;
+        settings.tls = made.trustingCa();
+        auto core = OrbCore::create(settings);
+        auto ref = core->stringToObject(server.corbaloc("k"))->getObjRef();
+        const Clock::time_point start = Clock::now();
+        const auto error = errorOf([&] { ref->createRequest("op", 0)->invoke(false); });
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+        EXPECT_LE(elapsed, row.deadline + kDeadlineSlack);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), SystemExceptionKind::TRANSIENT) << error->what();
+        EXPECT_EQ(error->minor(), row.minor) << error->what();
+        EXPECT_EQ(error->completed(), CompletionStatus::No);
+        const std::string description = error->description();
+        EXPECT_NE(description.find("TLS"), std::string::npos) << description;
+        EXPECT_NE(description.find(":" + std::to_string(server.port())), std::string::npos)
+            << description;
+        for (const std::string& part : row.says) {
+            EXPECT_NE(description.find(part), std::string::npos) << description;
+        }
+        EXPECT_NE(description.find("TLS was chosen because the address is an ssliop (TLS) address"),
+                  std::string::npos)
+            << description;
+        EXPECT_TRUE(server.giop().requests().empty()) << "nothing of GIOP was sent";
     }
 }
 

@@ -5,6 +5,7 @@
 #include "tests/support/byte_helpers.hpp"
 #include "tests/support/expect_error.hpp"
 #include "tests/support/omninames_tls_iors.hpp"
+#include "tests/support/security_components.hpp"
 
 #include "orb/base/orb_system_exception.hpp"
 #include "orb/giop/orb_ior.hpp"
@@ -81,46 +82,6 @@ TEST(IorSecurityTest, OptionBitsAreNamedFromOneTable) {
         all = static_cast<uint16_t>(all | option.bit);
     }
     EXPECT_EQ(all, 0x0fff);
-}
-
-// Component data written by hand, in either byte order.
-Bytes encapsulated(bool little, const std::function<void(OrbStream&)>& body) {
-    OrbStream out = OrbStream::encapsulation(nullptr, little);
-    body(out);
-    return out.bytes();
-}
-
-Bytes tlsSecTrans(bool little, uint16_t supports, uint16_t required,
-                  const std::vector<IiopEndpoint>& addresses) {
-    return encapsulated(little, [&](OrbStream& out) {
-        out.writeUShort(supports);
-        out.writeUShort(required);
-        out.writeUInt32(static_cast<uint32_t>(addresses.size()));
-        for (const IiopEndpoint& address : addresses) {
-            out.writeString(address.host);
-            out.writeUShort(address.port);
-        }
-    });
-}
-
-// A mechanism list of one mechanism per transport, empty AS and SAS parts.
-Bytes mechList(bool little, const std::vector<TaggedComponent>& transports) {
-    return encapsulated(little, [&](OrbStream& out) {
-        out.writeBoolean(false);
-        out.writeUInt32(static_cast<uint32_t>(transports.size()));
-        for (const TaggedComponent& transport : transports) {
-            out.writeUShort(0x66);
-            out.writeUInt32(transport.tag);
-            out.writeOctetSeq(transport.data);
-            for (int i = 0; i < 2; ++i) out.writeUShort(0);  // AS options
-            out.writeOctetSeq({});
-            out.writeOctetSeq({});
-            for (int i = 0; i < 2; ++i) out.writeUShort(0);  // SAS options
-            out.writeUInt32(0);
-            out.writeUInt32(0);
-            out.writeUInt32(0);
-        }
-    });
 }
 
 TEST(IorSecurityTest, HandMadeComponentsDecodeInEitherByteOrder) {

@@ -3,8 +3,12 @@
 #include "tests/support/expect_error.hpp"
 
 #include "orb/api/orb_core.hpp"
+#include "orb/api/orb_object_ref.hpp"
 #include "orb/api/orb_url.hpp"
+#include "orb/base/orb_interfaces.hpp"
 #include "orb/base/orb_system_exception.hpp"
+#include "orb/giop/orb_ior.hpp"
+#include "orb/giop/orb_ior_security.hpp"
 
 #include <gtest/gtest.h>
 
@@ -342,17 +346,50 @@ namespace {
 
 // Connections do not speak TLS yet: an ssliop address must be refused,
 // never called in the clear.
-TEST(CorbalocUrl, SsliopAddressesAreNotCalledInTheClear) {
+// An ssliop address makes a reference that is only ever called over TLS:
+// written out, its profile has IIOP port 0 and the SSL port in its
+// TAG_SSL_SEC_TRANS, so that another ORB does not call it in the clear
+// either; beside an iiop address each keeps its own transport.
+TEST(CorbalocUrl, SsliopAddressesMakeTlsOnlyReferences) {
     const auto core = OrbCore::create();
-    for (const std::string url : {"corbaloc:ssliop:127.0.0.1:2810/NameService",
-                                  "corbaloc::127.0.0.1:2809,ssliop:127.0.0.1:2810/NameService"}) {
-        SCOPED_TRACE(url);
-        const auto error = errorOf([&] { core->stringToObject(url); });
-        ASSERT_TRUE(error);
-        EXPECT_EQ(error->kind(), SystemExceptionKind::BAD_PARAM);
-        EXPECT_NE(error->description().find("ssliop:127.0.0.1:2810 is an ssliop (TLS) address"),
-                  std::string::npos)
-            << error->description();
+    struct Row {
+        std::string url;
+        std::vector<uint16_t> iiopPorts;  // of the profiles written
+        std::vector<uint16_t> sslPorts;   // their SSL components' ports (0: none)
+        std::string shown;                // corbalocAddress
+    };
+    const Row rows[] = {
+        {"corbaloc:ssliop:1.2@127.0.0.1:2810/NameService",
+         {0},
+         {2810},
+         "ssliop:1.2@127.0.0.1:2810"},
+        {"corbaloc:ssliop:127.0.0.1:2810/NameService", {0}, {2810}, "ssliop:127.0.0.1:2810"},
+        {"corbaloc::127.0.0.1:2809,ssliop:127.0.0.1:2810/NameService",
+         {2809, 0},
+         {0, 2810},
+         ":127.0.0.1:2809"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.url);
+        const auto ref = core->stringToObject(row.url)->getObjRef();
+        const Ior ior = ref->toIor();
+        ASSERT_EQ(ior.profiles.size(), row.iiopPorts.size());
+        for (size_t i = 0; i < ior.profiles.size(); ++i) {
+            const IiopProfile profile = decodeIiopProfile(ior.profiles[i]);
+            EXPECT_EQ(profile.endpoint.port, row.iiopPorts[i]);
+            const ProfileSecurity security = profileSecurity(profile);
+            if (row.sslPorts[i] == 0) {
+                EXPECT_FALSE(security.offersTls());
+                continue;
+            }
+            ASSERT_EQ(security.ssl.size(), 1u);
+            EXPECT_EQ(security.ssl[0].port, row.sslPorts[i]);
+            const ProfileRoute route = routeProfile(profile, false);
+            EXPECT_TRUE(route.tlsRequired);
+            EXPECT_EQ(route.endpoints,
+                      (std::vector<RoutedEndpoint>{{{"127.0.0.1", row.sslPorts[i]}, true}}));
+        }
+        EXPECT_EQ(ref->corbalocAddress(), row.shown);
     }
 }
 
