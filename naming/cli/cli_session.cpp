@@ -25,10 +25,7 @@ void applyTlsOptions(CliOptions& options, std::ostream& err) {
     }
     if (options.tls.insecure) {
         err << "quorvel-cli: warning: TLS verification is off (--tls-insecure or "
-            << orb::kTlsInsecureVariable
-            << "=1): servers are not authenticated, and anyone on the way can read and change "
-               "what is sent"
-            << std::endl;
+            << orb::kTlsInsecureVariable << "=1): " << orb::kTlsInsecureConsequence << std::endl;
     }
 }
 

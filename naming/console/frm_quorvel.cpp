@@ -8,6 +8,7 @@
 #include "orb/api/orb_core.hpp"
 #include "orb/base/orb_globals.hpp"
 #include "orb/base/orb_interfaces.hpp"
+#include "orb/transport/tls_settings.hpp"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <iostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -92,6 +94,10 @@ void frmQuorvel::Form_Load() {
     globals.startLog(logPath_, "Starting Quorvel");
     orb_ = globals.initOrb("", "", "0", 258, "", "", logPath_, 0);
     orb_->setOption(kNameServiceDeadlineMs);
+    if (orb_->settings().tls.insecure) {
+        std::cerr << "Quorvel: warning: TLS verification is off (" << orb::kTlsInsecureVariable
+                  << "=1): " << orb::kTlsInsecureConsequence << std::endl;
+    }
     frNameComponents_->setEnabled(false);
 }
 

@@ -33,6 +33,9 @@ inline constexpr const char* kTlsCertVariable = "QUORVEL_TLS_CERT";
 inline constexpr const char* kTlsKeyVariable = "QUORVEL_TLS_KEY";
 inline constexpr const char* kTlsKeyPassFileVariable = "QUORVEL_TLS_KEY_PASS_FILE";
 inline constexpr const char* kTlsInsecureVariable = "QUORVEL_TLS_INSECURE";  // "1": insecure
+// What insecure settings mean, for the warning each program gives once.
+inline constexpr const char* kTlsInsecureConsequence =
+    "servers are not authenticated, and anyone on the way can read and change what is sent";
 
 // Each field of given that is empty taken from its environment variable;
 // insecure when given says so or QUORVEL_TLS_INSECURE is "1".
