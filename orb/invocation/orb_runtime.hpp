@@ -10,8 +10,10 @@
 #include "orb/transport/tls_context.hpp"
 #include "orb/transport/tls_settings.hpp"
 
+#include <future>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace quorvel::orb {
 
@@ -22,7 +24,9 @@ public:
                         std::shared_ptr<const OrbClock> clock = OrbClock::steady())
         : settings_(settings),
           connections_(ConnectionPool::create(clock, settings.idleTime)),
-          clock_(std::move(clock)) {}
+          clock_(std::move(clock)) {
+        prepareTlsContext(settings.tls);
+    }
 
     OrbSettingsStore& settings() { return settings_; }
     ConnectionPool& connections() { return *connections_; }
@@ -32,6 +36,10 @@ public:
     // until the settings change. Any thread.
     std::shared_ptr<const TlsContext> tlsContext(const TlsSettings& settings) {
         std::lock_guard lock(tlsMutex_);
+        if (!tlsContext_ && prepared_.valid() && preparedFor_ == settings) {
+            // What the ORB's start made, or the error it met, raised here.
+            tlsContext_ = std::exchange(prepared_, {}).get();
+        }
         if (!tlsContext_ || tlsContext_->settings() != settings) {
             tlsContext_ = TlsContext::create(settings);
         }
@@ -39,11 +47,30 @@ public:
     }
 
 private:
+    // With TLS configured (trust anchors, a certificate, or no
+    // verification), the context is made as the ORB starts, so that the
+    // first TLS call does not pay for OpenSSL's set-up and the files'
+    // loading; a failure waits for that call, which raises it. Without, no
+    // ORB pays for a context it may never use.
+    void prepareTlsContext(const TlsSettings& settings) {
+        if (!settings.trustAnchorsGiven() && !settings.presentsCertificate() &&
+            !settings.insecure) {
+            return;
+        }
+        std::packaged_task<std::shared_ptr<const TlsContext>()> make(
+            [settings] { return TlsContext::create(settings); });
+        prepared_ = make.get_future();
+        preparedFor_ = settings;
+        make();
+    }
+
     OrbSettingsStore settings_;
     std::shared_ptr<ConnectionPool> connections_;
     const std::shared_ptr<const OrbClock> clock_;
     std::mutex tlsMutex_;
     std::shared_ptr<const TlsContext> tlsContext_;
+    std::future<std::shared_ptr<const TlsContext>> prepared_;
+    TlsSettings preparedFor_;
 };
 
 }  // namespace quorvel::orb

@@ -69,8 +69,8 @@ TEST_F(ApplyOverTls, FindsTheRootOverTlsWithTheTrustAnchorsOfTheEnvironment) {
     applyOverTls();
     console.expectNoError();
     EXPECT_TRUE(nameGroupEnabled());
-    const std::string url = "corbaloc:ssliop:1.2@127.0.0.1:" + std::to_string(server.port()) +
-                            "/NameService";
+    const std::string url =
+        "corbaloc:ssliop:1.2@127.0.0.1:" + std::to_string(server.port()) + "/NameService";
     EXPECT_EQ(console.labelText("lblNameServiceLoc"), url);
     EXPECT_GE(server.handshakes(), 1);
     const std::vector<RecordedRequest> asked = server.giop().requests();
