@@ -73,24 +73,28 @@ std::string addressList(const std::vector<orb::CorbalocAddress>& addresses) {
 
 // corbalocAddress() and corbalocKey() of a reference, joined into a URL
 // that must name address and key. The reference may have no address that
-// corbaloc can carry; then it must say so with an error.
-void checkShownCorbaloc(orb::OrbObjectRef& ref, const orb::CorbalocAddress& address,
+// corbaloc can carry (none: no address calls would go to), or security
+// components that do not decode; then it must say so with an error.
+void checkShownCorbaloc(orb::OrbObjectRef& ref, const std::optional<orb::CorbalocAddress>& address,
                         const std::vector<uint8_t>& key) {
     std::string shownAddress;
     std::string shownKey;
     const bool shown =
-        succeeds({orb::SystemExceptionKind::INV_OBJREF, orb::SystemExceptionKind::BAD_PARAM}, [&] {
-            shownAddress = ref.corbalocAddress();
-            shownKey = ref.corbalocKey();
-        });
+        succeeds({orb::SystemExceptionKind::INV_OBJREF, orb::SystemExceptionKind::BAD_PARAM,
+                  orb::SystemExceptionKind::MARSHAL},
+                 [&] {
+                     shownAddress = ref.corbalocAddress();
+                     shownKey = ref.corbalocKey();
+                 });
     if (!shown) return;
+    check(address.has_value(), "corbalocAddress shows an address that no call would go to");
     const std::string url = "corbaloc:" + shownAddress + "/" + shownKey;
     orb::CorbalocUrl parsed;
     if (!succeeds({orb::SystemExceptionKind::BAD_PARAM},
                   [&] { parsed = orb::parseCorbaloc(url); })) {
         fail("corbalocAddress and corbalocKey give \"" + url + "\", which does not parse");
     }
-    check(parsed.addresses.size() == 1 && sameAddress(parsed.addresses.front(), address) &&
+    check(parsed.addresses.size() == 1 && sameAddress(parsed.addresses.front(), *address) &&
               parsed.key == key,
           "\"" + url + "\" names another address or key than the reference");
 }
@@ -184,11 +188,20 @@ void checkIorObject(const std::shared_ptr<orb::cOrbObject>& object, const orb::I
     });
     const std::optional<orb::IiopProfile> profile = ior.iiopProfile();
     if (!profile) return;
-    orb::CorbalocAddress address;
-    address.major = profile->major;
-    address.minor = profile->minor;
-    address.host = profile->endpoint.host;
-    address.port = profile->endpoint.port;
+    // The address shown is the first that calls go to (the ORB here is
+    // given no trust anchors): a TLS-only reference's SSL port.
+    std::optional<orb::CorbalocAddress> address;
+    orb::ProfileRoute route;
+    if (succeeds({orb::SystemExceptionKind::MARSHAL},
+                 [&] { route = orb::routeProfile(*profile, false); }) &&
+        !route.endpoints.empty()) {
+        address.emplace();
+        address->major = profile->major;
+        address->minor = profile->minor;
+        address->host = route.endpoints.front().endpoint.host;
+        address->port = route.endpoints.front().endpoint.port;
+        address->tls = route.endpoints.front().tls;
+    }
     checkShownCorbaloc(*ref, address, profile->objectKey);
 }
 
