@@ -31,9 +31,10 @@ public:
     OrbSettingsStore& settings() { return settings_; }
     ConnectionPool& connections() { return *connections_; }
     const std::shared_ptr<const OrbClock>& clock() const { return clock_; }
-    // The context of TLS connections made with settings: made on first
-    // use (raising TlsFileError for a bad file), then shared by every call
-    // until the settings change. Any thread.
+    // The context of TLS connections made with settings: made as the ORB
+    // started when its settings configure TLS, else on first use (raising
+    // TlsFileError for a bad file either way, here), then shared by every
+    // call until the settings change. Any thread.
     std::shared_ptr<const TlsContext> tlsContext(const TlsSettings& settings) {
         std::lock_guard lock(tlsMutex_);
         if (!tlsContext_ && prepared_.valid() && preparedFor_ == settings) {
