@@ -19,7 +19,7 @@ void applyTlsOptions(CliOptions& options, std::ostream& err) {
     try {
         // Loading the files once finds what only OpenSSL can tell (a wrong
         // pass phrase, a key of another certificate) before anything is sent.
-        orb::TlsContext::create(options.tls);
+        if (options.tls.configured()) options.tlsContext = orb::TlsContext::create(options.tls);
     } catch (const orb::TlsFileError& error) {
         throw CliUsageError(error.problem());
     }
@@ -41,6 +41,7 @@ CliSession::CliSession(const CliOptions& options)
                            options_.timeoutMs);
     orb_->runtime()->settings().update(
         [this](orb::OrbSettings& settings) { settings.tls = options_.tls; });
+    if (options_.tlsContext) orb_->runtime()->useTlsContext(options_.tlsContext);
     locator_.aim(target.nameServiceUrl, target.initUrl);
 }
 

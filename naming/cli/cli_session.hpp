@@ -16,6 +16,7 @@ class c_NmContextExt;
 }  // namespace quorvel::naming
 namespace quorvel::orb {
 class OrbCore;
+class TlsContext;
 class cOrbObject;
 }  // namespace quorvel::orb
 
@@ -32,6 +33,9 @@ struct CliOptions {
     // As given by --tls-*; resolved with QUORVEL_TLS_* (applyTlsOptions)
     // before the command runs.
     orb::TlsSettings tls;
+    // Made from tls by applyTlsOptions when tls configures anything; the
+    // sessions' ORBs use it.
+    std::shared_ptr<const orb::TlsContext> tlsContext;
 };
 
 // Completes the TLS settings from the environment and refuses a named file

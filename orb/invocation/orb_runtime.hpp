@@ -47,6 +47,14 @@ public:
         return tlsContext_;
     }
 
+    // A context made already from the settings it carries (a program
+    // that loaded its files to check them), used in place of making one.
+    void useTlsContext(std::shared_ptr<const TlsContext> context) {
+        std::lock_guard lock(tlsMutex_);
+        tlsContext_ = std::move(context);
+        prepared_ = {};
+    }
+
 private:
     // With TLS configured (trust anchors, a certificate, or no
     // verification), the context is made as the ORB starts, so that the
@@ -54,10 +62,7 @@ private:
     // loading; a failure waits for that call, which raises it. Without, no
     // ORB pays for a context it may never use.
     void prepareTlsContext(const TlsSettings& settings) {
-        if (!settings.trustAnchorsGiven() && !settings.presentsCertificate() &&
-            !settings.insecure) {
-            return;
-        }
+        if (!settings.configured()) return;
         std::packaged_task<std::shared_ptr<const TlsContext>()> make(
             [settings] { return TlsContext::create(settings); });
         prepared_ = make.get_future();

@@ -25,6 +25,12 @@ struct TlsSettings {
     // for references that offer it without requiring it.
     bool trustAnchorsGiven() const { return !caFile.empty(); }
     bool presentsCertificate() const { return !certFile.empty(); }
+    // Anything to load or to switch off: with nothing, a context only
+    // reads the system's store, which no program needs until a TLS call.
+    bool configured() const {
+        return !caFile.empty() || !certFile.empty() || !keyFile.empty() || !keyPassFile.empty() ||
+               insecure;
+    }
 };
 
 // The names of the environment variables, for help texts and messages.
