@@ -4,6 +4,7 @@
 // fails at once.
 #include "tests/support/deadline_slack.hpp"
 #include "tests/support/expect_error.hpp"
+#include "tests/support/scoped_environment.hpp"
 #include "tests/support/silent_dns_server.hpp"
 
 #include "orb/base/orb_clock.hpp"
@@ -66,12 +67,15 @@ TEST(HostLookup, SilentServerEndsAtTheDeadline) {
 }
 
 TEST(HostLookup, UnusableServerListFailsAtOnce) {
-    ::setenv(kDnsServersVariable, "not a server", 1);
-    forgetLookedUpHosts();
-    const auto error = errorOf([] {
-        lookUpHost("some.example", "some.example:2809", Deadline::after(5s, OrbClock::steady()));
-    });
-    ::unsetenv(kDnsServersVariable);
+    const auto error = [] {
+        ScopedEnvironment environment;
+        environment.set(kDnsServersVariable, "not a server");
+        forgetLookedUpHosts();
+        return errorOf([] {
+            lookUpHost("some.example", "some.example:2809",
+                       Deadline::after(5s, OrbClock::steady()));
+        });
+    }();
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), SystemExceptionKind::TRANSIENT);
     EXPECT_NE(error->description().find("QUORVEL_DNS_SERVERS \"not a server\""), std::string::npos)

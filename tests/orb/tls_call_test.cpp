@@ -8,6 +8,7 @@
 #include "tests/support/byte_helpers.hpp"
 #include "tests/support/expect_error.hpp"
 #include "tests/support/omninames_server.hpp"
+#include "tests/support/scoped_environment.hpp"
 #include "tests/support/scripted_giop_server.hpp"
 #include "tests/support/scripted_tls_server.hpp"
 #include "tests/support/security_components.hpp"
@@ -363,9 +364,10 @@ TEST(TlsCalls, AnOrbStartedWithoutTlsSettingsTakesThemFromTheEnvironment) {
     const auto started = [] {
         return OrbGlobals::instance().initOrb("", "", "0", 258, "", "", "", 5000);
     };
-    ASSERT_EQ(::setenv(kTlsCaVariable, made.caFile.c_str(), 1), 0);
+    ScopedEnvironment environment;
+    environment.set(kTlsCaVariable, made.caFile);
     const auto trusting = started();
-    ASSERT_EQ(::unsetenv(kTlsCaVariable), 0);
+    environment.set(kTlsCaVariable, std::nullopt);
     EXPECT_EQ(trusting->settings().tls.caFile, made.caFile);
     call(trusting, tls.corbaloc("k"));
     EXPECT_EQ(tls.giop().requests().size(), 1u);

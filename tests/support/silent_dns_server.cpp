@@ -73,18 +73,10 @@ void SilentDnsServer::serve() {
 }
 
 SilentDnsServer::Pointed::Pointed(const SilentDnsServer& server) {
-    if (const char* value = std::getenv(orb::kDnsServersVariable)) before_ = value;
-    ::setenv(orb::kDnsServersVariable, server.address().c_str(), 1);
+    environment_.set(orb::kDnsServersVariable, server.address());
     orb::forgetLookedUpHosts();
 }
 
-SilentDnsServer::Pointed::~Pointed() {
-    if (before_) {
-        ::setenv(orb::kDnsServersVariable, before_->c_str(), 1);
-    } else {
-        ::unsetenv(orb::kDnsServersVariable);
-    }
-    orb::forgetLookedUpHosts();
-}
+SilentDnsServer::Pointed::~Pointed() { orb::forgetLookedUpHosts(); }
 
 }  // namespace quorvel::test

@@ -4,6 +4,8 @@
 // (SilentDnsServer::Pointed), the documented way to name its DNS servers.
 #pragma once
 
+#include "tests/support/scoped_environment.hpp"
+
 #include <asio.hpp>
 
 #include <atomic>
@@ -38,7 +40,7 @@ public:
         Pointed& operator=(const Pointed&) = delete;
 
     private:
-        std::optional<std::string> before_;
+        ScopedEnvironment environment_;
     };
 
 private:
