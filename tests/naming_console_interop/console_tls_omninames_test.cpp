@@ -38,8 +38,8 @@ TEST(ConsoleOverTls, ApplyAndBindOnOmniNamesServingTlsOnly) {
     const OmniNamesTlsServer server(setup);
 
     ScopedEnvironment environment;
-    for (const char* name : {kTlsCertVariable, kTlsKeyVariable, kTlsKeyPassFileVariable,
-                             kTlsInsecureVariable}) {
+    for (const char* name :
+         {kTlsCertVariable, kTlsKeyVariable, kTlsKeyPassFileVariable, kTlsInsecureVariable}) {
         environment.set(name, std::nullopt);
     }
     environment.set(kTlsCaVariable, made.caFile);
@@ -49,8 +49,9 @@ TEST(ConsoleOverTls, ApplyAndBindOnOmniNamesServingTlsOnly) {
     console.window().findChild<QCheckBox*>(QStringLiteral("chkTLS"))->setChecked(true);
     console.apply(server.host(), std::to_string(server.sslPort()), "1.2");
     console.expectNoError();
-    EXPECT_EQ(console.labelText("lblNameServiceLoc").rfind(
-                  "corbaloc:ssliop:1.2@127.0.0.1:" + std::to_string(server.sslPort()) + "/", 0),
+    EXPECT_EQ(console.labelText("lblNameServiceLoc")
+                  .rfind("corbaloc:ssliop:1.2@127.0.0.1:" + std::to_string(server.sslPort()) + "/",
+                         0),
               0u)
         << console.labelText("lblNameServiceLoc");
 
