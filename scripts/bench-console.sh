@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The console's start against a bare Qt Widgets window built the same way:
 # launch to window mapped on a virtual X display (interleaved launches,
-# medians), and the resident set after Apply has found a throwaway
+# medians), beside a bare window holding one label, which shows what any
+# text costs (the font configuration and a face loaded), and the resident set after Apply has found a throwaway
 # omniNames on a free loopback port against the bare window's after show;
 # then the largest gap between the console's frames while Apply waits 3 s
 # on a scripted server that holds its answer (goal: 100 ms at most).
 #   scripts/bench-console.sh [BUILD_DIR]     (default build-bench)
-# Builds the five programs in BUILD_DIR (Release) only when one is missing.
+# Builds the six programs in BUILD_DIR (Release) only when one is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,15 +17,15 @@ rss_runs=${QUORVEL_BENCH_RSS_RUNS:-7}
 
 console=$build/naming/console/quorvel
 bench=$build/bench/console_start
-programs=("$console" "$bench/minimal_window" "$bench/console_apply_rss" "$bench/window_launch"
-          "$bench/call_frame_gap")
+programs=("$console" "$bench/minimal_window" "$bench/label_window" "$bench/console_apply_rss"
+          "$bench/window_launch" "$bench/call_frame_gap")
 for program in "${programs[@]}"; do
     if [[ ! -x "$program" ]]; then
         if [[ ! -f "$build/CMakeCache.txt" ]]; then
             cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
         fi
-        cmake --build "$build" --target quorvel minimal_window console_apply_rss window_launch \
-            call_frame_gap \
+        cmake --build "$build" --target quorvel minimal_window label_window console_apply_rss \
+            window_launch call_frame_gap \
             >"$build/bench-console-build.log" 2>&1 ||
             { cat "$build/bench-console-build.log" >&2; exit 1; }
         break
@@ -87,26 +88,30 @@ mkdir "$scratch/console"
 cp "$console" "$scratch/console/"
 printf '"127.0.0.1"\r\n"%s"\r\n"1.2"\r\n' "$port" >"$scratch/console/Quorvel.ini"
 
-# Prints "console_ms minimal_ms ratio": medians, the ratio the median of
-# the ratios within each repetition. Runs under the command given first.
+# Prints "console_ms minimal_ms ratio label_ms label_ratio": medians, a
+# ratio the median of the ratios to the bare window within each repetition.
+# Runs under the command given first.
 launch_row() {
     local output
     if ! output=$("$@" "$bench/window_launch" "$launches" "$scratch/console/quorvel" \
-                  "$bench/minimal_window" 2>"$scratch/launch.err"); then
+                  "$bench/label_window" "$bench/minimal_window" 2>"$scratch/launch.err"); then
         cat "$scratch/launch.err" >&2 || true
         echo "bench-console: the launches failed" >&2
         exit 1
     fi
-    awk 'NR == 1 { console = $2; ratio = $7 } NR == 2 { minimal = $2 }
-         END { printf "%.1f %.1f %.2f\n", console, minimal, ratio }' <<<"$output"
+    awk 'NR == 1 { console = $2; ratio = $7 } NR == 2 { label = $2; label_ratio = $7 }
+         NR == 3 { minimal = $2 }
+         END { printf "%.1f %.1f %.2f %.1f %.2f\n", console, minimal, ratio, label, label_ratio }' \
+        <<<"$output"
 }
 
 # Without a session bus, as on this display, Qt's accessibility bridge
 # waits for D-Bus to fail to start one; a desktop session has one.
-read -r plain_console plain_minimal plain_ratio < <(launch_row env)
+read -r plain_console plain_minimal plain_ratio plain_label plain_label_ratio < <(launch_row env)
 bus_row=""
 if command -v dbus-run-session >/dev/null 2>&1; then
-    read -r bus_console bus_minimal bus_ratio < <(launch_row dbus-run-session --)
+    read -r bus_console bus_minimal bus_ratio bus_label bus_label_ratio \
+        < <(launch_row dbus-run-session --)
     bus_row=yes
 fi
 
@@ -141,9 +146,13 @@ echo "(launch: medians of $launches interleaved launches, the ratio the median o
 printf '%-48s %10s %10s %7s\n' "figure" "console" "minimal" "ratio"
 printf '%-48s %10s %10s %7s\n' "launch to window mapped, ms" \
     "$plain_console" "$plain_minimal" "$plain_ratio"
+printf '%-48s %10s %10s %7s\n' "  the bare window with one label, ms" \
+    "$plain_label" "$plain_minimal" "$plain_label_ratio"
 if [[ -n "$bus_row" ]]; then
     printf '%-48s %10s %10s %7s\n' "launch to window mapped, with a session bus, ms" \
         "$bus_console" "$bus_minimal" "$bus_ratio"
+    printf '%-48s %10s %10s %7s\n' "  the bare window with one label, ms" \
+        "$bus_label" "$bus_minimal" "$bus_label_ratio"
 fi
 awk -v c="$rss_console" -v m="$rss_minimal" 'BEGIN {
     printf "%-48s %10.1f %10.1f %7.2f\n", "RSS after Apply / after show, MiB", c / 1024, m / 1024, c / m }'
