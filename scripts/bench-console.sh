@@ -2,8 +2,9 @@
 # The console's start against a bare Qt Widgets window built the same way:
 # launch to window mapped on a virtual X display (interleaved launches,
 # medians), beside a bare window holding one label, which shows what any
-# text costs (the font configuration and a face loaded), and the resident set after Apply has found a throwaway
-# omniNames on a free loopback port against the bare window's after show;
+# text costs (the font configuration and a face loaded); the resident set
+# after Apply has found a throwaway omniNames on a free loopback port
+# against the bare window's after show;
 # then the largest gap between the console's frames while Apply waits 3 s
 # on a scripted server that holds its answer (goal: 100 ms at most).
 #   scripts/bench-console.sh [BUILD_DIR]     (default build-bench)
