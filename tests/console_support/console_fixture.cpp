@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QTimer>
 
@@ -96,6 +97,14 @@ QLineEdit* ConsoleWindow::field(const char* name) const {
         throw std::runtime_error(std::string("no text field ") + name);
     }
     return widget;
+}
+
+bool ConsoleWindow::nameGroupEnabled() const {
+    auto* group = window_->findChild<QGroupBox*>(QStringLiteral("frNameComponents"));
+    if (group == nullptr) {
+        throw std::runtime_error("no group frNameComponents");
+    }
+    return group->isEnabled();
 }
 
 QLabel* ConsoleWindow::label(const char* name) const {

@@ -74,6 +74,8 @@ public:
     void setText(const char* fieldName, const std::string& text);
     std::string labelText(const char* name) const;
     void click(const char* buttonName);
+    // Whether the name group is enabled: Apply found a root.
+    bool nameGroupEnabled() const;
 
     // Sets host, port and version and presses Apply.
     void apply(const std::string& host, const std::string& port, const std::string& version);

@@ -26,7 +26,7 @@ TEST_F(ApplyFoundContext, NoIiopProfileReportsTheDirectError) {
     const RecordedError error = console.takeError();
     EXPECT_TRUE(startsWith(error.source, "Apply: getNmRootContext")) << error.source;
     EXPECT_EQ(error.number, systemExceptionNumber(SystemExceptionKind::OBJECT_NOT_EXIST));
-    EXPECT_FALSE(nameGroupEnabled());
+    EXPECT_FALSE(console.nameGroupEnabled());
     EXPECT_EQ(console.window().testObj(), nullptr);
     EXPECT_EQ(console.labelText("lblNameServiceLoc"), urlHere("1.2", "NameService"));
     EXPECT_EQ(requestsTo("INIT", "get").size(), 1u);

@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <QGroupBox>
 
 #include <optional>
 #include <string>
@@ -50,12 +49,6 @@ protected:
         console.apply("127.0.0.1", std::to_string(server.port()), "1.2");
     }
 
-    bool nameGroupEnabled() {
-        return console.window()
-            .findChild<QGroupBox*>(QStringLiteral("frNameComponents"))
-            ->isEnabled();
-    }
-
     TempFolder folder;
     TestCertificates made;
     KeyedAnswers answers;  // before the server, whose thread reads them
@@ -68,7 +61,7 @@ TEST_F(ApplyOverTls, FindsTheRootOverTlsWithTheTrustAnchorsOfTheEnvironment) {
     environment.set(kTlsCaVariable, made.caFile);
     applyOverTls();
     console.expectNoError();
-    EXPECT_TRUE(nameGroupEnabled());
+    EXPECT_TRUE(console.nameGroupEnabled());
     const std::string url =
         "corbaloc:ssliop:1.2@127.0.0.1:" + std::to_string(server.port()) + "/NameService";
     EXPECT_EQ(console.labelText("lblNameServiceLoc"), url);
@@ -102,7 +95,7 @@ TEST_F(ApplyOverTls, AServerThatCannotBeVerifiedIsRefusedBeforeAnyRequest) {
             EXPECT_NE(error.description.find(part), std::string::npos)
                 << part << " not in: " << error.description;
         }
-        EXPECT_FALSE(nameGroupEnabled());
+        EXPECT_FALSE(console.nameGroupEnabled());
         EXPECT_TRUE(server.giop().requests().empty());
         console.close();
     }
@@ -114,7 +107,7 @@ TEST_F(ApplyOverTls, InsecureIsSaidOnceOnStandardErrorAndThenTrustsAnyServer) {
     applyOverTls();
     const std::string said = ::testing::internal::GetCapturedStderr();
     console.expectNoError();
-    EXPECT_TRUE(nameGroupEnabled());
+    EXPECT_TRUE(console.nameGroupEnabled());
     const std::string warning = "TLS verification is off";
     const size_t first = said.find(warning);
     ASSERT_NE(first, std::string::npos) << said;

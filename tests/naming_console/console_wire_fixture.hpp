@@ -11,8 +11,6 @@
 
 #include "orb/base/orb_system_exception.hpp"
 
-#include <QGroupBox>
-
 #include <functional>
 #include <map>
 #include <mutex>
@@ -109,12 +107,6 @@ protected:
         return iorAtServer(server, key, typeId);
     }
 
-    bool nameGroupEnabled() {
-        return console.window()
-            .findChild<QGroupBox*>(QStringLiteral("frNameComponents"))
-            ->isEnabled();
-    }
-
     ScriptedGiopServer server;
     ConsoleWindow console;
 };
@@ -126,7 +118,7 @@ protected:
         ConsoleWireTest::SetUp();
         applyHere();
         console.expectNoError();
-        ASSERT_TRUE(nameGroupEnabled());
+        ASSERT_TRUE(console.nameGroupEnabled());
     }
 };
 

@@ -184,7 +184,7 @@ TEST_F(Keyboard, TabScrollsEachControlItReachesIntoView) {
 
 // Before the first Apply the name group is disabled: Tab passes it by.
 TEST_F(Keyboard, TabPassesTheDisabledNameGroupBy) {
-    ASSERT_FALSE(nameGroupEnabled());
+    ASSERT_FALSE(console.nameGroupEnabled());
     EXPECT_EQ(walk("txtNameServiceVersion", Qt::Key_Tab, 3),
               (std::vector<std::string>{"cmdApply", "chkTLS", "txtString"}));
 }
@@ -234,7 +234,7 @@ TEST_F(Keyboard, EnterPressesTheButtonOfTheField) {
 // Enter in a field of the disabled name group does nothing; nor does
 // Enter on a focused button that is disabled meanwhile.
 TEST_F(Keyboard, EnterPressesNoDisabledButton) {
-    ASSERT_FALSE(nameGroupEnabled());
+    ASSERT_FALSE(console.nameGroupEnabled());
     QTest::keyClick(console.field("txtNC1id"), Qt::Key_Return);
     console.button("cmdApply")->setFocus();
     console.button("cmdApply")->setEnabled(false);

@@ -42,7 +42,7 @@ TEST_P(ApplyVersion, UrlsRequestAndOutcome) {
     EXPECT_EQ(console.labelText("lblNameServiceLoc"), urlHere(row.version, "NameService"));
     EXPECT_EQ(console.window().nameServiceUrl(), urlHere(row.version, "NameService"));
     EXPECT_EQ(console.window().initUrl(), urlHere(row.version, "INIT"));
-    EXPECT_FALSE(nameGroupEnabled());
+    EXPECT_FALSE(console.nameGroupEnabled());
     EXPECT_EQ(console.window().testObj(), nullptr);
     EXPECT_EQ(console.labelText("lblObjType"), "type");
 
@@ -59,7 +59,7 @@ TEST_P(ApplyVersion, UrlsRequestAndOutcome) {
     console.expectNoError();
     EXPECT_EQ(console.labelText("lblNameServiceLoc"), urlHere(row.version, "NameService"));
     EXPECT_EQ(console.window().nameServiceUrl(), urlHere(row.version, "NameService"));
-    EXPECT_TRUE(nameGroupEnabled());
+    EXPECT_TRUE(console.nameGroupEnabled());
     EXPECT_EQ(console.labelText("lblObjType"), "Id= My special object");
     ASSERT_NE(console.window().testObj(), nullptr);
     EXPECT_EQ(console.window().testObj()->getId(), "My special object");
@@ -94,7 +94,7 @@ TEST_F(ApplyWire, LaterApplies) {
     applyHere("1.1");
     EXPECT_EQ(console.takeError().number, numberOf(SystemExceptionKind::TRANSIENT));
     EXPECT_EQ(requestsTo("NameService", "_is_a").size(), 3u);
-    EXPECT_TRUE(nameGroupEnabled());
+    EXPECT_TRUE(console.nameGroupEnabled());
     EXPECT_EQ(console.window().testObj(), picked);
     EXPECT_EQ(console.labelText("lblObjType"), "Id= ");
     EXPECT_EQ(console.labelText("lblNameServiceLoc"), urlHere("1.1", "NameService"));
@@ -113,7 +113,7 @@ TEST_F(FallbackWire, InitGivesTheRoot) {
     console.expectNoError();
     EXPECT_EQ(console.labelText("lblNameServiceLoc"), urlHere("1.2", "RootCtx"));
     EXPECT_EQ(console.window().nameServiceUrl(), urlHere("1.2", "RootCtx"));
-    EXPECT_TRUE(nameGroupEnabled());
+    EXPECT_TRUE(console.nameGroupEnabled());
     EXPECT_EQ(console.labelText("lblObjType"), "Id= My special object");
     EXPECT_FALSE(OrbGlobals::instance().isSavedSystemError());
 
@@ -154,7 +154,7 @@ TEST_F(FallbackWire, TypedRootAnswersOneCall) {
     script("INIT", "get", objectAnswer(iorAt("RootCtx", kContextExtId)));
     applyHere();
     console.expectNoError();
-    EXPECT_TRUE(nameGroupEnabled());
+    EXPECT_TRUE(console.nameGroupEnabled());
     const std::vector<RecordedRequest> asked = requestsTo("RootCtx");
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].operation, "_is_a");
@@ -191,7 +191,7 @@ TEST_F(FallbackWire, OtherDirectFailuresSkipInit) {
         EXPECT_EQ(error.number, row.number);
         EXPECT_TRUE(startsWith(error.source, kApplySource)) << error.source;
         EXPECT_FALSE(OrbGlobals::instance().isSavedSystemError());
-        EXPECT_FALSE(nameGroupEnabled());
+        EXPECT_FALSE(console.nameGroupEnabled());
     }
     EXPECT_EQ(requestsTo("NameService").size(), std::size(cases));
     EXPECT_TRUE(requestsTo("INIT").empty());
@@ -250,7 +250,7 @@ TEST_F(FallbackWire, FailedFallbackReportsTheDirectError) {
                 << error.description;
         }
         EXPECT_FALSE(OrbGlobals::instance().isSavedSystemError());
-        EXPECT_FALSE(nameGroupEnabled());
+        EXPECT_FALSE(console.nameGroupEnabled());
         const std::vector<RecordedRequest> asked = server.requests();
         ASSERT_GT(asked.size(), before + 1);
         EXPECT_EQ(asked[before + 1].key(), "INIT");
@@ -261,7 +261,7 @@ TEST_F(FallbackWire, FailedFallbackReportsTheDirectError) {
     applyHere();
     console.expectNoError();
     EXPECT_EQ(console.labelText("lblNameServiceLoc"), urlHere("1.2", "NameService"));
-    EXPECT_TRUE(nameGroupEnabled());
+    EXPECT_TRUE(console.nameGroupEnabled());
     EXPECT_FALSE(OrbGlobals::instance().isSavedSystemError());
 }
 
