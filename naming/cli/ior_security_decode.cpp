@@ -83,7 +83,7 @@ nlohmann::json transportJson(const orb::CompoundSecMech& mechanism, std::string&
     nlohmann::json addresses = nlohmann::json::array();
     for (const orb::IiopEndpoint& address : tls.addresses) {
         addresses.push_back(addressJson(address));
-        appendLine(text, "         address " + shownAddress(address));
+        appendLine(text, "         address " + orb::endpointTextOf(address));
     }
     if (tls.addresses.empty()) appendLine(text, "         address none");
     transport["addresses"] = std::move(addresses);
@@ -148,7 +148,7 @@ void showMechList(const orb::CsiSecMechList& list, nlohmann::json& entry, std::s
 std::string endpointsText(const std::vector<orb::RoutedEndpoint>& endpoints) {
     std::string text;
     for (const orb::RoutedEndpoint& routed : endpoints) {
-        text += (text.empty() ? "" : ", ") + shownAddress(routed.endpoint);
+        text += (text.empty() ? "" : ", ") + orb::endpointTextOf(routed.endpoint);
     }
     return text;
 }
@@ -208,12 +208,6 @@ std::string hexOctets(const std::vector<uint8_t>& octets) {
         out += digits[octet & 0xf];
     }
     return out;
-}
-
-std::string shownAddress(const orb::IiopEndpoint& endpoint) {
-    const std::string host = orb::shownWireText(endpoint.host);
-    const bool ipv6 = host.find(':') != std::string::npos;
-    return (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(endpoint.port);
 }
 
 }  // namespace quorvel::naming::cli

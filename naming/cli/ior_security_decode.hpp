@@ -30,8 +30,4 @@ nlohmann::json describeRoute(const orb::ProfileRoute& route, std::string& text);
 // Octets as lower-case hex digits, two each, shared by all of ior decode.
 std::string hexOctets(const std::vector<uint8_t>& octets);
 
-// An address as it is shown: the host as peer text, in brackets when it
-// is an IPv6 literal, then ":" and the port.
-std::string shownAddress(const orb::IiopEndpoint& endpoint);
-
 }  // namespace quorvel::naming::cli

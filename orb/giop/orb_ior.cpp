@@ -321,6 +321,12 @@ Ior iorFromString(const std::string& text) {
     }
 }
 
+std::string endpointTextOf(const IiopEndpoint& endpoint) {
+    const bool v6 = endpoint.host.find(':') != std::string::npos;
+    const std::string host = shownWireText(endpoint.host);
+    return (v6 ? "[" + host + "]" : host) + ":" + std::to_string(endpoint.port);
+}
+
 std::string iorToString(const Ior& ior) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     OrbStream enc = OrbStream::encapsulation();

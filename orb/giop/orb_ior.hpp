@@ -31,6 +31,10 @@ struct IiopEndpoint {
     bool operator==(const IiopEndpoint&) const = default;
 };
 
+// "host:port" for messages, reports and the log, the host shown as wire
+// text (a peer's reference carries it) and bracketed when IPv6.
+std::string endpointTextOf(const IiopEndpoint& endpoint);
+
 // The char code sets that a reference offers in TAG_CODE_SETS.
 struct CharCodeSets {
     uint32_t native = 0;

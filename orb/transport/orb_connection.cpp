@@ -1,7 +1,6 @@
 #include "orb/transport/orb_connection.hpp"
 
 #include "orb/base/orb_system_exception.hpp"
-#include "orb/base/orb_wire_text.hpp"
 #include "orb/transport/host_lookup.hpp"
 #include "orb/transport/io_wait.hpp"
 #include "orb/transport/plain_channel.hpp"
@@ -15,13 +14,6 @@ namespace {
 constexpr size_t kReadChunk = size_t{64} * 1024;
 
 }  // namespace
-
-// A host from a peer's reference is wire text.
-std::string endpointTextOf(const IiopEndpoint& endpoint) {
-    const bool v6 = endpoint.host.find(':') != std::string::npos;
-    const std::string host = shownWireText(endpoint.host);
-    return (v6 ? "[" + host + "]" : host) + ":" + std::to_string(endpoint.port);
-}
 
 Connection::Connection(IiopEndpoint endpoint, std::shared_ptr<const TlsContext> tls)
     : endpoint_(std::move(endpoint)),

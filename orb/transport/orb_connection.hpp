@@ -24,10 +24,6 @@
 
 namespace quorvel::orb {
 
-// "host:port" for messages and the log, the host shown as wire text and
-// bracketed when IPv6.
-std::string endpointTextOf(const IiopEndpoint& endpoint);
-
 // Receiving reads what the channel has into the connection's buffer, which
 // messages are then parsed from; plain channels take the fewest system
 // calls the data allows (PlainChannel).
